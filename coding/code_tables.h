@@ -1,0 +1,129 @@
+// The internal code and the code tables.
+//
+// All text inside the system is held in the internal code KJDD, as
+// zero-terminated byte strings: a byte below 0x80 is an ASCII character; a
+// byte of 0x80 or above is the lead byte L of a double-byte character whose
+// next byte is its trail byte T.
+//  - T below 0x80: a Japanese character of JIS X 0208. Row r, cell c (1..94)
+//    has n = (r - 1) * 94 + (c - 1), L = 0xA1 + n / 87, T = 0x28 + n % 87.
+//    E.g. the ideographic space (1, 1) is A1 28; ア (5, 2) is A5 45; 亜 (16, 1)
+//    is B1 3A; (88, 87), n = 8264, is FF 7E, the last code of the region.
+//  - T of 0x80 or above: a GBK code, kept as it is.
+//
+// Two code tables, shared between processes, say which GBK codes stand for
+// which internal codes: entry i of the GBK table is the GBK code of entry i of
+// the KJDD table. A third table maps Shift JIS half-width katakana to their
+// full-width Shift JIS codes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shared_memory.h"
+
+// Coding ids, the same in every caller and in the settings.
+enum CodingId : std::int32_t {
+  kCodingKjdd = 0,     // the internal code; no conversion
+  kCodingEuc = 1,      // EUC-JP
+  kCodingShiftJis = 2,
+  kCodingJis = 3,      // ISO-2022-JP style
+  kCodingUtf8 = 4,
+  kCodingGbk = 5,      // code page 936
+  kCodingUnicode = 6,  // UTF-16 little-endian
+};
+
+inline constexpr int kCodingCount = 7;
+
+// The JIS X 0208 index n of a Japanese-region pair, and its inverse.
+inline constexpr int JisIndex(std::uint8_t lead, std::uint8_t trail) {
+  return (lead - 0xA1) * 87 + (trail - 0x28);
+}
+inline constexpr bool InJapaneseRegion(std::uint8_t lead, std::uint8_t trail) {
+  return lead >= 0xA1 && trail >= 0x28 && trail <= 0x7E;
+}
+inline constexpr int kJapaneseRegionSize = 8265;  // n = 0 .. 8264
+
+// The internal code of 〓 (the geta mark, row 2 cell 14): what a character
+// that the codings cannot express turns into, so that it stays visible.
+inline constexpr std::uint8_t kGetaLead = 0xA2;
+inline constexpr std::uint8_t kGetaTrail = 0x3C;
+
+// Returns the installation directory from the machine settings, read afresh
+// on every call. A missing settings key shows the message box "1111", a
+// missing InstallPath value "2222"; the result is then empty.
+std::string GetInstallPath();
+
+// directory + "/" + name. An empty directory gives "/" + name.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
+class CCodeTables {
+ public:
+  CCodeTables() = default;
+  ~CCodeTables() { Unload(); }
+  CCodeTables(const CCodeTables&) = delete;
+  CCodeTables& operator=(const CCodeTables&) = delete;
+
+  // 1 when all three tables are available; 0 while loading and when loading
+  // stopped at a missing table.
+  std::int32_t loaded = 0;
+  const std::uint8_t* gbkCodes = nullptr;       // the GBK table's bytes, then a zero byte
+  const std::uint8_t* kjddCodes = nullptr;      // the KJDD table's bytes, then a zero byte
+  const std::uint8_t* halfKanaCodes = nullptr;  // parsed: key, 0, two value bytes; ...; 0
+  platform::SharedMemory gbkMapping;
+  platform::SharedMemory kjddMapping;
+  platform::SharedMemory halfKanaMapping;
+
+  // Maps `fileName` of the installation directory as the shared table
+  // `mappingName`. Returns -1 when the table is not available, 0 when an
+  // existing mapping holds it already, or the file's size when a new,
+  // zero-filled mapping of that size + 1 was made for the caller to fill.
+  static std::int64_t MapSharedFile(platform::SharedMemory& mapping, const std::uint8_t*& view,
+                                    const char* fileName, const char* mappingName);
+
+  // Maps the three tables (reading them from the installation directory when
+  // no other process holds them) and builds this process's lookup index.
+  // Called once at process start.
+  void LoadCodeTables();
+  // Unmaps the three tables; the last holder removes them.
+  void Unload();
+
+  // The internal-code form of `source` in `coding`. The source ends at its
+  // first zero byte (for kCodingUnicode: its first zero unit, as UTF-16LE
+  // bytes) or at the end of the view; the result has no terminator.
+  std::string ToInternal(std::string_view source, std::int32_t coding) const;
+  // The external form of internal-code `source` in `coding` (UTF-16LE bytes
+  // for kCodingUnicode), ending as above.
+  std::string ToExternal(std::string_view source, std::int32_t coding) const;
+
+  // 1 when every double-byte character at byte offsets from, from + 2, ... to
+  // of `text` is a kana or the prolonged sound mark; an empty range gives 1.
+  static int IsKana(const std::uint8_t* text, int from, int to);
+
+ private:
+  struct HalfKanaEntry {
+    std::string key;
+    std::uint8_t value[2];
+  };
+
+  void BuildIndex();
+  void ClearIndex();
+  std::size_t EndOfText(std::string_view source, std::int32_t coding) const;
+  void InternalFromGbk(std::string_view gbk, std::string& out) const;
+  void GbkFromInternal(std::string_view text, std::string& out) const;
+
+  // Index of the two tables by code; 0 = not listed. First entry wins, so a
+  // lookup gives what a scan of the tables from their start gives.
+  std::unique_ptr<std::array<std::uint16_t, 65536>> gbkToKjdd_;
+  std::unique_ptr<std::array<std::uint16_t, 65536>> kjddToGbk_;
+  // Half-width kana entries by the first byte of their key, in file order.
+  std::array<std::vector<HalfKanaEntry>, 256> halfKana_;
+};
+
+// The process-wide code tables: constructed empty, loaded at the start of
+// the program before anything else of the system, unloaded after everything.
+extern CCodeTables theCodeTables;

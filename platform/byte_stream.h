@@ -1,0 +1,88 @@
+// Byte sources and sinks: what the text buffer and the document read from and
+// write to. A source knows its total length before it is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Total length in bytes of the underlying data, whatever has been read.
+  virtual std::size_t Length() const = 0;
+  // Reads up to `size` bytes; returns how many were read (0 at the end).
+  virtual std::size_t Read(void* buffer, std::size_t size) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all `size` bytes; false when the data could not be written.
+  virtual bool Write(const void* data, std::size_t size) = 0;
+  bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view data) : data_(data) {}
+  std::size_t Length() const override { return data_.size(); }
+  std::size_t Read(void* buffer, std::size_t size) override;
+
+ private:
+  std::string_view data_;  // not owned
+  std::size_t position_ = 0;
+};
+
+class MemorySink final : public ByteSink {
+ public:
+  using ByteSink::Write;
+  bool Write(const void* data, std::size_t size) override;
+  const std::string& Data() const { return data_; }
+
+ private:
+  std::string data_;
+};
+
+// A file opened for reading; Length() is the file's size from its status.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(const std::string& path);
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  bool IsOpen() const { return file_ != nullptr; }
+  std::size_t Length() const override { return length_; }
+  std::size_t Read(void* buffer, std::size_t size) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+// A file opened for writing (truncated). Close() reports whether every byte
+// reached the file.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(const std::string& path);
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+  bool IsOpen() const { return file_ != nullptr; }
+  using ByteSink::Write;
+  bool Write(const void* data, std::size_t size) override;
+  bool Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& contents);
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/shared_memory.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr std::uint32_t kMagic = 0x4F564154;  // "TAVO"
+constexpr std::size_t kHeaderSize = 64;
+constexpr auto kReadyWait = std::chrono::milliseconds(2000);
+
+struct Header {
+  std::uint32_t magic;
+  std::atomic<std::uint32_t> ready;
+  std::uint64_t size;
+};
+static_assert(sizeof(Header) <= kHeaderSize);
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+bool OwnedByUs(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  return st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string SharedMemory::ObjectName(const std::string& name) {
+  std::string object = "/" + name + "." + std::to_string(geteuid());
+  if (const char* suffix = std::getenv("TAVO_SHARED_NAME_SUFFIX"); suffix != nullptr) {
+    for (const char* p = suffix; *p != '\0'; ++p) {
+      if (*p != '/') object += *p;
+    }
+  }
+  return object;
+}
+
+SharedMemory::~SharedMemory() { Close(); }
+
+bool SharedMemory::MapDescriptor(int fd, bool waitReady) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < kHeaderSize) {
+    // The creator has not sized it yet.
+    if (!waitReady) return false;
+  }
+  auto deadline = std::chrono::steady_clock::now() + kReadyWait;
+  for (;;) {
+    if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= kHeaderSize) {
+      void* base = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
+                        MAP_SHARED, fd, 0);
+      if (base == MAP_FAILED) return false;
+      auto* header = static_cast<Header*>(base);
+      if (header->ready.load(std::memory_order_acquire) == 1 && header->magic == kMagic &&
+          header->size + kHeaderSize <= static_cast<std::uint64_t>(st.st_size)) {
+        base_ = base;
+        mappedLength_ = static_cast<std::size_t>(st.st_size);
+        data_ = static_cast<std::uint8_t*>(base) + kHeaderSize;
+        size_ = static_cast<std::size_t>(header->size);
+        return true;
+      }
+      munmap(base, static_cast<std::size_t>(st.st_size));
+    }
+    if (!waitReady || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+bool SharedMemory::OpenExisting(const std::string& name) {
+  Close();
+  const std::string object = ObjectName(name);
+  int fd = shm_open(object.c_str(), O_RDWR, 0600);
+  if (fd < 0) return false;
+  if (!OwnedByUs(fd) || flock(fd, LOCK_SH) != 0) {
+    close(fd);
+    return false;
+  }
+  if (!MapDescriptor(fd, true)) {
+    // Not ready in time. When nobody else holds it, its creator died while
+    // filling it: remove the leftover so that a fresh one can be made.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) shm_unlink(object.c_str());
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  objectName_ = object;
+  return true;
+}
+
+SharedMemory::Opened SharedMemory::Create(const std::string& name, std::size_t size) {
+  Close();
+  const std::string object = ObjectName(name);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      if (flock(fd, LOCK_SH) == 0 && ftruncate(fd, static_cast<off_t>(kHeaderSize + size)) == 0) {
+        void* base =
+            mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (base != MAP_FAILED) {
+          auto* header = static_cast<Header*>(base);
+          header->magic = kMagic;
+          header->size = size;
+          fd_ = fd;
+          objectName_ = object;
+          base_ = base;
+          mappedLength_ = kHeaderSize + size;
+          data_ = static_cast<std::uint8_t*>(base) + kHeaderSize;
+          size_ = size;
+          return Opened::kCreated;
+        }
+      }
+      shm_unlink(object.c_str());
+      close(fd);
+      break;
+    }
+    if (errno != EEXIST) break;
+    // Someone else made it first: use theirs once it is ready.
+    if (OpenExisting(name)) return Opened::kExisting;
+  }
+  // Private memory in place of a shared object.
+  void* base = mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return Opened::kFailed;
+  base_ = base;
+  mappedLength_ = kHeaderSize + size;
+  data_ = static_cast<std::uint8_t*>(base) + kHeaderSize;
+  size_ = size;
+  return Opened::kCreated;
+}
+
+void SharedMemory::MarkReady() {
+  if (base_ == nullptr) return;
+  static_cast<Header*>(base_)->ready.store(1, std::memory_order_release);
+}
+
+void SharedMemory::Close() {
+  if (base_ != nullptr) munmap(base_, mappedLength_);
+  base_ = nullptr;
+  data_ = nullptr;
+  size_ = 0;
+  mappedLength_ = 0;
+  if (fd_ >= 0) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      // Last holder. Remove the name only if it still names our object: a
+      // newer generation may have been created since ours was removed.
+      int current = shm_open(objectName_.c_str(), O_RDONLY, 0);
+      if (current >= 0) {
+        struct stat ours {}, theirs {};
+        if (fstat(fd_, &ours) == 0 && fstat(current, &theirs) == 0 &&
+            ours.st_ino == theirs.st_ino && ours.st_dev == theirs.st_dev) {
+          shm_unlink(objectName_.c_str());
+        }
+        close(current);
+      }
+    }
+    close(fd_);
+    fd_ = -1;
+  }
+  objectName_.clear();
+}
+
+}  // namespace platform

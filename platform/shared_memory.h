@@ -1,0 +1,67 @@
+// Named shared memory for tables that several processes read: created and
+// filled by the first process, reused by later ones, gone when the last
+// holder closes it.
+//
+// Each object is a POSIX shared memory object named after the table, the user
+// and (for tests) $TAVO_SHARED_NAME_SUFFIX, created with mode 0600 and used
+// only when it belongs to this user. A header in front of the data holds a
+// ready mark that the creator sets once the data is complete; a process that
+// finds the object waits for the mark. Holders are counted by shared locks on
+// the object, which the kernel drops when a holder dies: the holder that can
+// take the lock exclusively on closing is the last and removes the name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class SharedMemory {
+ public:
+  enum class Opened {
+    kFailed,    // nothing is mapped
+    kExisting,  // a complete table made by another holder; do not write it
+    kCreated,   // new, zero-filled memory of the asked size: fill it, then MarkReady()
+  };
+
+  SharedMemory() = default;
+  ~SharedMemory();
+  SharedMemory(const SharedMemory&) = delete;
+  SharedMemory& operator=(const SharedMemory&) = delete;
+
+  // Maps the existing object `name` if there is one and it becomes ready in
+  // time. Returns false when there is none (or it cannot be used).
+  bool OpenExisting(const std::string& name);
+
+  // Creates the object `name` with `size` data bytes. When another process
+  // creates it at the same moment, its table is mapped instead (kExisting).
+  // When no shared object can be made, private memory stands in (kCreated):
+  // sharing is an optimisation and a private copy behaves the same.
+  Opened Create(const std::string& name, std::size_t size);
+
+  // Publishes the filled data to other processes.
+  void MarkReady();
+
+  // Unmaps; the last holder removes the name.
+  void Close();
+
+  std::uint8_t* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+  bool IsShared() const { return fd_ >= 0; }
+
+  // The system-wide name used for table `name` in this process.
+  static std::string ObjectName(const std::string& name);
+
+ private:
+  bool MapDescriptor(int fd, bool waitReady);
+
+  int fd_ = -1;
+  void* base_ = nullptr;
+  std::size_t mappedLength_ = 0;
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::string objectName_;
+};
+
+}  // namespace platform

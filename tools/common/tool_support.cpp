@@ -1,0 +1,44 @@
+#include "tools/common/tool_support.h"
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+
+#include "coding/code_tables.h"
+#include "platform/byte_stream.h"
+#include "platform/machine_settings.h"
+
+namespace tools {
+
+void UseDataDirectory(const std::string& directory) {
+  std::string dir = directory;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", dir);
+}
+
+bool LoadCodeTablesOrComplain(const char* program) {
+  theCodeTables.LoadCodeTables();
+  if (theCodeTables.loaded == 1) return true;
+  std::fprintf(stderr, "%s: code tables not found in '%s' (use --data DIR)\n", program,
+               GetInstallPath().c_str());
+  return false;
+}
+
+bool ReadInput(const std::string& path, std::string& contents) {
+  if (path.empty() || path == "-") {
+    contents.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  return platform::ReadWholeFile(path, contents);
+}
+
+bool WriteOutput(const std::string& path, const std::string& data) {
+  if (path.empty() || path == "-") {
+    bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
+    return std::fflush(stdout) == 0 && ok;
+  }
+  platform::FileSink sink(path);
+  return sink.IsOpen() && sink.Write(data.data(), data.size()) && sink.Close();
+}
+
+}  // namespace tools
