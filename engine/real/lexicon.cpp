@@ -43,6 +43,14 @@ CLexicon::CLexicon(std::string_view text) {
         if (flag == "pos") entry.pos = true;
         if (flag == "time") entry.time = true;
         if (flag == "person") entry.person = true;
+        if (flag == "obj") entry.obj = true;
+        if (flag == "subj") entry.subj = true;
+        if (flag == "state") entry.state = true;
+        if (flag == "cheng") entry.cheng = true;
+        if (flag == "ride") entry.ride = true;
+        if (flag == "tool") entry.tool = true;
+        if (flag == "adv") entry.adv = true;
+        if (flag == "node") entry.node = true;
       }
     }
     entries_.emplace(std::string(fields[0]), std::move(entry));

@@ -14,6 +14,14 @@
 //   pos    a position noun: no 的 before it (机の上 → 桌子上)
 //   time   a time noun: no preposition for its に
 //   person a person: に before it means 给
+//   obj    its が-phrase is its object and follows it (好き: 猫が好き → 喜欢猫)
+//   subj   its が-phrase follows it (発生: エラーが発生した → 发生了错误)
+//   state  ている is a state, not an action going on (知っている → 知道)
+//   cheng  a に-phrase goes after the verb with 成 (翻訳: 中文に翻訳 → 翻译成中文)
+//   ride   a vehicle: で before it means 坐
+//   tool   a tool: で before it means 用
+//   adv    a noun used as an adverb: no preposition for its に (一緒に → 一起)
+//   node   no 的 after it before a noun (次の行 → 下一行)
 #pragma once
 
 #include <string>
@@ -26,6 +34,8 @@ struct LexiconEntry {
   std::string chinese;  // empty: no Chinese counterpart
   bool after = false, to = false, give = false, dui = false;
   bool pos = false, time = false, person = false;
+  bool obj = false, subj = false, state = false, cheng = false;
+  bool ride = false, tool = false, adv = false, node = false;
 };
 
 class CLexicon {

@@ -82,6 +82,9 @@ enum class Role {
   kUntil,    // まで
   kToward,   // へ
   kThan,     // より
+  kAbout,    // について, に関して: 关于
+  kBy,       // によって: 由
+  kAs,       // として: 作为
   kBare,     // a noun phrase without a particle (毎日, a heading)
   kFree,     // adverbs, commas, brackets: kept where they stand
 };
@@ -89,10 +92,15 @@ enum class Role {
 struct Arg {
   Role role = Role::kFree;
   Pieces np;
-  Piece particle;     // the particle's stretch; its zh is chosen when ordering
-  bool also = false;  // も: 也 before the predicate
-  bool timeLike = false;
-  bool person = false;
+  Piece particle;            // the particle's stretch; its zh is chosen when ordering
+  bool also = false;         // も: 也 before the predicate
+  bool timeLike = false;     // a time: no preposition for its に
+  bool person = false;       // its に means 给
+  bool ride = false;         // its で means 坐
+  bool tool = false;         // its で means 用
+  bool adverbial = false;    // 一緒に: no preposition
+  bool topicMarked = false;  // には, では: a second particle は
+  bool count = false;        // 三つ: a number of things, not a time
 };
 
 bool IsKatakana(char32_t c) {
@@ -292,6 +300,23 @@ class CSentenceTranslator {
   Pieces Run();
 
  private:
+  struct Predicate {
+    Pieces core;        // the verb or adjective (split verbs: first part)
+    Pieces coreAfter;   // second part of a split verb (跟…见面: 见面)
+    Pieces prefix;      // 请, 想, 不/没, 在, 可以, 被 in this order
+    Pieces suffix;      // 了
+    Pieces tail;        // 吗
+    Pieces complement;  // the noun phrase of a copula
+    const LexiconEntry* entry = nullptr;
+    bool exists = false;  // ある/いる/ない: "there is"
+    bool copula = false;  // 是 + complement
+    bool adjective = false;
+    bool negative = false;
+    bool can = false;      // できる: 可以, negated 不能
+    bool passive = false;  // される: 被
+    bool progressive = false;
+  };
+
   const Token& T(std::size_t i) const {
     static const Token kNone;
     return i < t_.size() ? t_[i] : kNone;
@@ -300,38 +325,49 @@ class CSentenceTranslator {
   bool BaseIs(std::size_t i, std::string_view base) const {
     return i < t_.size() && t_[i].base == base;
   }
-  bool StartsNounPhrase(std::size_t i) const;
+  bool SurfaceIs(std::size_t i, std::string_view s) const {
+    return i < t_.size() && t_[i].surface == s;
+  }
   bool IsSuruVerb(std::size_t i) const {
     return Is(i, Kind::kVerb) && (T(i).base == "する" || T(i).base == "できる");
   }
+  // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
+  // or katakana words (インストールする).
+  bool IsVerbalNoun(std::size_t i) const {
+    if (!IsSuruVerb(i + 1)) return false;
+    Kind k = T(i).kind;
+    if (k == Kind::kSahenNoun) return true;
+    if (k != Kind::kNoun) return false;
+    return AllChars(T(i).surface, IsKatakana);
+  }
+  bool StartsNounPhrase(std::size_t i) const;
   bool IsCopula(std::size_t i) const;
+  const LexiconEntry* Entry(std::size_t i) const { return lex_.Find(T(i).surface); }
 
-  // Chinese of a content word; `copy` set when the source bytes stay.
+  // Chinese of a content word (tokens from..to); `copy` set when the source
+  // bytes stay.
   Piece Word(std::size_t from, std::size_t to) const;
-  Piece WordOf(const Token& t) const { return Word(&t - t_.data(), &t - t_.data() + 1); }
+  Piece WordOf(std::size_t i) const { return Word(i, i + 1); }
   Piece Function(std::size_t i, std::string zh) const { return {std::move(zh), T(i).b, T(i).e}; }
-  Piece Inserted(std::string zh) const { return {std::move(zh), -1, -1}; }
+  Piece Span(std::size_t from, std::size_t to, std::string zh) const {
+    return {std::move(zh), T(from).b, T(to - 1).e};
+  }
+  static Piece Inserted(std::string zh) { return {std::move(zh), -1, -1}; }
 
-  // Parses a noun phrase from i; returns the index after it.
-  std::size_t NounPhrase(std::size_t i, Pieces& np, bool* timeLike, bool* person);
-  // Parses a predicate from i into `pred`; returns the index after it.
-  struct Predicate {
-    Pieces core;       // the verb or adjective (split verbs: first part)
-    Pieces coreAfter;  // second part of a split verb
-    Pieces prefix;     // 想, 不/没, 在, 可以 in this order
-    Pieces suffix;     // 了
-    Pieces tail;       // 吗
-    const LexiconEntry* entry = nullptr;
-    bool exists = false;  // ある/いる/ない as "there is": its が-phrase follows it
-    bool copula = false;  // 是 + complement
-    Pieces complement;    // the noun phrase of a copula
-    bool attributive = false;
-    bool negative = false;
-  };
-  std::size_t ParsePredicate(std::size_t i, Predicate& pred, const Arg* lastArg);
+  // The longest run of tokens from i (up to 4) that the lexicon knows as one
+  // word (文字 列 → 文字列 → 字符串); 1 when none.
+  std::size_t Compound(std::size_t i) const;
+  // Parses a noun phrase from i into a.np; returns the index after it.
+  std::size_t NounPhrase(std::size_t i, Arg& a);
+  std::size_t ParsePredicate(std::size_t i, Predicate& pred);
   std::size_t Auxiliaries(std::size_t j, Predicate& pred);
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
   void FlushArgs(std::vector<Arg>& args, Pieces& out);
+  // Reads the particle after a noun phrase into a; returns the index after it.
+  std::size_t Particle(std::size_t j, Arg& a);
+  // The relative clause (or nominalised clause) of pred and the arguments
+  // that belong to it; removes them from args.
+  Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
 
   CTranslator::Impl& impl_;
   const CLexicon& lex_;
@@ -341,30 +377,61 @@ class CSentenceTranslator {
 
 bool CSentenceTranslator::IsCopula(std::size_t i) const {
   if (!Is(i, Kind::kAux)) return false;
-  std::string_view b = T(i).base;
-  if (b == "だ" || b == "です") return true;
-  // で (ある) is MeCab's だ in 連用形; じゃ likewise.
-  return false;
+  std::string_view b = T(i).base, s = T(i).surface;
+  if (s == "で") {
+    // で ある, で は ない, で なけれ ば: the copula; else the particle.
+    return BaseIs(i + 1, "ある") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も") ||
+           (Is(i + 1, Kind::kAux) && T(i + 1).base == "ない");
+  }
+  if (s == "な") return false;  // 簡単な方法: handled inside the noun phrase
+  return b == "だ" || b == "です";
 }
 
 bool CSentenceTranslator::StartsNounPhrase(std::size_t i) const {
   if (i >= t_.size()) return false;
   Kind k = t_[i].kind;
-  if (k == Kind::kSahenNoun && IsSuruVerb(i + 1)) return false;
+  if (IsVerbalNoun(i)) return false;
+  if (k == Kind::kPrefix && IsVerbalNoun(i + 1)) return false;
   if (IsNounKind(k) || k == Kind::kPrefix || k == Kind::kPrenominal) return true;
-  if (k == Kind::kAdj && Is(i + 1, Kind::kNoun)) return true;
+  if (k == Kind::kAdj && (T(i).cform == "基本形" || T(i).cform == "体言接続") &&
+      (IsNounKind(T(i + 1).kind) || Is(i + 1, Kind::kPrefix)))
+    return true;
   return false;
+}
+
+std::size_t CSentenceTranslator::Compound(std::size_t i) const {
+  for (std::size_t n = 4; n >= 2; --n) {
+    if (i + n > t_.size()) continue;
+    bool nounish = true;
+    for (std::size_t k = i; k < i + n; ++k) {
+      Kind kind = t_[k].kind;
+      if (!(IsNounKind(kind) || kind == Kind::kPrefix || kind == Kind::kDependent ||
+            (kind == Kind::kVerb && k > i) || (kind == Kind::kAdj && k == i)))
+        nounish = false;
+    }
+    if (!nounish) continue;
+    std::string_view surface = text_.substr(t_[i].b, t_[i + n - 1].e - t_[i].b);
+    if (lex_.Find(surface)) return n;
+  }
+  return 1;
 }
 
 Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
   Piece p{std::string(), T(from).b, T(to - 1).e};
   std::string_view surface = text_.substr(p.b, p.e - p.b);
   const Token& t = T(from);
-  if (to == from + 1) {
-    if (const LexiconEntry* e = lex_.Find(surface)) {
+  if (to == from + 1 && t.kind == Kind::kSuffix) {
+    // Suffixes have their own entries: ~中 → 中 (実行中), while 中 → 里.
+    if (const LexiconEntry* e = lex_.Find(std::string("~") + std::string(surface))) {
       p.zh = e->chinese;
       return p;
     }
+  }
+  if (const LexiconEntry* e = lex_.Find(surface)) {
+    p.zh = e->chinese;
+    return p;
+  }
+  if (to == from + 1) {
     if (t.base != surface && t.base != "*" && !t.base.empty()) {
       if (const LexiconEntry* e = lex_.Find(t.base)) {
         p.zh = e->chinese;
@@ -380,7 +447,8 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     std::string stem = std::string(surface);
     // Verbs and adjectives by their dictionary form, without okurigana:
     // 書く → 书, 取り消し → 取消.
-    if ((t.kind == Kind::kVerb || t.kind == Kind::kAdj) && t.base != "*") stem = t.base;
+    if (to == from + 1 && (t.kind == Kind::kVerb || t.kind == Kind::kAdj) && t.base != "*")
+      stem = t.base;
     stem = WithoutHiragana(stem);
     if (!stem.empty()) {
       p.zh = impl_.Simplify(stem);
@@ -391,40 +459,41 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
   return p;
 }
 
-std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Pieces& np, bool* timeLike,
-                                            bool* person) {
-  *timeLike = false;
-  *person = false;
+std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
+  Pieces& np = a.np;
   while (i < t_.size()) {
     const Token& t = t_[i];
     Kind k = t.kind;
-    if (k == Kind::kSahenNoun && IsSuruVerb(i + 1) && !np.empty()) break;
-    if (k == Kind::kPrefix) {
-      if (t.surface == "お" || t.surface == "ご" || t.surface == "御") {
-        ++i;
-        continue;
-      }
-      np.push_back(WordOf(t));
+    if (IsVerbalNoun(i) && !np.empty()) break;
+    if (k == Kind::kPrefix && IsVerbalNoun(i + 1)) break;
+    if (k == Kind::kPrefix && Compound(i) == 1) {
+      if (t.surface != "お" && t.surface != "ご" && t.surface != "御") np.push_back(WordOf(i));
       ++i;
       continue;
     }
     if (k == Kind::kPrenominal) {
-      np.push_back(WordOf(t));
+      np.push_back(WordOf(i));
       ++i;
       continue;
     }
-    if (k == Kind::kAdj && Is(i + 1, Kind::kNoun)) {
-      Piece p = WordOf(t);
-      np.push_back(p);
-      // 新しい本 → 新书, 難しい問題 → 难的问题... kept short: a one-character
-      // adjective joins its noun directly.
-      if (p.zh.size() > 3) np.push_back(Inserted("的"));
+    if (k == Kind::kAdj && StartsNounPhrase(i)) {
+      std::size_t n = Compound(i);
+      if (n > 1) {
+        np.push_back(Word(i, i + n));
+        i += n;
+        continue;
+      }
+      Piece p = WordOf(i);
+      // 新しい本 → 新书; a longer adjective takes 的 (赤い → 红色的).
+      bool shortWord = p.zh.size() <= 3;
+      np.push_back(std::move(p));
+      if (!shortWord) np.push_back(Inserted("的"));
       ++i;
       continue;
     }
     if (k == Kind::kAdjNoun && Is(i + 1, Kind::kAux) && T(i + 1).surface == "な" &&
         StartsNounPhrase(i + 2)) {
-      np.push_back(WordOf(t));
+      np.push_back(WordOf(i));
       np.push_back(Function(i + 1, "的"));
       i += 2;
       continue;
@@ -432,41 +501,52 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Pieces& np, bool* tim
     if (k == Kind::kNumber) {
       std::size_t j = i;
       while (Is(j, Kind::kNumber)) ++j;
+      std::size_t n = Compound(i);
+      if (n > j - i) j = i + n;
       np.push_back(Word(i, j));
-      if (AllChars(np.back().zh.empty() ? t.surface : std::string_view(np.back().zh),
-                   [](char32_t c) { return c < 0x80; })) {
+      if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
         np.back().zh.clear();
         np.back().copy = true;
       }
-      *timeLike = true;
+      // 三つ, 二人: a count when a counter follows; a time otherwise.
+      if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
+        np.push_back(WordOf(j));
+        ++j;
+      }
+      const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(j - 1).e - t.b));
+      a.timeLike = e ? e->time : true;
+      a.count = np.size() <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
       i = j;
       continue;
     }
     if (IsNounKind(k) || (k == Kind::kDependent && !np.empty())) {
       // 毎日日本語を: a time word before a noun stands alone.
-      if (t.pos1 == "副詞可能" && !np.empty()) break;
-      const LexiconEntry* e = lex_.Find(t.surface);
-      if (e && e->time) *timeLike = true;
-      if (e && e->person) *person = true;
-      if (k == Kind::kPronoun) *person = true;
-      if (t.pos1 == "副詞可能") *timeLike = true;
-      Piece p = WordOf(t);
-      np.push_back(std::move(p));
-      ++i;
+      if (t.pos1 == "副詞可能" && !np.empty() && i > 0 && !Is(i - 1, Kind::kGenitive)) break;
+      std::size_t n = Compound(i);
+      const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b));
+      a.timeLike = (e && e->time) || t.pos1 == "副詞可能";
+      if (e && e->person) a.person = true;
+      if (k == Kind::kPronoun && !(e && !e->person)) a.person = true;
+      a.ride = e && e->ride;
+      a.tool = e && e->tool;
+      a.adverbial = e && e->adv;
+      a.count = false;
+      np.push_back(Word(i, i + n));
+      i += n;
       if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix))
         break;
       continue;
     }
     if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
-      if (next && next->pos) {
-        ++i;  // 机の上 → 桌子上
+      const LexiconEntry* before = lex_.Find(T(i - 1).surface);
+      if ((next && next->pos) || (before && before->node)) {
+        ++i;  // 机の上 → 桌子上, 次の行 → 下一行
       } else {
         np.push_back(Function(i, "的"));
         ++i;
       }
-      *timeLike = false;
-      *person = false;
+      a.timeLike = a.person = false;
       continue;
     }
     if (k == Kind::kParallel && !np.empty() && StartsNounPhrase(i + 1)) {
@@ -485,12 +565,20 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Pieces& np, bool* tim
 }
 
 std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
-  bool past = false, progressive = false;
+  bool past = false;
   Piece negPiece, pastPiece, progPiece;
   while (j < t_.size()) {
     const Token& t = t_[j];
     if (t.kind == Kind::kAux) {
       std::string_view b = t.base;
+      if ((b == "ない" || b == "ぬ") && t.cform == "仮定形" && SurfaceIs(j + 1, "ば") &&
+          (BaseIs(j + 2, "なる") || BaseIs(j + 2, "いける")) &&
+          (Is(j + 3, Kind::kAux) && T(j + 3).base == "ない")) {
+        // なければならない → 必须
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 4, "必须"));
+        j += 4;
+        continue;
+      }
       if (b == "ない" || b == "ぬ" || b == "ん" || b == "ず") {
         pred.negative = true;
         negPiece = Function(j, "不");
@@ -513,7 +601,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
-    if (t.kind == Kind::kVerbSuffix) {  // れる, られる, せる: voice left unmarked
+    if (t.kind == Kind::kVerbSuffix) {
+      // される → 被; other voices (られる, せる) are left unmarked.
+      if ((t.base == "れる" || t.base == "られる") && j > 0 && T(j - 1).base == "する")
+        pred.passive = true;
       ++j;
       continue;
     }
@@ -521,16 +612,16 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         (Is(j + 1, Kind::kVerbAux) || Is(j + 1, Kind::kAdjAux))) {
       std::string_view aux = T(j + 1).base;
       if (aux == "いる" || aux == "おる") {
-        progressive = true;
-        progPiece = Piece{"在", t.b, T(j + 1).e};
+        pred.progressive = true;
+        progPiece = Span(j, j + 2, "在");
       } else if (aux == "しまう") {
         past = true;
-        pastPiece = Piece{"了", t.b, T(j + 1).e};
+        pastPiece = Span(j, j + 2, "了");
       } else if (aux == "くださる" || aux == "下さる") {
-        pred.prefix.insert(pred.prefix.begin(), Piece{"请", t.b, T(j + 1).e});
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "请"));
       } else if (aux == "ない") {
         pred.negative = true;
-        negPiece = Piece{"不", t.b, T(j + 1).e};
+        negPiece = Span(j, j + 2, "不");
       }
       j += 2;
       continue;
@@ -547,15 +638,22 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     }
     break;
   }
-  if (pred.negative) {
-    if (past || progressive || pred.exists) negPiece.zh = "没";
-    if (pred.exists) negPiece.zh = "没";
+  bool state = pred.entry && pred.entry->state;
+  if (pred.can) {
+    // できる → 可以; できない → 不能.
+    for (Piece& p : pred.prefix)
+      if (p.zh == "可以" && pred.negative) p.zh = "不能";
+    if (pred.negative) negPiece = Piece{};
+  }
+  if (pred.negative && negPiece.b >= 0) {
+    if ((past || (pred.progressive && !state) || pred.exists) && !pred.copula) negPiece.zh = "没";
     pred.prefix.push_back(negPiece);
-  } else if (progressive) {
+  } else if (pred.progressive && !state && !pred.adjective && !pred.exists) {
     pred.prefix.push_back(progPiece);
   }
-  if (past && !pred.negative && !pred.copula) pred.suffix.push_back(pastPiece);
-  if (Is(j, Kind::kFinal) && (T(j).surface == "か")) {
+  if (pred.passive) pred.prefix.push_back(Inserted("被"));
+  if (past && !pred.negative && !pred.copula && !pred.adjective) pred.suffix.push_back(pastPiece);
+  if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か") {
     pred.tail.push_back(Function(j, "吗"));
     ++j;
   }
@@ -563,56 +661,70 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   return j;
 }
 
-std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred,
-                                                const Arg* lastArg) {
+std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) {
   const Token& t = T(i);
   std::size_t j = i + 1;
-  if (t.kind == Kind::kSahenNoun && IsSuruVerb(i + 1)) {
-    pred.core.push_back(Piece{Word(i, i + 1).zh, t.b, T(i + 1).e});
-    if (Word(i, i + 1).copy) {
-      pred.core.back().copy = true;
-      pred.core.back().e = t.e;
-    }
-    pred.entry = lex_.Find(t.surface);
-    if (T(i + 1).base == "できる") pred.prefix.push_back(Inserted("可以"));
-    j = i + 2;
-  } else if (t.kind == Kind::kVerb && t.base == "する" && lastArg &&
-             lastArg->role == Role::kObject && lastArg->np.size() == 1) {
-    // 勉強をする: the noun is the verb (handled by the caller's merge).
-    pred.core.push_back(Function(i, "做"));
-  } else if (t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) {
-    pred.exists = true;
-    pred.core.push_back(Function(i, "有"));
-  } else if (t.kind == Kind::kAdj && t.base == "ない") {
-    pred.exists = true;
-    pred.negative = true;
-    pred.core.push_back(Function(i, "没有"));
-  } else {
-    Piece p = WordOf(t);
-    pred.entry = lex_.Find(t.base);
+  std::size_t noun = i;
+  if (t.kind == Kind::kPrefix && IsVerbalNoun(i + 1)) noun = i + 1;
+  if (IsVerbalNoun(noun)) {
+    // 勉強する: the noun is the verb; 再起動する: with its prefix.
+    std::string_view surface = text_.substr(t.b, T(noun).e - t.b);
+    std::string withSuru = std::string(surface) + "する";
+    const LexiconEntry* e = lex_.Find(withSuru);
+    if (!e) e = lex_.Find(surface);
+    pred.entry = e;
+    Piece p = Word(i, noun + 1);
+    if (e) p.zh = e->chinese, p.copy = false;
+    p.e = T(noun + 1).e;
+    if (p.copy) p.e = T(noun).e;
     std::size_t split = p.zh.find("…");
     if (split != std::string::npos) {
       pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
       p.zh.resize(split);
     }
     pred.core.push_back(std::move(p));
+    if (T(noun + 1).base == "できる") {
+      pred.can = true;
+      pred.prefix.push_back(Inserted("可以"));
+    }
+    j = noun + 2;
+  } else if (t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) {
+    pred.exists = true;
+    pred.core.push_back(Function(i, "有"));
+  } else if (t.kind == Kind::kAdj && (t.base == "ない" || t.base == "無い")) {
+    pred.exists = true;
+    pred.negative = true;
+    pred.core.push_back(Function(i, "没有"));
+  } else {
+    Piece p = WordOf(i);
+    pred.entry = lex_.Find(t.base);
+    if (!pred.entry) pred.entry = lex_.Find(t.surface);
+    pred.adjective = t.kind == Kind::kAdj;
+    std::size_t split = p.zh.find("…");
+    if (split != std::string::npos) {
+      pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
+      p.zh.resize(split);
+    }
+    if (t.kind == Kind::kVerbAux || t.kind == Kind::kAdjAux) p.zh.clear(), p.copy = false;
+    pred.core.push_back(std::move(p));
   }
   j = Auxiliaries(j, pred);
   if (pred.exists && pred.negative && pred.core.size() == 1 && pred.core[0].zh == "有") {
     // ありません → 没有: one word.
     pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
-                                     [](const Piece& p) { return p.zh == "没"; }),
+                                     [](const Piece& p) { return p.zh == "没" || p.zh == "不"; }),
                       pred.prefix.end());
     pred.core[0].zh = "没有";
+    for (std::size_t k = i + 1; k < j; ++k)
+      if (Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん"))
+        pred.core[0].e = std::max(pred.core[0].e, T(k).e);
   }
   return j;
 }
 
 void CSentenceTranslator::FlushArgs(std::vector<Arg>& args, Pieces& out) {
   for (Arg& a : args) {
-    if (a.particle.b >= 0 && !a.particle.zh.empty() && a.role != Role::kTopic &&
-        a.role != Role::kSubject && a.role != Role::kObject)
-      out.push_back(a.particle);
+    if (a.particle.b >= 0 && !a.particle.zh.empty()) out.push_back(a.particle);
     out.insert(out.end(), a.np.begin(), a.np.end());
   }
   args.clear();
@@ -622,30 +734,54 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   Pieces pre, post, between;
   const Arg* object = nullptr;
   const Arg* goalAfter = nullptr;
+  std::string goalPrep;
   bool also = false;
+  bool hasPlace = false;
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
-  for (Arg& a : args) {
+  bool hasSubject = false;
+  for (const Arg& a : args)
+    if (a.role == Role::kSubject) hasSubject = true;
+  // ここにいる, 駅の近くにある: without a が-phrase, いる/ある is 在 + place.
+  bool locative = false;
+  if (pred.exists && !hasSubject && pred.core.size() == 1 && pred.core[0].b >= 0) {
+    for (const Arg& a : args)
+      if (a.role == Role::kDative && !a.timeLike) locative = true;
+    if (locative) {
+      Piece& c = pred.core[0];
+      c.zh = c.zh == "有" ? "在" : "不在";
+    }
+  }
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    Arg& a = args[k];
     Piece prep = a.particle;
     prep.zh.clear();
     bool postVerb = false;
     switch (a.role) {
       case Role::kTopic:
       case Role::kSubject:
-        if (pred.exists && a.role == Role::kSubject) postVerb = true;
+        if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
+          postVerb = true;
+        if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
         postVerb = true;
         break;
       case Role::kDative:
-        if (a.timeLike) break;
+        if (a.timeLike || a.adverbial) break;
         if (split) {
           between = a.np;
-          prep.b = -1;
           continue;
         }
-        if (e && e->after) {
+        if (locative) {
           postVerb = true;
+        } else if (pred.exists) {
+          // 机の上に本がある → 桌子上有书
+        } else if (e && e->after) {
+          postVerb = true;
+        } else if (e && e->cheng) {
+          postVerb = true;
+          prep.zh = "成";
         } else if (e && e->to) {
           postVerb = true;
           prep.zh = "到";
@@ -653,14 +789,16 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           prep.zh = "给";
         } else if (e && e->dui) {
           prep.zh = "对";
-        } else if (pred.exists || pred.copula) {
-          prep.zh = "在";
+        } else if (a.topicMarked) {
+          // 処理には時間がかかる → 处理需要时间
         } else {
           prep.zh = "在";
+          hasPlace = true;
         }
         break;
       case Role::kPlace:
-        prep.zh = "在";
+        prep.zh = a.ride ? "坐" : a.tool ? "用" : "在";
+        if (!a.ride && !a.tool) hasPlace = true;
         break;
       case Role::kWith:
         prep.zh = "和";
@@ -669,6 +807,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         prep.zh = "从";
         break;
       case Role::kUntil:
+        postVerb = true;
         prep.zh = "到";
         break;
       case Role::kToward:
@@ -681,35 +820,60 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kThan:
         prep.zh = "比";
         break;
+      case Role::kAbout:
+        prep.zh = "关于";
+        break;
+      case Role::kBy:
+        prep.zh = "由";
+        break;
+      case Role::kAs:
+        prep.zh = "作为";
+        break;
       case Role::kBare:
+        // りんごが三つある → 有三个苹果: a count goes before its noun.
+        if (a.count && k > 0 && k + 1 == args.size()) {
+          Arg& before = args[k - 1];
+          if (before.role == Role::kSubject || before.role == Role::kObject) {
+            before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
+            a.np.clear();
+          }
+        }
+        break;
       case Role::kFree:
         break;
     }
     if (a.also) also = true;
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
-    if (postVerb && a.role != Role::kObject) goalAfter = &a;
-    if (!prep.zh.empty() && prep.b >= 0)
-      dst.push_back(prep);
-    else if (!prep.zh.empty())
-      dst.push_back(Inserted(prep.zh));
+    if (postVerb && a.role != Role::kObject && a.role != Role::kSubject) {
+      goalAfter = &a;
+      goalPrep = prep.zh;
+    }
+    if (!prep.zh.empty()) dst.push_back(prep.b >= 0 ? prep : Inserted(prep.zh));
     dst.insert(dst.end(), a.np.begin(), a.np.end());
   }
+  // The count merged into its noun above must not stay behind.
   if (object && goalAfter) {
     // ファイルをディレクトリにコピーする → 把文件复制到目录
-    Pieces objectPieces;
-    objectPieces.push_back(Inserted("把"));
-    objectPieces.insert(objectPieces.end(), object->np.begin(), object->np.end());
-    Pieces rest;
-    Piece prep = goalAfter->particle;
-    if (e && e->to)
-      prep.zh = "到";
-    else
-      prep.zh.clear();
-    if (!prep.zh.empty()) rest.push_back(prep);
-    rest.insert(rest.end(), goalAfter->np.begin(), goalAfter->np.end());
-    pre.insert(pre.end(), objectPieces.begin(), objectPieces.end());
-    post = rest;
+    post.clear();
+    pre.push_back(Inserted("把"));
+    pre.insert(pre.end(), object->np.begin(), object->np.end());
+    if (!goalPrep.empty()) {
+      Piece prep = goalAfter->particle;
+      prep.zh = goalPrep;
+      post.push_back(prep.b >= 0 ? prep : Inserted(goalPrep));
+    }
+    post.insert(post.end(), goalAfter->np.begin(), goalAfter->np.end());
+    // a subject that follows the verb stays after it
+    for (const Arg& a : args)
+      if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
+        post.insert(post.end(), a.np.begin(), a.np.end());
+  }
+  if (hasPlace) {
+    // 庭で遊んでいる → 在院子玩: one 在 is enough.
+    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                     [](const Piece& p) { return p.zh == "在"; }),
+                      pred.prefix.end());
   }
   out.insert(out.end(), pre.begin(), pre.end());
   if (also) out.push_back(Inserted("也"));
@@ -717,6 +881,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   if (pred.copula) {
     out.insert(out.end(), pred.core.begin(), pred.core.end());
     out.insert(out.end(), pred.complement.begin(), pred.complement.end());
+    out.insert(out.end(), post.begin(), post.end());
   } else {
     out.insert(out.end(), pred.core.begin(), pred.core.end());
     out.insert(out.end(), between.begin(), between.end());
@@ -728,67 +893,145 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   args.clear();
 }
 
+std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
+  if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
+    a.role = Role::kBare;
+    return j;
+  }
+  std::string_view p = T(j).surface;
+  a.particle = Piece{"", T(j).b, T(j).e};
+  static const std::unordered_map<std::string_view, Role> roles = {
+      {"は", Role::kTopic},       {"も", Role::kTopic},        {"が", Role::kSubject},
+      {"を", Role::kObject},      {"に", Role::kDative},       {"で", Role::kPlace},
+      {"と", Role::kWith},        {"から", Role::kFrom},       {"まで", Role::kUntil},
+      {"へ", Role::kToward},      {"より", Role::kThan},       {"について", Role::kAbout},
+      {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
+      {"として", Role::kAs},      {"に対して", Role::kDative},
+  };
+  auto it = roles.find(p);
+  if (it != roles.end()) {
+    a.role = it->second;
+    a.also = p == "も";
+  } else if (p == "だけ" || p == "のみ") {
+    a.role = Role::kBare;
+    a.np.insert(a.np.begin(), Function(j, "只"));
+  } else {
+    a.role = Role::kBare;
+  }
+  ++j;
+  // には, では, にも, とは: a second particle marks a topic.
+  while (Is(j, Kind::kTopic)) {
+    if (T(j).surface == "も") a.also = true;
+    a.topicMarked = true;
+    a.particle.e = T(j).e;
+    ++j;
+  }
+  return j;
+}
+
+Pieces CSentenceTranslator::RelativeClause(std::vector<Arg>& args, Predicate& pred) {
+  // A relative clause takes the arguments after the last topic.
+  std::size_t from = args.size();
+  while (from > 0 && args[from - 1].role != Role::kTopic && args[from - 1].role != Role::kFree) {
+    --from;
+    if (args[from].role == Role::kSubject) break;
+  }
+  std::vector<Arg> own(std::make_move_iterator(args.begin() + from),
+                       std::make_move_iterator(args.end()));
+  args.erase(args.begin() + from, args.end());
+  pred.suffix.clear();  // 読んだ本 → 读的书
+  Pieces rel;
+  EmitClause(own, pred, rel);
+  return rel;
+}
+
 Pieces CSentenceTranslator::Run() {
+  // Nouns that follow a clause directly, with their Chinese there:
+  // 実行する前に → 执行之前.
+  static const std::unordered_map<std::string_view, const char*> afterClause = {
+      {"前", "之前"}, {"後", "之后"}, {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
+      {"間", "期间"}, {"場合", "时"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
+  };
   Pieces out;
   std::vector<Arg> args;
-  Pieces modifier;  // a relative clause waiting for its noun
-  Pieces clausePrefix;
+  Pieces modifier;              // a relative clause waiting for its noun
   std::size_t clauseStart = 0;  // where the current clause begins in `out`
+  auto endClause = [&](Pieces& clause) { out.insert(out.end(), clause.begin(), clause.end()); };
   std::size_t i = 0;
   while (i < t_.size()) {
     const Token& t = t_[i];
     Kind k = t.kind;
     if (k == Kind::kPeriod || k == Kind::kComma || k == Kind::kOpen || k == Kind::kClose ||
         k == Kind::kSymbol || k == Kind::kConjunction || k == Kind::kInterjection ||
-        k == Kind::kAdverb || k == Kind::kOther || k == Kind::kParticleOther) {
+        k == Kind::kAdverb || k == Kind::kOther) {
       Arg a;
       a.role = Role::kFree;
       if (!modifier.empty()) {
         a.np = std::move(modifier);
         modifier.clear();
+        a.np.pop_back();  // its 的
       }
-      a.np.push_back(WordOf(t));
-      bool ends = k == Kind::kPeriod;
+      a.np.push_back(WordOf(i));
       args.push_back(std::move(a));
-      if (ends) {
+      if (k == Kind::kPeriod) {
         FlushArgs(args, out);
         clauseStart = out.size();
       }
       ++i;
       continue;
     }
+    bool nominal = !modifier.empty() && (k == Kind::kDependent || IsNounKind(k)) &&
+                   afterClause.count(t.surface) && !IsVerbalNoun(i);
     if (StartsNounPhrase(i) || (k == Kind::kDependent && !modifier.empty())) {
       Arg a;
       std::size_t j;
-      if (k == Kind::kDependent && !modifier.empty() &&
+      if (!modifier.empty() && k == Kind::kDependent &&
           (t.surface == "こと" || t.surface == "の")) {
         // 読むこと → 读: the clause itself is the noun phrase.
         modifier.pop_back();  // its 的
         j = i + 1;
+        if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
+            BaseIs(j + 1, "できる")) {
+          // 弾くことができる → 能弹
+          Predicate pred;
+          pred.can = true;
+          pred.prefix.push_back(Span(i, j + 2, "可以"));
+          std::size_t c = Auxiliaries(j + 2, pred);
+          Pieces clause;
+          EmitClause(args, pred, clause);
+          endClause(clause);
+          out.insert(out.end(), modifier.begin(), modifier.end());
+          modifier.clear();
+          i = c;
+          clauseStart = out.size();
+          continue;
+        }
+      } else if (nominal) {
+        modifier.pop_back();  // its 的
+        const char* zh = afterClause.at(t.surface);
+        if (std::string_view(zh) != "-") a.np.push_back(Function(i, zh));
+        j = i + 1;
       } else {
-        j = NounPhrase(i, a.np, &a.timeLike, &a.person);
-        if (j == i) j = i + 1, a.np.push_back(WordOf(t));
+        j = NounPhrase(i, a);
+        if (j == i) j = i + 1, a.np.push_back(WordOf(i));
       }
       if (!modifier.empty()) {
         a.np.insert(a.np.begin(), modifier.begin(), modifier.end());
         modifier.clear();
       }
-      // The particle after it.
-      if (IsCopula(j) || (Is(j, Kind::kAux) && T(j).surface == "で" && BaseIs(j + 1, "ある")) ||
-          (Is(j, Kind::kAux) && T(j).surface == "じゃ")) {
+      if (IsCopula(j)) {
         Predicate pred;
         pred.copula = true;
-        bool adjectival = a.np.size() == 1 && Is(i, Kind::kAdjNoun);
-        std::size_t c = j;
-        int copB = T(j).b, copE = T(j).e;
-        ++c;
-        if (BaseIs(c, "ある") || (Is(c, Kind::kTopic) && T(c).surface == "は")) {
+        bool adjectival = a.np.size() == 1 && (Is(i, Kind::kAdjNoun) || Is(i, Kind::kSahenNoun) ||
+                                               (Entry(i) && Entry(i)->obj));
+        pred.entry = adjectival ? Entry(i) : nullptr;
+        std::size_t c = j + 1;
+        int copE = T(j).e;
+        while (c < t_.size() && (BaseIs(c, "ある") || SurfaceIs(c, "は") || SurfaceIs(c, "も"))) {
           copE = T(c).e;
           ++c;
         }
-        if (BaseIs(c, "ある")) copE = T(c).e, ++c;
-        pred.core.push_back(Piece{adjectival ? "" : "是", copB, copE});
-        pred.complement = std::move(a.np);
+        Piece copula{"是", T(j).b, copE};
         c = Auxiliaries(c, pred);
         if (pred.negative) {
           // ではない → 不是: the negation is the copula's.
@@ -796,112 +1039,50 @@ Pieces CSentenceTranslator::Run() {
             if (p.zh == "没") p.zh = "不";
         }
         if (adjectival) {
-          pred.core.clear();
-        }
-        bool attributive = StartsNounPhrase(c) && T(j).surface == "な";
-        if (attributive) {
-          modifier = pred.complement;
-          modifier.push_back(Inserted("的"));
+          // 好きです → 喜欢, 必要です → 需要: the word is the predicate.
+          pred.core = std::move(a.np);
+          if (pred.entry && pred.entry->obj) pred.copula = false;
         } else {
-          if (!clausePrefix.empty()) {
-            out.insert(out.end(), clausePrefix.begin(), clausePrefix.end());
-            clausePrefix.clear();
-          }
-          EmitClause(args, pred, out);
+          pred.core.push_back(copula);
+          pred.complement = std::move(a.np);
         }
+        Pieces clause;
+        EmitClause(args, pred, clause);
+        endClause(clause);
         i = c;
         continue;
       }
-      if (Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial)) {
-        std::string_view p = T(j).surface;
-        a.particle = Piece{"", T(j).b, T(j).e};
-        if (p == "は")
-          a.role = Role::kTopic;
-        else if (p == "も")
-          a.role = Role::kTopic, a.also = true;
-        else if (p == "が")
-          a.role = Role::kSubject;
-        else if (p == "を")
-          a.role = Role::kObject;
-        else if (p == "に")
-          a.role = Role::kDative;
-        else if (p == "で")
-          a.role = Role::kPlace;
-        else if (p == "と")
-          a.role = Role::kWith;
-        else if (p == "から")
-          a.role = Role::kFrom;
-        else if (p == "まで")
-          a.role = Role::kUntil;
-        else if (p == "へ")
-          a.role = Role::kToward;
-        else if (p == "より")
-          a.role = Role::kThan;
-        else if (p == "だけ" || p == "のみ") {
-          a.role = Role::kBare;
-          a.np.push_back(Function(j, "只"));
-          a.np.insert(a.np.begin(), a.np.back());
-          a.np.pop_back();
+      j = Particle(j, a);
+      if (a.role == Role::kObject && Is(j, Kind::kVerb) && T(j).base == "する" &&
+          a.np.size() == 1 && (Is(i, Kind::kSahenNoun) || a.np[0].copy || Entry(i))) {
+        // 勉強をする → 学习: the noun is the verb.
+        Predicate pred;
+        pred.core.push_back(a.np[0]);
+        pred.entry = Entry(i);
+        std::size_t c = Auxiliaries(j + 1, pred);
+        if (StartsNounPhrase(c)) {
+          modifier = RelativeClause(args, pred);
+          modifier.push_back(Inserted("的"));
         } else {
-          a.role = Role::kBare;
+          Pieces clause;
+          EmitClause(args, pred, clause);
+          endClause(clause);
         }
-        ++j;
-        // には, では, にも, とは: the second particle marks a topic.
-        while (Is(j, Kind::kTopic)) {
-          if (T(j).surface == "も") a.also = true;
-          a.particle.e = T(j).e;
-          ++j;
-        }
-        if (a.role == Role::kObject && Is(j, Kind::kVerb) && T(j).base == "する" &&
-            a.np.size() == 1 && (Is(i, Kind::kSahenNoun) || a.np[0].copy)) {
-          // 勉強をする → 学习: the noun is the verb.
-          Predicate pred;
-          pred.core.push_back(a.np[0]);
-          pred.entry = lex_.Find(T(i).surface);
-          std::size_t c = Auxiliaries(j + 1, pred);
-          if (!clausePrefix.empty()) {
-            out.insert(out.end(), clausePrefix.begin(), clausePrefix.end());
-            clausePrefix.clear();
-          }
-          pred.attributive = StartsNounPhrase(c);
-          if (pred.attributive) {
-            Pieces rel;
-            EmitClause(args, pred, rel);
-            modifier = rel;
-            modifier.push_back(Inserted("的"));
-          } else {
-            EmitClause(args, pred, out);
-          }
-          i = c;
-          continue;
-        }
-      } else {
-        a.role = Role::kBare;
+        i = c;
+        continue;
       }
       args.push_back(std::move(a));
       i = j;
       continue;
     }
-    if (k == Kind::kVerb || k == Kind::kAdj || k == Kind::kSahenNoun || k == Kind::kVerbAux ||
-        k == Kind::kAdjAux) {
+    if (k == Kind::kVerb || k == Kind::kAdj || IsVerbalNoun(i) ||
+        (k == Kind::kPrefix && IsVerbalNoun(i + 1)) || k == Kind::kVerbAux || k == Kind::kAdjAux ||
+        (k == Kind::kAdjNoun)) {
       Predicate pred;
-      std::size_t j = ParsePredicate(i, pred, args.empty() ? nullptr : &args.back());
-      bool attributive = StartsNounPhrase(j) || (Is(j, Kind::kDependent));
-      if (attributive) {
-        // A relative clause takes the arguments after the last topic.
-        std::size_t from = args.size();
-        while (from > 0 && args[from - 1].role != Role::kTopic &&
-               args[from - 1].role != Role::kFree) {
-          --from;
-          if (args[from].role == Role::kSubject) break;
-        }
-        std::vector<Arg> own(std::make_move_iterator(args.begin() + from),
-                             std::make_move_iterator(args.end()));
-        args.erase(args.begin() + from, args.end());
-        pred.suffix.clear();  // 読んだ本 → 读的书
-        Pieces rel;
-        EmitClause(own, pred, rel);
-        modifier = rel;
+      std::size_t j = ParsePredicate(i, pred);
+      if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
+          (Is(j, Kind::kNoun) && afterClause.count(T(j).surface))) {
+        modifier = RelativeClause(args, pred);
         modifier.push_back(Inserted("的"));
         i = j;
         continue;
@@ -909,18 +1090,15 @@ Pieces CSentenceTranslator::Run() {
       // A clause ends here.
       Pieces clause;
       EmitClause(args, pred, clause);
-      if (!clausePrefix.empty()) {
-        out.insert(out.end(), clausePrefix.begin(), clausePrefix.end());
-        clausePrefix.clear();
-      }
-      out.insert(out.end(), clause.begin(), clause.end());
+      endClause(clause);
       if (Is(j, Kind::kConjParticle)) {
         std::string_view c = T(j).surface;
+        std::size_t at = std::min(clauseStart, out.size());
         if (c == "ので" || c == "から") {
-          out.insert(out.begin() + std::min(clauseStart, out.size()), Function(j, "因为"));
-          out.push_back(Inserted("，"));
+          out.insert(out.begin() + at, Function(j, "因为"));
+          out.push_back(Inserted("，所以"));
         } else if (c == "ば" || c == "たら" || c == "と" || c == "なら") {
-          out.insert(out.begin() + std::min(clauseStart, out.size()), Function(j, "如果"));
+          out.insert(out.begin() + at, Function(j, "如果"));
           out.push_back(Inserted("，"));
         } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
           out.push_back(Function(j, "，但"));
@@ -928,12 +1106,11 @@ Pieces CSentenceTranslator::Run() {
           out.push_back(Function(j, "，一边"));
         } else if (c == "し") {
           out.push_back(Function(j, "，"));
+        } else if (c == "て" || c == "で") {
+          if (!Is(j + 1, Kind::kComma)) out.push_back(Function(j, "，"));
         }
         ++j;
-        if (Is(j, Kind::kComma))
-          ++j;  // the comma stands in for the particle
-        else if (c == "て" || c == "で")
-          out.push_back(Inserted("，"));
+        if (Is(j, Kind::kComma) && !out.empty() && out.back().zh.rfind("，", 0) == 0) ++j;
       }
       clauseStart = out.size();
       i = j;
@@ -941,11 +1118,10 @@ Pieces CSentenceTranslator::Run() {
     }
     // Anything else (stray particles and auxiliaries): no Chinese word,
     // except what the lexicon knows.
-    Piece p = WordOf(t);
-    if (!p.copy && !p.zh.empty()) {
+    if (const LexiconEntry* e = Entry(i); e && !e->chinese.empty()) {
       Arg a;
       a.role = Role::kFree;
-      a.np.push_back(std::move(p));
+      a.np.push_back(WordOf(i));
       args.push_back(std::move(a));
     }
     ++i;
