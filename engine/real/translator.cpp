@@ -949,8 +949,8 @@ Pieces CSentenceTranslator::Run() {
   // Nouns that follow a clause directly, with their Chinese there:
   // 実行する前に → 执行之前.
   static const std::unordered_map<std::string_view, const char*> afterClause = {
-      {"前", "之前"}, {"後", "之后"}, {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
-      {"間", "期间"}, {"場合", "时"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
+      {"前", "之前"}, {"後", "之后"},       {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
+      {"間", "期间"}, {"場合", "的情况下"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
   };
   Pieces out;
   std::vector<Arg> args;
@@ -1210,6 +1210,7 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
   };
   std::map<int, Stretch> stretches;
   auto srcOffset = [&](int utf8) { return text.internalOffset[utf8]; };
+  int previousEnd = -1;  // source end of the piece written last
   for (const Piece& p : pieces) {
     std::size_t start = out.size();
     bool wrote = false;
@@ -1220,12 +1221,20 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
       wrote = se > sb;
     }
     if (!wrote || out.size() == start) continue;
-    // Latin words, numbers and names keep a space between them.
-    if (start > 0 && std::isalnum(static_cast<unsigned char>(out[start - 1])) &&
-        std::isalnum(static_cast<unsigned char>(out[start]))) {
+    // Latin words and numbers keep a space between them, and so does a
+    // piece that followed its predecessor after white space in the source.
+    bool spaced = start > 0 && std::isalnum(static_cast<unsigned char>(out[start - 1])) &&
+                  std::isalnum(static_cast<unsigned char>(out[start]));
+    if (!spaced && start > 0 && p.b >= 0 && previousEnd >= 0 && previousEnd < p.b) {
+      spaced = true;
+      for (int k = previousEnd; k < p.b; ++k)
+        if (sentence[k] != ' ') spaced = false;
+    }
+    if (spaced && out[start - 1] != ' ') {
       out.insert(out.begin() + start, ' ');
       ++start;
     }
+    previousEnd = p.e;
     if (p.b < 0) continue;
     int length = static_cast<int>(out.size() - start);
     auto [it, fresh] = stretches.try_emplace(p.b, Stretch{srcOffset(p.b), srcOffset(p.e)});
