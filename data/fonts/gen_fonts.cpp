@@ -51,7 +51,9 @@ char32_t JisSlotCharacter(iconv_t cd, int n) {
 }
 
 // The GBK code of gbk slot s: lead 0x80 + s / 192, trail 0x40 + s % 192.
-std::uint16_t GbkSlotCode(int s) { return static_cast<std::uint16_t>((0x80 + s / 192) << 8 | (0x40 + s % 192)); }
+std::uint16_t GbkSlotCode(int s) {
+  return static_cast<std::uint16_t>((0x80 + s / 192) << 8 | (0x40 + s % 192));
+}
 
 bool IsJisExtensionCode(std::uint16_t code) {
   return code >= platform::kJisExtensionFirstCode &&
@@ -62,8 +64,8 @@ bool IsJisExtensionCode(std::uint16_t code) {
 // Unifont.
 
 struct HexGlyph {
-  int width = 0;                    // 8 or 16
-  std::vector<std::uint8_t> rows;   // 16 rows of width / 8 bytes
+  int width = 0;                   // 8 or 16
+  std::vector<std::uint8_t> rows;  // 16 rows of width / 8 bytes
 };
 
 using HexFont = std::unordered_map<char32_t, HexGlyph>;
@@ -101,7 +103,9 @@ bool ReadHexFont(const std::string& path, HexFont& font) {
   return true;
 }
 
-bool IsBoxDrawing(char32_t cp) { return cp >= 0x2500 && cp <= 0x257F; }
+bool IsBoxDrawing(char32_t cp) {
+  return cp >= 0x2500 && cp <= 0x257F;
+}
 
 // Puts a Unifont glyph into a 16 x 16 slot (32 bytes). A 16-wide glyph is
 // copied; an 8-wide box-drawing glyph is stretched to 16 so that its lines
@@ -136,11 +140,11 @@ const HexGlyph* Find(const HexFont& font, char32_t cp) {
 struct Rendered {
   char32_t cp = 0;
   int slot = 0;
-  int width = 0;     // pixels
+  int width = 0;  // pixels
   int rows = 0;
-  int left = 0;      // pen to the left edge of the bitmap
-  int top = 0;       // baseline to the top row (up is positive)
-  int advance = 0;   // pixels
+  int left = 0;                   // pen to the left edge of the bitmap
+  int top = 0;                    // baseline to the top row (up is positive)
+  int advance = 0;                // pixels
   std::vector<std::uint8_t> ink;  // rows x width, 0 or 1
 };
 
@@ -184,7 +188,8 @@ class Face {
   bool ok() const { return face_ != nullptr; }
   const std::string& name() const { return name_; }
   bool SetPixelSize(int width, int height) {
-    return FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(width), static_cast<FT_UInt>(height)) == 0;
+    return FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(width), static_cast<FT_UInt>(height)) ==
+           0;
   }
   bool Has(char32_t cp) const { return FT_Get_Char_Index(face_, cp) != 0; }
 
@@ -217,11 +222,13 @@ class Face {
     // Trim empty rows and columns, so that extents are those of the ink.
     int top = 0, bottom = out.rows, left = 0, right = out.width;
     auto rowEmpty = [&](int y) {
-      for (int x = 0; x < out.width; ++x) if (out.ink[y * out.width + x]) return false;
+      for (int x = 0; x < out.width; ++x)
+        if (out.ink[y * out.width + x]) return false;
       return true;
     };
     auto colEmpty = [&](int x) {
-      for (int y = 0; y < out.rows; ++y) if (out.ink[y * out.width + x]) return false;
+      for (int y = 0; y < out.rows; ++y)
+        if (out.ink[y * out.width + x]) return false;
       return true;
     };
     while (top < bottom && rowEmpty(top)) ++top;
@@ -246,22 +253,22 @@ class Face {
 };
 
 struct RenderReport {
-  int characters = 0;  // slots that hold a character
-  int missing = 0;     // characters no face has
-  int fallback = 0;    // characters taken from the second face
+  int characters = 0;     // slots that hold a character
+  int missing = 0;        // characters no face has
+  int fallback = 0;       // characters taken from the second face
   int cutByBaseline = 0;  // glyphs that the common baseline alone would cut
   int nudged = 0;         // of those, moved up or down to fit
   int cutVertical = 0;    // taller than the cell
   int cutHorizontal = 0;
-  int baseline = 0;    // cell row of the baseline
+  int baseline = 0;  // cell row of the baseline
 };
 
 // Lays rendered glyphs into cells of `cellWidth` x `cellHeight` pixels,
 // `stride` bytes a row. The baseline is the one cell row, the same for every
 // glyph, that cuts the fewest glyphs at the top or bottom (ties: the middle
 // of the best range). A glyph that this baseline would cut but that is no
-// taller than the cell is moved up or down just enough to fit. Horizontally each glyph is centred on its advance and
-// moved inside the cell when it sticks out of it.
+// taller than the cell is moved up or down just enough to fit. Horizontally each glyph is centred
+// on its advance and moved inside the cell when it sticks out of it.
 void LayOut(std::vector<Rendered>& glyphs, int cellWidth, int cellHeight, int stride,
             int bytesPerGlyph, std::vector<std::uint8_t>& image, RenderReport& report) {
   std::vector<int> cuts(cellHeight + 1, 0);
@@ -305,7 +312,8 @@ void LayOut(std::vector<Rendered>& glyphs, int cellWidth, int cellHeight, int st
       if (cy < 0 || cy >= cellHeight) continue;
       for (int x = 0; x < g.width; ++x) {
         const int cx = x0 + x;
-        if (cx < 0 || cx >= cellWidth || !g.ink[static_cast<std::size_t>(y) * g.width + x]) continue;
+        if (cx < 0 || cx >= cellWidth || !g.ink[static_cast<std::size_t>(y) * g.width + x])
+          continue;
         cell[cy * stride + cx / 8] |= static_cast<std::uint8_t>(0x80 >> (cx % 8));
       }
     }
@@ -406,16 +414,20 @@ int main(int argc, char** argv) {
   for (const auto& [n, cp] : jisSlots) {
     const HexGlyph* g = Find(unifontJp, cp);
     if (!g) g = Find(unifont, cp);
-    if (g) PutWide(*g, cp, &kan16[static_cast<std::size_t>(n) * 32]);
-    else ++unifontMissing;
+    if (g)
+      PutWide(*g, cp, &kan16[static_cast<std::size_t>(n) * 32]);
+    else
+      ++unifontMissing;
   }
   std::vector<std::uint8_t> gbk16(static_cast<std::size_t>(kGbkSlots) * 32, 0);
   for (const auto& [s, cp] : gbkSlots) {
     const HexGlyph* g = nullptr;
     if (IsJisExtensionCode(GbkSlotCode(s))) g = Find(unifontJp, cp);
     if (!g) g = Find(unifont, cp);
-    if (g) PutWide(*g, cp, &gbk16[static_cast<std::size_t>(s) * 32]);
-    else ++unifontMissing;
+    if (g)
+      PutWide(*g, cp, &gbk16[static_cast<std::size_t>(s) * 32]);
+    else
+      ++unifontMissing;
   }
   // char8x16: printable ASCII and Latin-1; control codes stay blank.
   std::vector<std::uint8_t> char8(256 * 16, 0);
@@ -433,8 +445,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gen_fonts: FreeType does not start\n");
     return 1;
   }
-  bool ok = WriteFile(dir / "kan16x16", kan16, 282752) && WriteFile(dir / "gbk16x16", gbk16, 786432) &&
-            WriteFile(dir / "char8x16", char8, 4096);
+  bool ok = WriteFile(dir / "kan16x16", kan16, 282752) &&
+            WriteFile(dir / "gbk16x16", gbk16, 786432) && WriteFile(dir / "char8x16", char8, 4096);
   {
     Face gbkFace(lib, argv[4]), kanFace(lib, argv[5]), latinFace(lib, argv[6]);
     if (!gbkFace.ok() || !kanFace.ok() || !latinFace.ok()) {
@@ -467,8 +479,10 @@ int main(int argc, char** argv) {
       }
       if (widest <= 12) break;
     }
-    std::vector<std::uint8_t> chr12 = RenderFile(ascii, latinFace, nullptr, 12, 24, 2, 128, latinReport);
-    PrintReport("chr12x24", latinFace.name() + " (" + std::to_string(xppem) + " x 24 px)", latinReport);
+    std::vector<std::uint8_t> chr12 =
+        RenderFile(ascii, latinFace, nullptr, 12, 24, 2, 128, latinReport);
+    PrintReport("chr12x24", latinFace.name() + " (" + std::to_string(xppem) + " x 24 px)",
+                latinReport);
     ok = ok && WriteFile(dir / "gbk24x24", gbk24, 1769472) &&
          WriteFile(dir / "kan24x24", kan24, 636192) && WriteFile(dir / "chr12x24", chr12, 6144);
   }

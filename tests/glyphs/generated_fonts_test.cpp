@@ -99,7 +99,8 @@ TEST_F(GeneratedFontsTest, PaperTakesJapaneseCodesFromKan24x24) {
   const Code a = Jis(4, 2);  // あ, A4 3E
   const std::uint8_t* printed = theFonts.PrinterWideGlyph(a.lead, a.trail);
   const int gbkSlot = (a.lead - 0x80) * 192 + (a.trail - 0x40);
-  const Code gbkCode = Gbk(static_cast<unsigned>((0x80 + gbkSlot / 192) << 8 | (0x40 + gbkSlot % 192)));
+  const Code gbkCode =
+      Gbk(static_cast<unsigned>((0x80 + gbkSlot / 192) << 8 | (0x40 + gbkSlot % 192)));
   const std::uint8_t* other = theFonts.PrinterWideGlyph(gbkCode.lead, gbkCode.trail);
   ASSERT_GE(gbkCode.trail, 0x80);
   EXPECT_NE(std::string(reinterpret_cast<const char*>(printed), 72),
