@@ -19,7 +19,9 @@ constexpr std::string_view kLinesTruncated = "Line(s) truncated !";
 
 }  // namespace
 
-void SetAllocLineFailures(int count) { allocLineFailures = std::max(count, 0); }
+void SetAllocLineFailures(int count) {
+  allocLineFailures = std::max(count, 0);
+}
 
 CTextBuffer::CTextBuffer()
     : caretLine(0),
@@ -45,7 +47,9 @@ CTextBuffer::CTextBuffer()
   StartWithOneLine();
 }
 
-CTextBuffer::~CTextBuffer() { FreeAllLines(); }
+CTextBuffer::~CTextBuffer() {
+  FreeAllLines();
+}
 
 TextLine* CTextBuffer::AllocLine(const char* source) {
   if (allocLineFailures > 0) {
@@ -128,7 +132,9 @@ const char* CTextBuffer::LineText(int index) const {
   return line != nullptr ? line->text : nullptr;
 }
 
-void CTextBuffer::GetCurrentLine(std::string& out) const { out.assign(current->text); }
+void CTextBuffer::GetCurrentLine(std::string& out) const {
+  out.assign(current->text);
+}
 
 void CTextBuffer::GetTextFromCurrent(std::string& out) const {
   out.clear();
@@ -138,7 +144,9 @@ void CTextBuffer::GetTextFromCurrent(std::string& out) const {
   }
 }
 
-void CTextBuffer::ShowMessage(std::string_view text) { platform::ShowMessageBox(text); }
+void CTextBuffer::ShowMessage(std::string_view text) {
+  platform::ShowMessageBox(text);
+}
 
 CaretPair CTextBuffer::ClearAll() {
   FreeAllLines();
@@ -200,7 +208,8 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
     }
     if (mark || fileCoding != kCodingKjdd) {
       try {
-        converted = theCodeTables.ToInternal(std::string_view(block + skip, got - skip), fileCoding);
+        converted =
+            theCodeTables.ToInternal(std::string_view(block + skip, got - skip), fileCoding);
       } catch (const std::bad_alloc&) {
         std::free(block);
         ShowMessage(kMemoryFull);

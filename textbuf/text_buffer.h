@@ -111,9 +111,9 @@ static_assert(offsetof(AlignRecord, peerLength2) == 20);
 // One line: a block from the C heap, allocated by AllocLine and freed by
 // FreeLines or the buffer's destruction together with its records.
 struct TextLine {
-  TextLine* prev;         // null for the first line
-  TextLine* next;         // null for the last line
-  AlignRecord* records;   // heap array ended by start == -1, or null
+  TextLine* prev;             // null for the first line
+  TextLine* next;             // null for the last line
+  AlignRecord* records;       // heap array ended by start == -1, or null
   char text[kLineBytes + 1];  // zero-terminated; zero after the string
 };
 

@@ -9,9 +9,13 @@
 
 namespace {
 
-int Length(const char* text) { return static_cast<int>(strnlen(text, kLineBytes)); }
+int Length(const char* text) {
+  return static_cast<int>(strnlen(text, kLineBytes));
+}
 
-bool IsLead(char c) { return static_cast<std::uint8_t>(c) >= 0x80; }
+bool IsLead(char c) {
+  return static_cast<std::uint8_t>(c) >= 0x80;
+}
 
 // The column where the character before `column` starts.
 int PreviousBoundary(const char* text, int column) {

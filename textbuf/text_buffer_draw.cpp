@@ -14,7 +14,9 @@
 
 namespace {
 
-int Length(const char* text) { return static_cast<int>(strnlen(text, kLineBytes)); }
+int Length(const char* text) {
+  return static_cast<int>(strnlen(text, kLineBytes));
+}
 
 // A column of outside data brought into 0 .. kLineBytes.
 int ClampColumn(long long column) {
@@ -30,8 +32,8 @@ void CTextBuffer::FillRange(int line, const char* text, int from, int to, platfo
   to = std::min(to, kLineBytes - 1);
   const int y = (line - topLine) * kCellHeight;
   for (int c = from; c <= to; ++c) {
-    theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, static_cast<std::uint8_t>(text[c]),
-                      ink, paper);
+    theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, static_cast<std::uint8_t>(text[c]), ink,
+                      paper);
   }
 }
 
@@ -41,7 +43,8 @@ void CTextBuffer::FillSpaces(int line, int from, int to, platform::Colour ink,
   from = std::max(from, 0);
   to = std::min(to, kLineBytes - 1);
   const int y = (line - topLine) * kCellHeight;
-  for (int c = from; c <= to; ++c) theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, ' ', ink, paper);
+  for (int c = from; c <= to; ++c)
+    theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, ' ', ink, paper);
 }
 
 void CTextBuffer::PaintString(int line, int column, const char* text, platform::Colour ink,

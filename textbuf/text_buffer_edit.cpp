@@ -9,9 +9,13 @@
 
 namespace {
 
-int Length(const char* text) { return static_cast<int>(strnlen(text, kLineBytes)); }
+int Length(const char* text) {
+  return static_cast<int>(strnlen(text, kLineBytes));
+}
 
-bool IsLead(std::uint8_t b) { return b >= 0x80; }
+bool IsLead(std::uint8_t b) {
+  return b >= 0x80;
+}
 
 constexpr int kLastColumn = kLineBytes - 1;
 
@@ -93,14 +97,30 @@ CaretPair CTextBuffer::HandleKey(platform::Surface* surface, int code) {
           anchor = Caret() == start ? end : start;
         }
         switch (code - static_cast<int>(EditKey::kShiftPageUp)) {
-          case 0: PageUp(); break;
-          case 1: PageDown(); break;
-          case 2: LineEnd(); break;
-          case 3: LineHome(); break;
-          case 4: CharLeft(); break;
-          case 5: LineUp(false); break;
-          case 6: CharRight(); break;
-          default: LineDown(false); break;
+          case 0:
+            PageUp();
+            break;
+          case 1:
+            PageDown();
+            break;
+          case 2:
+            LineEnd();
+            break;
+          case 3:
+            LineHome();
+            break;
+          case 4:
+            CharLeft();
+            break;
+          case 5:
+            LineUp(false);
+            break;
+          case 6:
+            CharRight();
+            break;
+          default:
+            LineDown(false);
+            break;
         }
         SetSelection(dc, anchor, Caret());
       } else if (code >= 32 && code <= 255 && code != 127) {

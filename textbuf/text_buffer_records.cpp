@@ -23,10 +23,9 @@ void PutInt(unsigned char* out, std::int32_t value) {
 }
 
 std::int32_t GetInt(const unsigned char* in) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(in[0]) |
-                                   (static_cast<std::uint32_t>(in[1]) << 8) |
-                                   (static_cast<std::uint32_t>(in[2]) << 16) |
-                                   (static_cast<std::uint32_t>(in[3]) << 24));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
+      (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24));
 }
 
 void EncodeRecord(const AlignRecord& r, unsigned char* out) {
@@ -68,11 +67,11 @@ void CTextBuffer::SetRecords(const unit* units, int swap) {
   for (std::size_t i = 0; i < n; ++i) {
     const unit& u = units[i];
     if (swap == 1) {
-      records[i] = {u.dst_offset, u.dst_length, u.src_offset, u.src_length, u.src_offset,
-                    u.src_length};
+      records[i] = {u.dst_offset, u.dst_length, u.src_offset,
+                    u.src_length, u.src_offset, u.src_length};
     } else {
-      records[i] = {u.src_offset,  u.src_length, u.dst_offset,
-                    u.dst_length,  u.dst2_offset, u.dst2_length};
+      records[i] = {u.src_offset, u.src_length,  u.dst_offset,
+                    u.dst_length, u.dst2_offset, u.dst2_length};
     }
   }
   records[n] = {-1, 0, 0, 0, 0, 0};

@@ -6,9 +6,13 @@
 
 namespace {
 
-int Length(const char* text) { return static_cast<int>(strnlen(text, kLineBytes)); }
+int Length(const char* text) {
+  return static_cast<int>(strnlen(text, kLineBytes));
+}
 
-bool IsLead(char c) { return static_cast<std::uint8_t>(c) >= 0x80; }
+bool IsLead(char c) {
+  return static_cast<std::uint8_t>(c) >= 0x80;
+}
 
 // The sentence marks, double-byte characters of the internal code.
 bool IsSentenceMark(const char* at) {
