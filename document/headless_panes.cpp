@@ -10,9 +10,16 @@ namespace {
 // moves the other pane's caret too.
 bool MovesLine(int code) {
   switch (code) {
-    case 274: case 275: case 279: case 281:  // Page Up, Page Down, Up, Down
-    case 786: case 787: case 791: case 793:  // the same with Shift
-    case 1044: case 1045:                    // Ctrl+End, Ctrl+Home
+    case 274:
+    case 275:
+    case 279:
+    case 281:  // Page Up, Page Down, Up, Down
+    case 786:
+    case 787:
+    case 791:
+    case 793:  // the same with Shift
+    case 1044:
+    case 1045:  // Ctrl+End, Ctrl+Home
       return true;
     default:
       return false;
@@ -37,7 +44,9 @@ void HeadlessPanes::InsertIntoPane(int row, const char* text) {
   if (onInsert) onInsert(row, text);
 }
 
-void HeadlessPanes::ClearPane(int row) { doc_.buffers[row].ClearAll(); }
+void HeadlessPanes::ClearPane(int row) {
+  doc_.buffers[row].ClearAll();
+}
 
 void HeadlessPanes::PostTransNext() {
   std::lock_guard lock(mutex_);

@@ -38,7 +38,9 @@ ReplacingFileSink::ReplacingFileSink(const std::string& path) : target_(ResolveL
   if (fd_ >= 0) temporary_ = name.data();
 }
 
-ReplacingFileSink::~ReplacingFileSink() { Discard(); }
+ReplacingFileSink::~ReplacingFileSink() {
+  Discard();
+}
 
 void ReplacingFileSink::Discard() {
   if (fd_ >= 0) {

@@ -43,9 +43,9 @@ class CTranslateThread {
   std::mutex mutex;
   std::condition_variable ended;
   bool finished = false;
-  bool abandoned = false;           // no one waits: the worker frees its block
-  DocumentPanes* panes = nullptr;   // where TRANS_NEXT goes; null: nowhere
-  char* block = nullptr;            // the engine's output (C heap)
+  bool abandoned = false;                    // no one waits: the worker frees its block
+  DocumentPanes* panes = nullptr;            // where TRANS_NEXT goes; null: nowhere
+  char* block = nullptr;                     // the engine's output (C heap)
   std::shared_ptr<std::vector<unit>> units;  // a copy of the engine's list
 
   std::thread thread;
