@@ -498,8 +498,9 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
       if (consumed < window.size()) return piece;
     }
   }
+  const std::size_t whole = source.size();
   source = source.substr(0, EndOfText(source, coding));
-  consumed = source.size();
+  consumed = whole;
   if (!loaded || coding < 1 || coding > 6) return std::string(source);
 
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
@@ -604,7 +605,7 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
       i = n;
       break;
   }
-  consumed = stop ? i : n;
+  consumed = stop ? i : whole;
   return out;
 }
 

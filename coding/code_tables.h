@@ -17,9 +17,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -101,7 +101,8 @@ class CCodeTables {
   // ToInternal of a leading piece of `source`, for converting long texts in
   // pieces: once `softLimit` source bytes are passed, the piece ends after the
   // next line feed that stands as a character of its own (outside a JIS run).
-  // `consumed` is the piece's length in source bytes. ToInternal of the
+  // `consumed` is the piece's length in source bytes: all of `source` when
+  // the text ends within the piece (at its end or its first zero). ToInternal of the
   // pieces, joined, is ToInternal of the whole; and because a piece ends with
   // a line feed, so is ToExternal.
   std::string ToInternalPiece(std::string_view source, std::int32_t coding, std::size_t softLimit,

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string viaGbk = theCodeTables.ToInternal(
         platform::Utf16ToGbk(platform::Utf8ToUtf16(text.substr(0, text.find('\0')))), kCodingGbk);
     if (theCodeTables.ToInternal(text, kCodingUtf8) != viaGbk) __builtin_trap();
-    const std::string utf8 = platform::Utf16ToUtf8(
-        platform::GbkToUtf16(theCodeTables.ToExternal(text, kCodingGbk)));
+    const std::string utf8 =
+        platform::Utf16ToUtf8(platform::GbkToUtf16(theCodeTables.ToExternal(text, kCodingGbk)));
     if (theCodeTables.ToExternal(text, kCodingUtf8) != utf8) __builtin_trap();
   }
   return 0;
