@@ -1167,6 +1167,9 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
         t.base = f.size() > 6 ? f[6] : "*";
         if (n->stat == MECAB_UNK_NODE) t.base = "*";
         t.kind = Classify(t.pos, t.pos1);
+        // The dictionary files ASCII punctuation under nouns (":" as サ変接続).
+        if (AllChars(t.surface, [](char32_t c) { return c < 0x80 && !std::isalnum(c); }))
+          t.kind = Kind::kSymbol;
         tokens.push_back(t);
       }
     }
@@ -1224,7 +1227,7 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
     // Latin words and numbers keep a space between them, and so does a
     // piece that followed its predecessor after white space in the source.
     bool spaced = start > 0 && std::isalnum(static_cast<unsigned char>(out[start - 1])) &&
-                  std::isalnum(static_cast<unsigned char>(out[start]));
+                  std::isalnum(static_cast<unsigned char>(out[start])) && previousEnd != p.b;
     if (!spaced && start > 0 && p.b >= 0 && previousEnd >= 0 && previousEnd < p.b) {
       spaced = true;
       for (int k = previousEnd; k < p.b; ++k)
