@@ -51,9 +51,18 @@ CLexicon::CLexicon(std::string_view text) {
         if (flag == "tool") entry.tool = true;
         if (flag == "adv") entry.adv = true;
         if (flag == "node") entry.node = true;
+        if (flag == "count") entry.count = true;
       }
     }
-    entries_.emplace(std::string(fields[0]), std::move(entry));
+    auto [it, fresh] = entries_.emplace(std::string(fields[0]), entry);
+    if (!fresh) {
+      LexiconEntry& e = it->second;
+      e.after |= entry.after, e.to |= entry.to, e.give |= entry.give, e.dui |= entry.dui;
+      e.pos |= entry.pos, e.time |= entry.time, e.person |= entry.person;
+      e.obj |= entry.obj, e.subj |= entry.subj, e.state |= entry.state, e.cheng |= entry.cheng;
+      e.ride |= entry.ride, e.tool |= entry.tool, e.adv |= entry.adv, e.node |= entry.node;
+      e.count |= entry.count;
+    }
   }
 }
 

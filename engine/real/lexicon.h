@@ -22,6 +22,8 @@
 //   tool   a tool: で before it means 用
 //   adv    a noun used as an adverb: no preposition for its に (一緒に → 一起)
 //   node   no 的 after it before a noun (次の行 → 下一行)
+//   count  a number of things (三つ): it goes before the noun it counts
+// A key listed twice keeps its first Chinese and gains the flags of both.
 #pragma once
 
 #include <string>
@@ -35,7 +37,7 @@ struct LexiconEntry {
   bool after = false, to = false, give = false, dui = false;
   bool pos = false, time = false, person = false;
   bool obj = false, subj = false, state = false, cheng = false;
-  bool ride = false, tool = false, adv = false, node = false;
+  bool ride = false, tool = false, adv = false, node = false, count = false;
 };
 
 class CLexicon {

@@ -313,7 +313,7 @@ class CSentenceTranslator {
     bool adjective = false;
     bool negative = false;
     bool can = false;      // できる: 可以, negated 不能
-    bool passive = false;  // される: 被
+    bool passive = false;  // される: 被 before a person's に-phrase
     bool progressive = false;
   };
 
@@ -396,6 +396,7 @@ bool CSentenceTranslator::StartsNounPhrase(std::size_t i) const {
   if (k == Kind::kAdj && (T(i).cform == "基本形" || T(i).cform == "体言接続") &&
       (IsNounKind(T(i + 1).kind) || Is(i + 1, Kind::kPrefix)))
     return true;
+  if (k == Kind::kAdj && Compound(i) > 1) return true;  // 長さ
   return false;
 }
 
@@ -524,13 +525,13 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (t.pos1 == "副詞可能" && !np.empty() && i > 0 && !Is(i - 1, Kind::kGenitive)) break;
       std::size_t n = Compound(i);
       const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b));
-      a.timeLike = (e && e->time) || t.pos1 == "副詞可能";
+      a.timeLike = (e && e->time) || (t.pos1 == "副詞可能" && !(e && e->pos));
       if (e && e->person) a.person = true;
       if (k == Kind::kPronoun && !(e && !e->person)) a.person = true;
       a.ride = e && e->ride;
       a.tool = e && e->tool;
       a.adverbial = e && e->adv;
-      a.count = false;
+      a.count = e && e->count;
       np.push_back(Word(i, i + n));
       i += n;
       if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix))
@@ -540,7 +541,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
-      if ((next && next->pos) || (before && before->node)) {
+      bool times = next && next->time && before && before->time;  // 来週の月曜日
+      if ((next && next->pos) || (before && before->node) || times) {
         ++i;  // 机の上 → 桌子上, 次の行 → 下一行
       } else {
         np.push_back(Function(i, "的"));
@@ -630,6 +632,12 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    if (t.kind == Kind::kAdjAux && (t.base == "やすい" || t.base == "にくい")) {
+      // わかりやすい → 容易懂
+      pred.prefix.insert(pred.prefix.begin(), Function(j, t.base == "やすい" ? "容易" : "难"));
+      ++j;
+      continue;
+    }
     if (t.kind == Kind::kAdjAux && t.base == "ない") {
       pred.negative = true;
       negPiece = Function(j, "不");
@@ -646,12 +654,13 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (pred.negative) negPiece = Piece{};
   }
   if (pred.negative && negPiece.b >= 0) {
-    if ((past || (pred.progressive && !state) || pred.exists) && !pred.copula) negPiece.zh = "没";
+    bool have = !pred.core.empty() && pred.core[0].zh.rfind("有", 0) == 0;
+    if ((past || (pred.progressive && !state) || pred.exists || have) && !pred.copula)
+      negPiece.zh = "没";
     pred.prefix.push_back(negPiece);
   } else if (pred.progressive && !state && !pred.adjective && !pred.exists) {
     pred.prefix.push_back(progPiece);
   }
-  if (pred.passive) pred.prefix.push_back(Inserted("被"));
   if (past && !pred.negative && !pred.copula && !pred.adjective) pred.suffix.push_back(pastPiece);
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か") {
     pred.tail.push_back(Function(j, "吗"));
@@ -752,6 +761,16 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       c.zh = c.zh == "有" ? "在" : "不在";
     }
   }
+  // りんごが三つある → 有三个苹果: a count goes before its noun.
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    Arg& a = args[k];
+    Arg& before = args[k - 1];
+    if (a.role == Role::kBare && a.count && k + 1 == args.size() &&
+        (before.role == Role::kSubject || before.role == Role::kObject)) {
+      before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
+      a.np.clear();
+    }
+  }
   for (std::size_t k = 0; k < args.size(); ++k) {
     Arg& a = args[k];
     Piece prep = a.particle;
@@ -785,6 +804,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         } else if (e && e->to) {
           postVerb = true;
           prep.zh = "到";
+        } else if (pred.passive && a.person) {
+          prep.zh = "被";  // 先生に叱られる → 被老师
         } else if ((e && e->give) || (a.person && !(e && e->dui))) {
           prep.zh = "给";
         } else if (e && e->dui) {
@@ -830,14 +851,6 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         prep.zh = "作为";
         break;
       case Role::kBare:
-        // りんごが三つある → 有三个苹果: a count goes before its noun.
-        if (a.count && k > 0 && k + 1 == args.size()) {
-          Arg& before = args[k - 1];
-          if (before.role == Role::kSubject || before.role == Role::kObject) {
-            before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
-            a.np.clear();
-          }
-        }
         break;
       case Role::kFree:
         break;
@@ -869,7 +882,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
         post.insert(post.end(), a.np.begin(), a.np.end());
   }
-  if (hasPlace) {
+  bool habitual = false;  // 毎日勉強している → 每天学习: a habit, not an action going on
+  for (const Arg& a : args)
+    if (a.timeLike && a.role != Role::kDative && !a.np.empty()) habitual = true;
+  if (hasPlace || habitual) {
     // 庭で遊んでいる → 在院子玩: one 在 is enough.
     pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
                                      [](const Piece& p) { return p.zh == "在"; }),
@@ -972,6 +988,10 @@ Pieces CSentenceTranslator::Run() {
         a.np.pop_back();  // its 的
       }
       a.np.push_back(WordOf(i));
+      // 本当ですか。→ 真的吗？
+      if (k == Kind::kPeriod && !out.empty() && out.back().zh == "吗" && a.np.size() == 1 &&
+          a.np[0].zh == "。")
+        a.np[0].zh = "？";
       args.push_back(std::move(a));
       if (k == Kind::kPeriod) {
         FlushArgs(args, out);
@@ -1010,6 +1030,7 @@ Pieces CSentenceTranslator::Run() {
         modifier.pop_back();  // its 的
         const char* zh = afterClause.at(t.surface);
         if (std::string_view(zh) != "-") a.np.push_back(Function(i, zh));
+        a.adverbial = a.timeLike = true;  // 実行する前に: stays where it stands
         j = i + 1;
       } else {
         j = NounPhrase(i, a);
@@ -1053,12 +1074,20 @@ Pieces CSentenceTranslator::Run() {
         continue;
       }
       j = Particle(j, a);
-      if (a.role == Role::kObject && Is(j, Kind::kVerb) && T(j).base == "する" &&
-          a.np.size() == 1 && (Is(i, Kind::kSahenNoun) || a.np[0].copy || Entry(i))) {
-        // 勉強をする → 学习: the noun is the verb.
+      std::size_t head = j >= 2 ? j - 2 : 0;  // the noun before を
+      bool verbalHead = Is(head, Kind::kSahenNoun) || (a.np.size() == 1 && a.np[0].copy);
+      if (a.role == Role::kObject && Is(j, Kind::kVerb) && T(j).base == "する" && verbalHead &&
+          (a.np.size() == 1 || (a.np.size() >= 3 && Is(head - 1, Kind::kGenitive)))) {
+        // 勉強をする → 学习: the noun is the verb; 部屋の掃除をする → 打扫房间.
         Predicate pred;
-        pred.core.push_back(a.np[0]);
-        pred.entry = Entry(i);
+        pred.core.push_back(a.np.back());
+        pred.entry = Entry(head);
+        if (a.np.size() >= 3) {
+          Arg object;
+          object.role = Role::kObject;
+          object.np.assign(a.np.begin(), a.np.end() - 2);  // without 的 and the verb
+          args.push_back(std::move(object));
+        }
         std::size_t c = Auxiliaries(j + 1, pred);
         if (StartsNounPhrase(c)) {
           modifier = RelativeClause(args, pred);
