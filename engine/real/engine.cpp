@@ -50,8 +50,9 @@ class CUnitLists {
 };
 
 CUnitLists& TheUnitLists() {
-  static CUnitLists* lists = new CUnitLists;  // lives as long as the process
-  return *lists;
+  // Destroyed when the library is unloaded or the process ends.
+  static CUnitLists lists;
+  return lists;
 }
 
 std::atomic<bool> useTm{false};
@@ -93,8 +94,8 @@ class CMemoryStore {
 };
 
 CMemoryStore& TheMemory() {
-  static CMemoryStore* store = new CMemoryStore;
-  return *store;
+  static CMemoryStore store;
+  return store;
 }
 
 // Length of the longest prefix of `text` of at most `limit` bytes that ends
