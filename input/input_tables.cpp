@@ -146,7 +146,7 @@ int CInputMethod::LoadSyllableBytes(const std::uint8_t* bytes, std::size_t size,
   const int n = static_cast<int>(size);
   auto* image = static_cast<std::uint8_t*>(std::malloc(size + 1));
   if (image == nullptr) return -1;
-  std::memcpy(image, bytes, size);
+  if (size > 0) std::memcpy(image, bytes, size);
   image[size] = 0;
   MaskBytes(image, size);
 
@@ -206,7 +206,7 @@ int CInputMethod::LoadWbzxBytes(const std::uint8_t* bytes, std::size_t size) {
   if (size > 0x7FFFFFF0) return -1;
   auto* image = static_cast<std::uint8_t*>(std::malloc(size + 1));
   if (image == nullptr) return -1;
-  std::memcpy(image, bytes, size);
+  if (size > 0) std::memcpy(image, bytes, size);
   MaskBytes(image, size);
   const int lines = static_cast<int>(size / 8);  // a shorter remainder is ignored
   for (int i = 0; i < lines; ++i) {
@@ -244,7 +244,7 @@ int CInputMethod::LoadRomaBytes(const std::uint8_t* bytes, std::size_t size) {
   int count = 0;
   std::size_t p = 0;
   bool ok = true;
-  while (ok) {
+  while (ok && p < size) {
     const void* lf = std::memchr(bytes + p, '\n', size - p);
     if (lf == nullptr) break;  // a last line without a line feed is not used
     std::size_t end = static_cast<const std::uint8_t*>(lf) - bytes;

@@ -49,9 +49,7 @@ int UsageError(const std::string& message) {
 class PrintingPoster final : public InputPoster {
  public:
   void PostUserMessage(int value) override { std::printf("post WM_USER %d\n", value); }
-  void PostCharMessage(std::uint8_t gbkByte) override {
-    std::printf("post WM_CHAR %d\n", gbkByte);
-  }
+  void PostCharMessage(std::uint8_t gbkByte) override { std::printf("post WM_CHAR %d\n", gbkByte); }
 };
 
 // A whole decimal number of 0 to 2^31 - 1.
@@ -65,7 +63,9 @@ bool ParseNumber(std::string_view text, long& value) {
   return value <= 0x7FFFFFFF;
 }
 
-void Key(CInputMethod& ime, int code) { std::printf("result %d\n", ime.ProcessKey(code)); }
+void Key(CInputMethod& ime, int code) {
+  std::printf("result %d\n", ime.ProcessKey(code));
+}
 
 void Show(const CInputMethod& ime) {
   std::printf("method %d\n", ime.method);
