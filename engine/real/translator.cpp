@@ -801,6 +801,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         } else if (e && e->cheng) {
           postVerb = true;
           prep.zh = "成";
+        } else if (e && e->wei) {
+          postVerb = true;
+          prep.zh = "为";
         } else if (e && e->to) {
           postVerb = true;
           prep.zh = "到";
