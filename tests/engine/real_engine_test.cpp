@@ -241,7 +241,7 @@ TEST(EngineParagraph, SplitsAtLineBreaksAndSentenceEndsKeepingCrLf) {
   std::string source = Internal("私は学生です。彼は先生です。\r\n今日は寒い。\n\r\nこれは本です。");
   std::vector<char> out(2048);
   tavo_translate_para(source.c_str(), out.data(), 2048);
-  EXPECT_EQ(Utf8(out.data()), "我是学生。他是老师。\r\n今天冷。\n\r\n这是书。");
+  EXPECT_EQ(Utf8(out.data()), "我是学生。他是老师。\r\n今天很冷。\n\r\n这是书。");
 }
 
 // ---- translation memory ----------------------------------------------------
