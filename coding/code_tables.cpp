@@ -82,14 +82,16 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 std::int64_t CCodeTables::MapSharedFile(platform::SharedMemory& mapping,
                                         const std::uint8_t*& view, const char* fileName,
                                         const char* mappingName) {
-  if (mapping.OpenExisting(mappingName)) {
+  // Tables are shared between the processes of one installation.
+  const std::string directory = GetInstallPath();
+  if (mapping.OpenExisting(mappingName, directory)) {
     view = mapping.Data();
     return 0;
   }
-  platform::FileSource file(JoinPath(GetInstallPath(), fileName));
+  platform::FileSource file(JoinPath(directory, fileName));
   if (!file.IsOpen()) return -1;
   const std::size_t size = file.Length();
-  switch (mapping.Create(mappingName, size + 1)) {
+  switch (mapping.Create(mappingName, directory, size + 1)) {
     case platform::SharedMemory::Opened::kFailed:
       return -1;
     case platform::SharedMemory::Opened::kExisting:

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <thread>
 
 namespace platform {
@@ -35,49 +35,45 @@ bool OwnedByUs(int fd) {
 
 }  // namespace
 
-std::string SharedMemory::ObjectName(const std::string& name) {
-  std::string object = "/" + name + "." + std::to_string(geteuid());
-  if (const char* suffix = std::getenv("TAVO_SHARED_NAME_SUFFIX"); suffix != nullptr) {
-    for (const char* p = suffix; *p != '\0'; ++p) {
-      if (*p != '/') object += *p;
-    }
-  }
-  return object;
+std::string SharedMemory::ObjectName(const std::string& name, const std::string& scope) {
+  // FNV-1a of the scope: stable across processes and runs.
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : scope) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return "/" + name + "." + std::to_string(geteuid()) + "." + hex;
 }
 
 SharedMemory::~SharedMemory() { Close(); }
 
 bool SharedMemory::MapDescriptor(int fd, bool waitReady) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < kHeaderSize) {
-    // The creator has not sized it yet.
-    if (!waitReady) return false;
-  }
   auto deadline = std::chrono::steady_clock::now() + kReadyWait;
   for (;;) {
+    struct stat st {};
+    // Until its creator has sized it, the object is shorter than a header.
     if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= kHeaderSize) {
-      void* base = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
-                        MAP_SHARED, fd, 0);
+      const auto length = static_cast<std::size_t>(st.st_size);
+      void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
       if (base == MAP_FAILED) return false;
       auto* header = static_cast<Header*>(base);
       if (header->ready.load(std::memory_order_acquire) == 1 && header->magic == kMagic &&
-          header->size + kHeaderSize <= static_cast<std::uint64_t>(st.st_size)) {
+          header->size <= length - kHeaderSize) {
         base_ = base;
-        mappedLength_ = static_cast<std::size_t>(st.st_size);
+        mappedLength_ = length;
         data_ = static_cast<std::uint8_t*>(base) + kHeaderSize;
         size_ = static_cast<std::size_t>(header->size);
         return true;
       }
-      munmap(base, static_cast<std::size_t>(st.st_size));
+      munmap(base, length);
     }
     if (!waitReady || std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
-bool SharedMemory::OpenExisting(const std::string& name) {
+bool SharedMemory::OpenExisting(const std::string& name, const std::string& scope) {
   Close();
-  const std::string object = ObjectName(name);
+  const std::string object = ObjectName(name, scope);
   int fd = shm_open(object.c_str(), O_RDWR, 0600);
   if (fd < 0) return false;
   if (!OwnedByUs(fd) || flock(fd, LOCK_SH) != 0) {
@@ -96,10 +92,11 @@ bool SharedMemory::OpenExisting(const std::string& name) {
   return true;
 }
 
-SharedMemory::Opened SharedMemory::Create(const std::string& name, std::size_t size) {
+SharedMemory::Opened SharedMemory::Create(const std::string& name, const std::string& scope,
+                                          std::size_t size) {
   Close();
-  const std::string object = ObjectName(name);
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  const std::string object = ObjectName(name, scope);
+  for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
       if (flock(fd, LOCK_SH) == 0 && ftruncate(fd, static_cast<off_t>(kHeaderSize + size)) == 0) {
@@ -124,7 +121,7 @@ SharedMemory::Opened SharedMemory::Create(const std::string& name, std::size_t s
     }
     if (errno != EEXIST) break;
     // Someone else made it first: use theirs once it is ready.
-    if (OpenExisting(name)) return Opened::kExisting;
+    if (OpenExisting(name, scope)) return Opened::kExisting;
   }
   // Private memory in place of a shared object.
   void* base = mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE,

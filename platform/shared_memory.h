@@ -3,8 +3,8 @@
 // holder closes it.
 //
 // Each object is a POSIX shared memory object named after the table, the user
-// and (for tests) $TAVO_SHARED_NAME_SUFFIX, created with mode 0600 and used
-// only when it belongs to this user. A header in front of the data holds a
+// and a scope (the tables' directory, so that two installations never share
+// tables), created with mode 0600 and used only when it belongs to this user. A header in front of the data holds a
 // ready mark that the creator sets once the data is complete; a process that
 // finds the object waits for the mark. Holders are counted by shared locks on
 // the object, which the kernel drops when a holder dies: the holder that can
@@ -32,13 +32,13 @@ class SharedMemory {
 
   // Maps the existing object `name` if there is one and it becomes ready in
   // time. Returns false when there is none (or it cannot be used).
-  bool OpenExisting(const std::string& name);
+  bool OpenExisting(const std::string& name, const std::string& scope);
 
   // Creates the object `name` with `size` data bytes. When another process
   // creates it at the same moment, its table is mapped instead (kExisting).
   // When no shared object can be made, private memory stands in (kCreated):
   // sharing is an optimisation and a private copy behaves the same.
-  Opened Create(const std::string& name, std::size_t size);
+  Opened Create(const std::string& name, const std::string& scope, std::size_t size);
 
   // Publishes the filled data to other processes.
   void MarkReady();
@@ -50,8 +50,8 @@ class SharedMemory {
   std::size_t Size() const { return size_; }
   bool IsShared() const { return fd_ >= 0; }
 
-  // The system-wide name used for table `name` in this process.
-  static std::string ObjectName(const std::string& name);
+  // The system-wide name of table `name` in `scope`: "/NAME.UID.HASH".
+  static std::string ObjectName(const std::string& name, const std::string& scope);
 
  private:
   bool MapDescriptor(int fd, bool waitReady);

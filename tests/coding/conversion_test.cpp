@@ -1,21 +1,31 @@
+// Conversions between the internal code and the external codings, with the
+// generated code tables of the build tree.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "coding/code_tables.h"
+#include "platform/code_page.h"
 #include "platform/machine_settings.h"
+#include "tests/coding/test_support.h"
 
 namespace {
 
 class ConversionTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
-    theCodeTables.LoadCodeTables();
-  }
+  static void SetUpTestSuite() { testing_support::LoadTablesFrom(TAVO_TEST_DATA_DIR); }
   static void TearDownTestSuite() {
     theCodeTables.Unload();
     platform::ClearMachineSettingOverrides();
+  }
+  void SetUp() override { ASSERT_EQ(theCodeTables.loaded, 1); }
+
+  static std::string In(const std::string& s, int coding) {
+    return theCodeTables.ToInternal(s, coding);
+  }
+  static std::string Out(const std::string& s, int coding) {
+    return theCodeTables.ToExternal(s, coding);
   }
 };
 
@@ -26,20 +36,197 @@ struct Case {
 };
 
 TEST_F(ConversionTest, KnownCharactersConvertBothWays) {
-  ASSERT_EQ(theCodeTables.loaded, 1);
   const Case cases[] = {
-      {kCodingEuc, "\xB0\xA1", "\xB1\x3A"},
+      {kCodingEuc, "\xB0\xA1", "\xB1\x3A"},                // 亜
       {kCodingShiftJis, "\x88\x9F", "\xB1\x3A"},
       {kCodingJis, "\x1B$B0!\x1B(B", "\xB1\x3A"},
-      {kCodingEuc, "\xA5\xA2", "\xA5\x45"},
+      {kCodingEuc, "\xA5\xA2", "\xA5\x45"},                // ア
       {kCodingShiftJis, "\x83\x41", "\xA5\x45"},
+      {kCodingEuc, "\xA1\xBC", "\xA1\x43"},                // ー
       {kCodingShiftJis, "\x81\x5B", "\xA1\x43"},
-      {kCodingShiftJis, "\x81\x40", "\xA1\x28"},
-      {kCodingJis, "A\x1B$B0!;z\x1B(BB", "A\xB1\x3A\xBE\x32" "B"},
+      {kCodingShiftJis, "\x81\x40", "\xA1\x28"},           // ideographic space
+      {kCodingJis, "A\x1B$B0!;z\x1B(BB", "A\xB1\x3A\xBE\x32" "B"},  // one run for 亜字
+      {kCodingEuc, "abc\r\n", "abc\r\n"},
+      {kCodingUtf8, "\xE4\xBA\x9C", "\xB1\x3A"},           // 亜 through the tables
+      {kCodingUnicode, std::string("\x9C\x4E", 2), "\xB1\x3A"},
+      {kCodingUnicode, std::string("A\0", 2), "A"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(theCodeTables.ToInternal(c.external, c.coding), c.internal) << c.coding;
-    EXPECT_EQ(theCodeTables.ToExternal(c.internal, c.coding), c.external) << c.coding;
+    EXPECT_EQ(In(c.external, c.coding), c.internal) << "coding " << c.coding;
+    EXPECT_EQ(Out(c.internal, c.coding), c.external) << "coding " << c.coding;
+  }
+}
+
+TEST_F(ConversionTest, JisRunClosesBeforeGbkCode) {
+  // 亜 then the GBK code of 啊: the run ends before the GBK pair.
+  EXPECT_EQ(Out("\xB1\x3A\xB0\xA1", kCodingJis), "\x1B$B0!\x1B(B\xB0\xA1");
+  // An unclosed run ends with the text.
+  EXPECT_EQ(In("\x1B$B0!", kCodingJis), "\xB1\x3A");
+  // ESC ( J closes a run too.
+  EXPECT_EQ(In("\x1B$B0!\x1B(JA", kCodingJis), "\xB1\x3A" "A");
+}
+
+TEST_F(ConversionTest, GbkCodeOfChineseCharacterStaysAndLeavesAsUtf8) {
+  EXPECT_EQ(In("\xB0\xA1", kCodingGbk), "\xB0\xA1");  // 啊 is no JIS character
+  EXPECT_EQ(Out("\xB0\xA1", kCodingUtf8), "\xE5\x95\x8A");
+  EXPECT_EQ(Out("\xB0\xA1", kCodingGbk), "\xB0\xA1");
+}
+
+TEST_F(ConversionTest, Utf16OutputOfOneLetter) {
+  // The result holds the units; the caller's terminator makes it 41 00 00 00.
+  EXPECT_EQ(Out("A", kCodingUnicode), std::string("A\0", 2));
+}
+
+TEST_F(ConversionTest, LoneLeadByteAtTheEndIsDropped) {
+  const Case cases[] = {
+      {kCodingShiftJis, "A\x88", "A"},
+      {kCodingEuc, "A\xB0", "A"},
+      {kCodingGbk, "A\xB0", "A"},
+      {kCodingJis, "A\xB0", "A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.coding;
+  for (int coding = 1; coding <= 5; ++coding) EXPECT_EQ(Out("A\xB1", coding), "A") << coding;
+}
+
+TEST_F(ConversionTest, TextEndsAtItsFirstZero) {
+  EXPECT_EQ(In(std::string("A\0B", 3), kCodingEuc), "A");
+  EXPECT_EQ(Out(std::string("A\0B", 3), kCodingShiftJis), "A");
+  EXPECT_EQ(In(std::string("A\0\0\0B\0", 6), kCodingUnicode), "A");
+}
+
+TEST_F(ConversionTest, InternalCodeOutsideTheTablesBecomesStars) {
+  // FF 7E is inside the Japanese region but no JIS character.
+  EXPECT_EQ(Out("\xFF\x7E", kCodingGbk), "**");
+  EXPECT_EQ(Out("\xFF\x7E", kCodingUtf8), "**");
+}
+
+TEST_F(ConversionTest, UnmappableBytesGiveTheGetaMark) {
+  const std::string geta = "\xA2\x3C";
+  const Case cases[] = {
+      {kCodingShiftJis, "\xF0\x40", geta},  // user-defined row
+      {kCodingShiftJis, "\x80\x40", geta},
+      {kCodingEuc, "\x8E\xB1", geta},       // half-width kana by single shift
+      {kCodingEuc, "\xFE\xFE", geta},       // row 94
+      {kCodingJis, "\x1B$B\x7F\x21\x1B(B", geta},
+  };
+  for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.coding;
+  // A pair below the region has no JIS bytes either.
+  EXPECT_EQ(Out("\x90\x50", kCodingEuc), "\xA2\xAE");
+  EXPECT_EQ(Out("\x90\x50", kCodingShiftJis), "\x81\xAC");
+}
+
+TEST_F(ConversionTest, HalfWidthKatakanaTakesTheLongestKey) {
+  // ｶﾞ is one character, ｱ another, ﾊﾟ one more.
+  EXPECT_EQ(Out(In("\xB6\xDE\xB1\xCA\xDF", kCodingShiftJis), kCodingShiftJis),
+            "\x83\x4B\x83\x41\x83\x70");
+  // A lone sound mark is the full-width mark.
+  EXPECT_EQ(Out(In("\xDE", kCodingShiftJis), kCodingShiftJis), "\x81\x4A");
+}
+
+// Every JIS X 0208 character, enumerated through EUC-JP: the row and cell
+// arithmetic must agree across the three Japanese codings, and the tables
+// must carry every one of them through GBK, UTF-8 and UTF-16.
+TEST_F(ConversionTest, EveryJisCharacterRoundTrips) {
+  int characters = 0;
+  for (int row = 1; row <= 84; ++row) {  // JIS X 0208 has no rows beyond 84
+    for (int cell = 1; cell <= 94; ++cell) {
+      const std::string euc{static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
+      const std::string utf8 = Out(In(euc, kCodingEuc), kCodingUtf8);
+      if (utf8 == "**") continue;  // not a JIS X 0208 character
+      ++characters;
+      const int n = (row - 1) * 94 + (cell - 1);
+      const std::string internal{static_cast<char>(0xA1 + n / 87),
+                                 static_cast<char>(0x28 + n % 87)};
+      ASSERT_EQ(In(euc, kCodingEuc), internal) << row << "-" << cell;
+      for (int coding : {kCodingEuc, kCodingShiftJis, kCodingJis, kCodingUtf8, kCodingGbk,
+                         kCodingUnicode}) {
+        const std::string external = Out(internal, coding);
+        ASSERT_EQ(In(external, coding), internal) << row << "-" << cell << " coding " << coding;
+      }
+    }
+  }
+  EXPECT_EQ(characters, 6879);
+}
+
+TEST_F(ConversionTest, SymbolsThatGbkLacksSurviveUtf8AndUtf16) {
+  // 〜 − ・ ≪ ≫ ♪ † ‡ Å ¬: read from UTF-8, written back as UTF-8 and UTF-16.
+  const std::string text = "〜−・≪≫♪†‡\u212B¬∀∃¢£";  // U+212B is the JIS angstrom sign
+  const std::string internal = In(text, kCodingUtf8);
+  EXPECT_EQ(internal.find('?'), std::string::npos);
+  EXPECT_EQ(Out(internal, kCodingUtf8), text);
+  const std::string utf16 = Out(internal, kCodingUnicode);
+  EXPECT_EQ(In(utf16, kCodingUnicode), internal);
+  // Their Japanese codes are the ones EUC-JP gives.
+  EXPECT_EQ(Out(internal, kCodingEuc).substr(0, 2), "\xA1\xC1");  // 〜 is row 1 cell 33
+  EXPECT_EQ(platform::JisExtensionCharacters().size(), 29u);
+}
+
+TEST_F(ConversionTest, GbkCodeWithLowTrailIsNeverMisread) {
+  // 丂 (GBK 81 40) is no JIS character; kept as it is it would read as an
+  // internal code of its own, so it becomes the geta mark.
+  EXPECT_EQ(In("\x81\x40", kCodingGbk), "\xA2\x3C");
+  EXPECT_EQ(In("丂", kCodingUtf8), "\xA2\x3C");
+  // The geta mark itself leaves as its own GBK code.
+  EXPECT_EQ(Out("\xA2\x3C", kCodingGbk), "\xA1\xFE");
+}
+
+TEST_F(ConversionTest, CharactersThatGbkLacksBecomeQuestionMarks) {
+  // An emoji and a half-width katakana have no GBK code.
+  EXPECT_EQ(In("\xF0\x9F\x98\x80", kCodingUtf8), "?");
+  EXPECT_EQ(In("\xEF\xBD\xB1", kCodingUtf8), "?");
+  // Malformed UTF-8 too.
+  EXPECT_EQ(In("\xC3(", kCodingUtf8), "?(");
+}
+
+TEST(ConversionWithoutTables, EveryCodingCopies) {
+  ASSERT_EQ(theCodeTables.loaded, 0);
+  for (int coding = -1; coding <= 7; ++coding) {
+    EXPECT_EQ(theCodeTables.ToInternal("\x88\x9F", coding), "\x88\x9F") << coding;
+    EXPECT_EQ(theCodeTables.ToExternal(std::string("\xB1\x3A\0X", 4), coding), "\xB1\x3A");
+  }
+  // UTF-16 text is copied up to its first zero byte, not its zero unit.
+  EXPECT_EQ(theCodeTables.ToInternal(std::string("A\0B\0", 4), kCodingUnicode), "A");
+}
+
+TEST(InternalCode, JapaneseRegionArithmetic) {
+  struct Region {
+    int row, cell;
+    std::uint8_t lead, trail;
+  };
+  const Region cases[] = {
+      {4, 1, 0xA4, 0x3D},  {5, 2, 0xA5, 0x45},  {16, 1, 0xB1, 0x3A},
+      {1, 1, 0xA1, 0x28},  {88, 87, 0xFF, 0x7E}, {2, 2, 0xA2, 0x30},
+  };
+  for (const Region& r : cases) {
+    const int n = (r.row - 1) * 94 + (r.cell - 1);
+    EXPECT_TRUE(InJapaneseRegion(r.lead, r.trail));
+    EXPECT_EQ(JisIndex(r.lead, r.trail), n) << r.row << "-" << r.cell;
+  }
+  EXPECT_FALSE(InJapaneseRegion(0x90, 0x50));
+  EXPECT_FALSE(InJapaneseRegion(0xB0, 0xA1));
+}
+
+TEST(InternalCode, IsKana) {
+  struct KanaCase {
+    std::string text;
+    int from, to;
+    int expected;
+  };
+  const KanaCase cases[] = {
+      {"\xA4\x3D\xA5\x45", 0, 2, 1},  // ぁ ア
+      {"\xA4\x3D\xB1\x3A", 0, 2, 0},  // ぁ 亜
+      {"\xA1\x43", 0, 0, 1},          // ー
+      {"\xA6\x42", 0, 0, 1},          // ヶ
+      {"\xA6\x43", 0, 0, 0},
+      {"\xA4\x3C", 0, 0, 0},          // just before ぁ
+      {"\xA4\xA2", 0, 0, 1},          // GBK hiragana pass too
+      {"\xB1\x3A", 2, 0, 1},          // empty range
+  };
+  for (const KanaCase& c : cases) {
+    EXPECT_EQ(CCodeTables::IsKana(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.from,
+                                  c.to),
+              c.expected)
+        << c.text;
   }
 }
 

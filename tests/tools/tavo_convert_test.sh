@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs tavo-convert as a user would: round trips through every coding, NUL
+# bytes and byte order marks, and its errors and exit codes.
+set -u
+convert=$1
+data=$2
+sample=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+run() { "$convert" --data "$data" "$@"; }
+hex() { od -An -tx1 -v "$1" | tr -d " \n"; }
+
+# A golden round trip: UTF-8 -> every coding -> UTF-8 gives the sample back.
+cp "$sample" "$work/step0"
+i=0
+for coding in shift_jis iso-2022-jp euc-jp utf-16le gbk kjdd utf-8; do
+  prev=$i; i=$((i + 1))
+  from=$([ $prev -eq 0 ] && echo utf-8 || echo "$last")
+  run -f "$from" -t "$coding" "$work/step$prev" -o "$work/step$i" || fail "convert $from -> $coding"
+  last=$coding
+done
+cmp -s "$sample" "$work/step$i" || fail "round trip changed the sample"
+
+# A NUL byte does not end the text; it passes through in every coding.
+printf 'A\0\xe4\xba\x9c' > "$work/nul"
+run -f utf8 -t sjis "$work/nul" -o "$work/nul.sjis"
+[ "$(hex "$work/nul.sjis")" = "4100889f" ] || fail "NUL in UTF-8 -> Shift JIS: $(hex "$work/nul.sjis")"
+run -f utf8 -t unicode "$work/nul" -o "$work/nul.u16"
+[ "$(hex "$work/nul.u16")" = "410000009c4e" ] || fail "NUL in UTF-8 -> UTF-16: $(hex "$work/nul.u16")"
+
+# Byte order marks: skipped on input, written with --bom.
+printf '\xef\xbb\xbf\xe4\xba\x9c' | run -f utf-8 -t euc > "$work/bom.euc"
+[ "$(hex "$work/bom.euc")" = "b0a1" ] || fail "UTF-8 mark not skipped"
+printf '\xff\xfe\x9c\x4e' | run -f 6 -t 1 > "$work/bom16.euc"
+[ "$(hex "$work/bom16.euc")" = "b0a1" ] || fail "UTF-16 mark not skipped"
+printf '\xb0\xa1' | run -f euc -t UTF-16LE --bom > "$work/out16"
+[ "$(hex "$work/out16")" = "fffe9c4e" ] || fail "--bom for UTF-16: $(hex "$work/out16")"
+printf '\xb0\xa1' | run -f EUC -t utf8 --bom > "$work/out8"
+[ "$(hex "$work/out8")" = "efbbbfe4ba9c" ] || fail "--bom for UTF-8"
+
+# Exit codes: 0 help, 2 usage, 1 failure.
+"$convert" --help > /dev/null; [ $? -eq 0 ] || fail "--help"
+run -f nonsense -t utf8 < /dev/null 2> /dev/null; [ $? -eq 2 ] || fail "unknown coding not 2"
+run -f utf8 < /dev/null 2> /dev/null; [ $? -eq 2 ] || fail "missing -t not 2"
+run -f utf8 -t sjis --frobnicate < /dev/null 2> /dev/null; [ $? -eq 2 ] || fail "bad option not 2"
+run -f utf8 -t sjis "$work/does-not-exist" 2> "$work/err"; [ $? -eq 1 ] || fail "unreadable input not 1"
+grep -q "does-not-exist" "$work/err" || fail "unreadable input not named"
+"$convert" --data "$work/empty" -f utf8 -t sjis < /dev/null 2> "$work/err"; [ $? -eq 1 ] || fail "missing tables not 1"
+grep -q "code tables not found" "$work/err" || fail "missing tables not reported"
+TAVO_MACHINE_SETTINGS=$work/none.ini "$convert" -f utf8 -t sjis < /dev/null 2> "$work/err"
+[ $? -eq 1 ] || fail "no settings not 1"
+grep -q "1111" "$work/err" || fail "no settings: 1111 not shown"
+
+echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
+[ $failures -eq 0 ]
