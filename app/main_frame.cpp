@@ -106,7 +106,12 @@ QIcon SvgIcon(const char* name) {
 
 }  // namespace
 
+// The icons are compiled into the library; a static library needs its
+// resources named once to keep them.
+static void InitResources() { Q_INIT_RESOURCE(tavo); }
+
 CMainFrame::CMainFrame(CTavoApp* app) : app(app) {
+  InitResources();
   useTransMem = 0;
   tavo_use_tm(0);
 
