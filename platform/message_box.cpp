@@ -42,4 +42,30 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
   return std::exchange(Hook(), std::move(hook));
 }
 
+namespace {
+
+QuestionHook& Question() {
+  static QuestionHook hook;
+  return hook;
+}
+
+}  // namespace
+
+MessageAnswer AskMessageBox(std::string_view text, std::string_view caption,
+                            MessageButtons buttons) {
+  QuestionHook hook;
+  {
+    std::lock_guard lock(HookMutex());
+    hook = Question();
+  }
+  if (hook) return hook(text, caption, buttons);
+  PrintToStderr(text, caption);
+  return buttons == MessageButtons::kYesNoCancel ? MessageAnswer::kCancel : MessageAnswer::kNo;
+}
+
+QuestionHook SetQuestionHook(QuestionHook hook) {
+  std::lock_guard lock(HookMutex());
+  return std::exchange(Question(), std::move(hook));
+}
+
 }  // namespace platform

@@ -1,0 +1,343 @@
+// Reading and writing text files, the line list and its allocation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "coding/code_tables.h"
+#include "coding/coding_settings.h"
+#include "platform/byte_stream.h"
+#include "platform/machine_settings.h"
+#include "tests/textbuf/buffer_fixture.h"
+#include "textbuf/text_buffer.h"
+
+namespace {
+
+using textbuf_test::Lines;
+using textbuf_test::MessageRecorder;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
+    theCodeTables.LoadCodeTables();
+  }
+  static void TearDownTestSuite() {
+    theCodeTables.Unload();
+    platform::ClearMachineSettingOverrides();
+  }
+  void SetUp() override { fileCoding = 0; }
+  void TearDown() override {
+    fileCoding = 0;
+    SetAllocLineFailures(0);
+  }
+};
+
+struct ReadCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> lines;
+  bool truncated;
+};
+
+std::string Repeat(char c, int n) {
+  return std::string(n, c);
+}
+
+TEST_F(TextFileTest, SplitsLinesByTheReadingRules) {
+  const std::string dbc = "\xB1\x3A";  // a double-byte character
+  const ReadCase cases[] = {
+      {"empty file", "", {""}, false},
+      {"one letter", "a", {"a"}, false},
+      {"letter and CR LF", "a\r\n", {"a"}, false},
+      {"letter and two CR LF", "a\r\n\r\n", {"a", ""}, false},
+      {"only CR LF", "\r\n", {""}, false},
+      {"CR LF is one break", "a\r\nb", {"a", "b"}, false},
+      {"LF LF", "a\n\nb", {"a", "", "b"}, false},
+      {"CR CR", "a\r\rb", {"a", "", "b"}, false},
+      {"LF CR", "a\n\rb", {"a", "", "b"}, false},
+      {"1024 bytes and CR LF", Repeat('x', 1024) + "\r\n", {Repeat('x', 1024)}, false},
+      {"1025 bytes", Repeat('x', 1025), {Repeat('x', 1024), "x"}, true},
+      {"double-byte at 1023", Repeat('x', 1023) + dbc, {Repeat('x', 1023), dbc}, true},
+      {"double-byte at 1022", Repeat('x', 1022) + dbc, {Repeat('x', 1022) + dbc}, false},
+      {"tab at 5", "abcde\tz", {"abcde   z"}, false},
+      {"tab at 8", "abcdefgh\tz", {"abcdefgh        z"}, false},
+      {"tab at 1020 fills the line",
+       Repeat('x', 1020) + "\tz",
+       {Repeat('x', 1020) + "    ", "z"},
+       true},
+      {"tab at 1020 at the end", Repeat('x', 1020) + "\t", {Repeat('x', 1020) + "    "}, false},
+      {"zero byte ends the text", std::string("ab\0cd", 5), {"ab"}, false},
+      {"BOM kept with convert 0",
+       "\xFF\xFE"
+       "a",
+       {"\xFF\xFE"
+        "a"},
+       false},
+      {"lone lead byte at the end", "ab\xB1", {"ab"}, false},
+      {"lead byte before CR pairs with it",
+       "a\xB1\rb",
+       {"a\xB1\r"
+        "b"},
+       false},
+  };
+  for (const ReadCase& c : cases) {
+    MessageRecorder messages;
+    CTextBuffer buffer;
+    platform::MemorySource source(c.file);
+    EXPECT_TRUE(buffer.ReadText(source, 0)) << c.name;
+    EXPECT_EQ(Lines(buffer), c.lines) << c.name;
+    EXPECT_EQ(buffer.modified, c.truncated ? 1 : 0) << c.name;
+    EXPECT_EQ(messages.texts, c.truncated ? std::vector<std::string>{"Line(s) truncated !"}
+                                          : std::vector<std::string>{})
+        << c.name;
+    EXPECT_EQ(buffer.Caret(), (CaretPair{0, 0})) << c.name;
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "") << c.name;
+  }
+}
+
+TEST_F(TextFileTest, ManyTruncatedLinesShowTheMessageOnce) {
+  MessageRecorder messages;
+  CTextBuffer buffer;
+  const std::string file = Repeat('a', 3000) + "\r\n" + Repeat('b', 2000);
+  platform::MemorySource source(file);
+  buffer.ReadText(source, 0);
+  EXPECT_EQ(Lines(buffer),
+            (std::vector<std::string>{Repeat('a', 1024), Repeat('a', 1024), Repeat('a', 952),
+                                      Repeat('b', 1024), Repeat('b', 976)}));
+  EXPECT_EQ(messages.texts.size(), 1u);
+}
+
+TEST_F(TextFileTest, ByteOrderMarksSetTheFileCoding) {
+  ASSERT_EQ(theCodeTables.loaded, 1);
+  struct Case {
+    const char* name;
+    std::int32_t codingBefore;
+    std::string file;
+    std::vector<std::string> lines;
+    std::int32_t codingAfter;
+  };
+  const Case cases[] = {
+      {"UTF-16 mark",
+       0,
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0\x9C\x4E",
+                   10),
+       {"a", "\xB1\x3A"},
+       6},
+      {"UTF-8 mark",
+       0,
+       "\xEF\xBB\xBF"
+       "a\r\n\xE4\xBA\x9C",
+       {"a", "\xB1\x3A"},
+       4},
+      {"mark wins over the setting", 2, "\xEF\xBB\xBF\xE4\xBA\x9C", {"\xB1\x3A"}, 4},
+      {"Shift JIS without mark",
+       2,
+       "\x88\x9F"
+       "b",
+       {"\xB1\x3A"
+        "b"},
+       2},
+      {"internal code without mark", 0, "\xB1\x3A", {"\xB1\x3A"}, 0},
+  };
+  for (const Case& c : cases) {
+    fileCoding = c.codingBefore;
+    CTextBuffer buffer;
+    platform::MemorySource source(c.file);
+    buffer.ReadText(source, 1);
+    EXPECT_EQ(Lines(buffer), c.lines) << c.name;
+    EXPECT_EQ(fileCoding, c.codingAfter) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, WritesEveryLineWithABreakAndTheMarkOfItsCoding) {
+  ASSERT_EQ(theCodeTables.loaded, 1);
+  struct Case {
+    const char* name;
+    std::int32_t coding;
+    int convert;
+    std::string text;  // internal code, as read with convert 0
+    std::string file;
+  };
+  const Case cases[] = {
+      {"one empty line", 0, 1, "", "\r\n"},
+      {"internal code", 0, 1, "a\r\n\xB1\x3A", "a\r\n\xB1\x3A\r\n"},
+      {"UTF-16", 6, 1, "a\r\n\xB1\x3A",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0\x9C\x4E\r\0\n\0",
+                   14)},
+      {"UTF-8", 4, 1, "\xB1\x3A", "\xEF\xBB\xBF\xE4\xBA\x9C\r\n"},
+      {"Shift JIS", 2, 1, "\xB1\x3A", "\x88\x9F\r\n"},
+      {"convert 0 ignores the coding", 6, 0, "\xB1\x3A", "\xB1\x3A\r\n"},
+  };
+  for (const Case& c : cases) {
+    CTextBuffer buffer;
+    textbuf_test::Fill(buffer, c.text);
+    buffer.modified = 1;
+    fileCoding = c.coding;
+    platform::MemorySink sink;
+    EXPECT_TRUE(buffer.WriteText(sink, c.convert)) << c.name;
+    EXPECT_EQ(sink.Data(), c.file) << c.name;
+    EXPECT_EQ(buffer.modified, 0) << c.name;
+  }
+}
+
+TEST_F(TextFileTest, UnicodeFileRoundTripsWithItsMark) {
+  ASSERT_EQ(theCodeTables.loaded, 1);
+  const std::string file(
+      "\xFF\xFE"
+      "a\0b\0\r\0\n\0\x9C\x4E\r\0\n\0",
+      16);
+  CTextBuffer buffer;
+  platform::MemorySource source(file);
+  buffer.ReadText(source, 1);
+  EXPECT_EQ(fileCoding, 6);
+  platform::MemorySink sink;
+  buffer.WriteText(sink, 1);
+  EXPECT_EQ(sink.Data(), file);
+}
+
+TEST_F(TextFileTest, WritingFromAnyCaretLineStartsAtTheFirstLine) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "one\r\ntwo\r\nthree");
+  buffer.MoveCaretTo(nullptr, 2, 1);
+  platform::MemorySink sink;
+  buffer.WriteText(sink, 0);
+  EXPECT_EQ(sink.Data(), "one\r\ntwo\r\nthree\r\n");
+}
+
+class FailingSink : public platform::ByteSink {
+ public:
+  using ByteSink::Write;
+  bool Write(const void*, std::size_t) override { return false; }
+};
+
+TEST_F(TextFileTest, AFailedWriteIsReportedAndKeepsTheBufferModified) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "abc");
+  buffer.modified = 1;
+  FailingSink sink;
+  EXPECT_FALSE(buffer.WriteText(sink, 0));
+  EXPECT_EQ(buffer.modified, 1);
+}
+
+class ShortSource : public platform::ByteSource {
+ public:
+  std::size_t Length() const override { return 10; }
+  std::size_t Read(void* buffer, std::size_t size) override {
+    if (done_) return 0;
+    done_ = true;
+    const std::size_t n = std::min<std::size_t>(size, 3);
+    std::memcpy(buffer, "abc", n);
+    return n;
+  }
+
+ private:
+  bool done_ = false;
+};
+
+TEST_F(TextFileTest, ASourceThatEndsEarlyIsReported) {
+  CTextBuffer buffer;
+  ShortSource source;
+  EXPECT_FALSE(buffer.ReadText(source, 0));
+  EXPECT_EQ(Lines(buffer), std::vector<std::string>{"abc"});
+}
+
+TEST_F(TextFileTest, LineQueries) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "abc\r\nde\r\nfgh");
+  buffer.MoveCaretTo(nullptr, 1, 0);
+  EXPECT_EQ(buffer.LineCount(), 3);
+  EXPECT_STREQ(buffer.LineText(0), "abc");
+  EXPECT_STREQ(buffer.LineText(2), "fgh");
+  EXPECT_EQ(buffer.LineText(3), nullptr);
+  EXPECT_EQ(buffer.LineText(-1), nullptr);
+  std::string text;
+  buffer.GetCurrentLine(text);
+  EXPECT_EQ(text, "de");
+  buffer.GetTextFromCurrent(text);
+  EXPECT_EQ(text, "de\r\nfgh");
+}
+
+TEST_F(TextFileTest, ClearAllKeepsModesAndStartsAgain) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "abc\r\nde");
+  buffer.insertMode = 0;
+  buffer.bilingual = 1;
+  buffer.topLine = 1;
+  buffer.MoveCaretTo(nullptr, 1, 2);
+  buffer.SetSelection(nullptr, {0, 0}, {1, 1});
+  EXPECT_EQ(buffer.ClearAll(), (CaretPair{0, 0}));
+  EXPECT_EQ(Lines(buffer), std::vector<std::string>{""});
+  EXPECT_EQ(buffer.modified, 1);
+  EXPECT_EQ(buffer.hasSelection, 0u);
+  EXPECT_EQ(buffer.topLine, 0);
+  EXPECT_EQ(buffer.insertMode, 0u);
+  EXPECT_EQ(buffer.bilingual, 1);
+}
+
+TEST_F(TextFileTest, ALineThatCannotBeAllocatedLeavesAValidBuffer) {
+  {
+    MessageRecorder messages;
+    SetAllocLineFailures(1);
+    CTextBuffer buffer;  // construction
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"memory is full !"});
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
+    // The buffer works: it reads and edits as usual.
+    textbuf_test::Fill(buffer, "ab\r\ncd");
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"ab", "cd"}));
+  }
+  {
+    CTextBuffer buffer;
+    MessageRecorder messages;
+    SetAllocLineFailures(1);
+    const std::string file = "one\r\ntwo\r\nthree";
+    platform::MemorySource source(file);
+    EXPECT_FALSE(buffer.ReadText(source, 0));  // reading: the second line fails
+    EXPECT_EQ(Lines(buffer), std::vector<std::string>{"one"});
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"memory is full !"});
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
+  }
+  {
+    CTextBuffer buffer;
+    textbuf_test::Fill(buffer, "one\r\ntwo");
+    MessageRecorder messages;
+    SetAllocLineFailures(1);
+    buffer.ClearAll();
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"memory is full !"});
+    EXPECT_EQ(Lines(buffer), std::vector<std::string>{""});
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
+    // The stand-in line is left for a real one when the text is read again.
+    textbuf_test::Fill(buffer, "x\r\ny");
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"x", "y"}));
+  }
+}
+
+TEST_F(TextFileTest, FreeLinesFreesConsecutiveLinesAndRelinksTheHead) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "a\r\nb\r\nc\r\nd");
+  TextLine* first = buffer.current;
+  buffer.FreeLines(&first->next, 2);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_STREQ(first->next->text, "d");
+  first->next->prev = first;  // the caller relinks
+  EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"a", "d"}));
+}
+
+TEST_F(TextFileTest, AllocLineCopiesItsSourceIntoAZeroedLine) {
+  CTextBuffer buffer;
+  TextLine* line = buffer.AllocLine("xyz");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->prev, nullptr);
+  EXPECT_EQ(line->next, nullptr);
+  EXPECT_EQ(line->records, nullptr);
+  EXPECT_STREQ(line->text, "xyz");
+  for (int i = 3; i <= kLineBytes; ++i) ASSERT_EQ(line->text[i], 0) << i;
+  TextLine* link = line;
+  buffer.FreeLines(&link, 1);
+  EXPECT_EQ(link, nullptr);
+}
+
+}  // namespace

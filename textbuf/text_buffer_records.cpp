@@ -1,0 +1,143 @@
+// Alignment records of CTextBuffer and the map stream.
+//
+// A map stream holds one group per line, first line first: the line's
+// records, 24 bytes each (six little-endian 32-bit integers), then a
+// terminator record whose start is -1 (FF FF FF FF and 20 zero bytes).
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "document/tavo_libraries.h"
+#include "textbuf/text_buffer.h"
+
+namespace {
+
+constexpr int kRecordBytes = 24;
+
+void PutInt(unsigned char* out, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  out[0] = static_cast<unsigned char>(v);
+  out[1] = static_cast<unsigned char>(v >> 8);
+  out[2] = static_cast<unsigned char>(v >> 16);
+  out[3] = static_cast<unsigned char>(v >> 24);
+}
+
+std::int32_t GetInt(const unsigned char* in) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(in[0]) | (static_cast<std::uint32_t>(in[1]) << 8) |
+      (static_cast<std::uint32_t>(in[2]) << 16) | (static_cast<std::uint32_t>(in[3]) << 24));
+}
+
+void EncodeRecord(const AlignRecord& r, unsigned char* out) {
+  PutInt(out, r.start);
+  PutInt(out + 4, r.length);
+  PutInt(out + 8, r.peerStart);
+  PutInt(out + 12, r.peerLength);
+  PutInt(out + 16, r.peerStart2);
+  PutInt(out + 20, r.peerLength2);
+}
+
+AlignRecord DecodeRecord(const unsigned char* in) {
+  return {GetInt(in),      GetInt(in + 4),  GetInt(in + 8),
+          GetInt(in + 12), GetInt(in + 16), GetInt(in + 20)};
+}
+
+// Reads exactly `size` bytes unless the stream ends first.
+bool ReadFully(platform::ByteSource& source, unsigned char* buffer, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    std::size_t n = source.Read(buffer + got, size - got);
+    if (n == 0) return false;
+    got += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CTextBuffer::SetRecords(const unit* units, int swap) {
+  if (units == nullptr) return;
+  std::size_t n = 0;
+  while (units[n].src_offset != -1) ++n;
+  auto* records = static_cast<AlignRecord*>(std::malloc((n + 1) * sizeof(AlignRecord)));
+  if (records == nullptr) {
+    ShowMessage("memory is full !");
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const unit& u = units[i];
+    if (swap == 1) {
+      records[i] = {u.dst_offset, u.dst_length, u.src_offset,
+                    u.src_length, u.src_offset, u.src_length};
+    } else {
+      records[i] = {u.src_offset, u.src_length,  u.dst_offset,
+                    u.dst_length, u.dst2_offset, u.dst2_length};
+    }
+  }
+  records[n] = {-1, 0, 0, 0, 0, 0};
+  std::free(current->records);
+  current->records = records;
+}
+
+bool CTextBuffer::WriteMap(platform::ByteSink& sink) {
+  std::vector<unsigned char> out;
+  unsigned char bytes[kRecordBytes];
+  const AlignRecord terminator{-1, 0, 0, 0, 0, 0};
+  bool ok = true;
+  for (TextLine* line = FirstLine(); line != nullptr; line = line->next) {
+    if (line->records != nullptr) {
+      for (const AlignRecord* r = line->records; r->start != -1; ++r) {
+        EncodeRecord(*r, bytes);
+        out.insert(out.end(), bytes, bytes + kRecordBytes);
+      }
+    }
+    EncodeRecord(terminator, bytes);
+    out.insert(out.end(), bytes, bytes + kRecordBytes);
+    if (out.size() >= (1 << 16)) {
+      ok = ok && sink.Write(out.data(), out.size());
+      out.clear();
+    }
+  }
+  ok = ok && sink.Write(out.data(), out.size());
+  return ok;
+}
+
+bool CTextBuffer::ReadMap(platform::ByteSource& source) {
+  std::vector<AlignRecord> group;
+  unsigned char bytes[kRecordBytes];
+  for (TextLine* line = FirstLine(); line != nullptr; line = line->next) {
+    // A group is collected whole, however many records it has.
+    group.clear();
+    bool terminated = false;
+    while (ReadFully(source, bytes, kRecordBytes)) {
+      AlignRecord r = DecodeRecord(bytes);
+      if (r.start == -1) {
+        terminated = true;
+        break;
+      }
+      group.push_back(r);
+    }
+    if (!terminated) return false;  // this line and the rest keep no records
+    if (group.empty()) continue;
+    auto* records =
+        static_cast<AlignRecord*>(std::malloc((group.size() + 1) * sizeof(AlignRecord)));
+    if (records == nullptr) {
+      ShowMessage("memory is full !");
+      continue;
+    }
+    std::memcpy(records, group.data(), group.size() * sizeof(AlignRecord));
+    records[group.size()] = {-1, 0, 0, 0, 0, 0};
+    std::free(line->records);
+    line->records = records;
+  }
+  return true;
+}
+
+const AlignRecord* CTextBuffer::FindRecord() const {
+  if (hasSelection != 1 || selStartLine != selEndLine) return nullptr;
+  if (current->records == nullptr) return nullptr;
+  for (const AlignRecord* r = current->records; r->start != -1; ++r) {
+    if (r->start == selStartColumn && r->length == selEndColumn - selStartColumn) return r;
+  }
+  return nullptr;
+}

@@ -1,0 +1,130 @@
+// Forward search, replace-all and sentence splitting of CTextBuffer.
+#include <cstring>
+#include <string_view>
+
+#include "textbuf/text_buffer.h"
+
+namespace {
+
+int Length(const char* text) {
+  return static_cast<int>(strnlen(text, kLineBytes));
+}
+
+bool IsLead(char c) {
+  return static_cast<std::uint8_t>(c) >= 0x80;
+}
+
+// The sentence marks, double-byte characters of the internal code.
+bool IsSentenceMark(const char* at) {
+  const auto lead = static_cast<std::uint8_t>(at[0]);
+  const auto trail = static_cast<std::uint8_t>(at[1]);
+  return lead == 0xA1 && (trail == 0x31 || trail == 0x30 || trail == 0x2A);
+}
+
+// The first match of `pattern` in `text` that starts on a character boundary
+// at or after `from` (itself a boundary), or -1. A match never goes past the
+// line's end.
+int FindInLine(const char* text, int from, std::string_view pattern) {
+  const int length = Length(text);
+  const std::string_view line(text, length);
+  int boundary = from;  // a character boundary at or before every candidate
+  std::size_t at = from;
+  while (true) {
+    at = line.find(pattern, at);
+    if (at == std::string_view::npos) return -1;
+    const int candidate = static_cast<int>(at);
+    while (boundary < candidate) boundary += IsLead(text[boundary]) ? 2 : 1;
+    if (boundary == candidate) return candidate;
+    at = boundary;  // the candidate began inside a double-byte character
+  }
+}
+
+}  // namespace
+
+CaretPair CTextBuffer::FindNext(platform::Surface* surface, const char* pattern) {
+  dc = surface;
+  if (pattern == nullptr || pattern[0] == 0) return Caret();
+  if (hasSelection == 1) ClearSelection(dc);
+  const std::string_view wanted(pattern);
+  TextLine* line = current;
+  int index = caretLine;
+  int from = std::min(caretColumn, Length(line->text));
+  while (line != nullptr) {
+    const int at = wanted.size() <= static_cast<std::size_t>(kLineBytes)
+                       ? FindInLine(line->text, from, wanted)
+                       : -1;
+    if (at >= 0) {
+      current = line;
+      caretLine = index;
+      const int end = at + static_cast<int>(wanted.size());
+      caretColumn = end;
+      SetSelection(dc, {index, at}, {index, end});
+      return Caret();
+    }
+    line = line->next;
+    ++index;
+    from = 0;
+  }
+  return Caret();
+}
+
+CaretPair CTextBuffer::ReplaceAll(platform::Surface* surface, const char* pattern,
+                                  const char* replacement) {
+  dc = surface;
+  if (pattern == nullptr || pattern[0] == 0) return Caret();
+  CaretPair remembered = Caret();
+  while (true) {
+    const CaretPair found = FindNext(dc, pattern);
+    if (found == remembered) break;
+    remembered = InsertText(dc, replacement);
+  }
+  return Caret();
+}
+
+CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
+  dc = surface;
+  TextHome();
+  while (true) {
+    char* text = current->text;
+    bool mark = false;
+    while (text[caretColumn] != 0) {
+      if (IsSentenceMark(text + caretColumn)) {
+        mark = true;
+        break;
+      }
+      const auto b = static_cast<std::uint8_t>(text[caretColumn]);
+      if (b > 0x20) {
+        // Whole characters: a trail byte never starts a mark.
+        caretColumn += IsLead(text[caretColumn]) && text[caretColumn + 1] != 0 ? 2 : 1;
+      } else {
+        DeleteChar();  // spaces and control bytes disappear; the caret stays
+      }
+    }
+    if (mark) {
+      caretColumn += 2;
+      if (text[caretColumn] != 0) {
+        SplitLine();
+        continue;
+      }
+      if (current->next == nullptr) break;
+      current = current->next;
+      ++caretLine;
+      caretColumn = 0;
+      continue;
+    }
+    TextLine* next = current->next;
+    if (next == nullptr) break;
+    const auto first = static_cast<std::uint8_t>(next->text[0]);
+    const int length = Length(text);
+    const bool fits = length < kLineBytes && (first < 0x80 || length < kLineBytes - 1);
+    if (first != ' ' && first != 0 && fits) {
+      DeleteChar();  // at the line's end: joins as much of the next line as fits
+      continue;
+    }
+    current = next;
+    ++caretLine;
+    caretColumn = 0;
+  }
+  TextHome();
+  return Caret();
+}
