@@ -1,6 +1,8 @@
 #include "view/painter_surface.h"
 
 #include <QPainter>
+#include <QWidget>
+#include <cstring>
 
 namespace {
 
@@ -8,35 +10,47 @@ QRect ToQRect(const platform::Rect& rect) {
   return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
 }
 
+// Writes the bits of the one-bit image at (x, y) that fall into `part`.
+void WriteBits(QImage* image, const QRect& part, int x, int y, const std::uint8_t* rows,
+               int stride, QRgb ink, QRgb paper) {
+  for (int py = part.top(); py <= part.bottom(); ++py) {
+    auto* out = reinterpret_cast<QRgb*>(image->scanLine(py));
+    const std::uint8_t* bits = rows + static_cast<std::ptrdiff_t>(py - y) * stride;
+    for (int px = part.left(); px <= part.right(); ++px) {
+      const int col = px - x;
+      out[px] = (bits[col >> 3] & (0x80 >> (col & 7))) ? ink : paper;
+    }
+  }
+}
+
 }  // namespace
 
-CPainterSurface::CPainterSurface(QPainter* painter, const QRegion& clip,
-                                 platform::PaneWindow* window, bool direct)
-    : painter(painter), clip(clip), bounds(clip.boundingRect()), window(window), direct(direct) {
-  if (!direct && !bounds.isEmpty()) {
-    scratch = QImage(bounds.size(), QImage::Format_RGB32);
-    scratch.fill(Qt::white);
-  }
+CWindowImageSurface::CWindowImageSurface(QImage* image, const QRegion& clip,
+                                         platform::PaneWindow* window, QWidget* screen,
+                                         QRegion* shown)
+    : image(image), clip(clip & image->rect()), window(window), screen(screen), shown(shown) {}
+
+bool CWindowImageSurface::RectVisible(const platform::Rect& rect) const {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
+  return clip.intersects(ToQRect(rect));
 }
 
-CPainterSurface::~CPainterSurface() { Flush(); }
-
-void CPainterSurface::Erase(platform::Colour colour) {
-  if (direct) {
-    for (const QRect& rect : clip) painter->fillRect(rect, QColor::fromRgb(ToQRgb(colour)));
-  } else if (!scratch.isNull()) {
-    scratch.fill(ToQRgb(colour));
-    dirty = true;
+void CWindowImageSurface::PaintBits(int x, int y, int width, int height,
+                                    const std::uint8_t* rows, int stride, platform::Colour ink,
+                                    platform::Colour paper) {
+  if (width <= 0 || height <= 0) return;
+  const QRect cell(x, y, width, height);
+  const QRgb inkRgb = ToQRgb(ink);
+  const QRgb paperRgb = ToQRgb(paper);
+  for (const QRect& area : clip) {
+    const QRect part = area & cell;
+    if (part.isEmpty()) continue;
+    WriteBits(image, part, x, y, rows, stride, inkRgb, paperRgb);
+    if (screen != nullptr) {
+      if (shown != nullptr) *shown += part;
+      screen->update(part);
+    }
   }
-}
-
-void CPainterSurface::Flush() {
-  if (!dirty || scratch.isNull()) return;
-  painter->save();
-  painter->setClipRegion(clip, Qt::IntersectClip);
-  painter->drawImage(bounds.topLeft(), scratch);
-  painter->restore();
-  dirty = false;
 }
 
 bool CPainterSurface::RectVisible(const platform::Rect& rect) const {
@@ -47,43 +61,26 @@ bool CPainterSurface::RectVisible(const platform::Rect& rect) const {
 void CPainterSurface::PaintBits(int x, int y, int width, int height, const std::uint8_t* rows,
                                 int stride, platform::Colour ink, platform::Colour paper) {
   if (width <= 0 || height <= 0) return;
-  const QRgb inkRgb = ToQRgb(ink);
-  const QRgb paperRgb = ToQRgb(paper);
-  if (direct) {
-    QImage cell(width, height, QImage::Format_RGB32);
-    for (int row = 0; row < height; ++row) {
-      auto* out = reinterpret_cast<QRgb*>(cell.scanLine(row));
-      const std::uint8_t* bits = rows + static_cast<std::ptrdiff_t>(row) * stride;
-      for (int col = 0; col < width; ++col) {
-        out[col] = (bits[col >> 3] & (0x80 >> (col & 7))) ? inkRgb : paperRgb;
-      }
-    }
-    painter->drawImage(x, y, cell);
-    return;
-  }
-  // Only the part inside the scratch image is written; the clip region
-  // itself is applied when the image goes on the painter.
-  const QRect target = QRect(x, y, width, height) & bounds;
-  if (target.isEmpty()) return;
-  const int colFrom = target.left() - x;
-  const int colTo = target.right() - x;  // inclusive
-  for (int row = target.top() - y; row <= target.bottom() - y; ++row) {
-    auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y + row - bounds.top())) +
-                (x - bounds.left());
-    const std::uint8_t* bits = rows + static_cast<std::ptrdiff_t>(row) * stride;
-    for (int col = colFrom; col <= colTo; ++col) {
-      out[col] = (bits[col >> 3] & (0x80 >> (col & 7))) ? inkRgb : paperRgb;
-    }
-  }
-  dirty = true;
+  QImage cell(width, height, QImage::Format_RGB32);
+  WriteBits(&cell, cell.rect(), 0, 0, rows, stride, ToQRgb(ink), ToQRgb(paper));
+  painter->drawImage(x, y, cell);
 }
 
-bool CClientSurface::RectVisible(const platform::Rect& rect) const {
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
-  return client.intersects(ToQRect(rect));
-}
-
-void CClientSurface::PaintBits(int x, int y, int width, int height, const std::uint8_t*, int,
-                               platform::Colour, platform::Colour) {
-  if (window != nullptr) window->Invalidate({x, y, x + width, y + height}, false);
+void ScrollImage(QImage* image, int dx, int dy) {
+  const int w = image->width();
+  const int h = image->height();
+  if ((dx == 0 && dy == 0) || dx <= -w || dx >= w || dy <= -h || dy >= h) return;
+  const int bytesPerPixel = 4;
+  const int span = (w - std::abs(dx)) * bytesPerPixel;
+  const int from = dx < 0 ? -dx : 0;
+  const int to = dx > 0 ? dx : 0;
+  auto moveRow = [&](int src, int dst) {
+    std::memmove(image->scanLine(dst) + to * bytesPerPixel,
+                 image->constScanLine(src) + from * bytesPerPixel, span);
+  };
+  if (dy > 0) {
+    for (int row = h - 1; row >= dy; --row) moveRow(row - dy, row);
+  } else {
+    for (int row = 0; row < h + dy; ++row) moveRow(row - dy, row);
+  }
 }

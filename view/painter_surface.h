@@ -1,15 +1,14 @@
-// The surfaces of an editor pane on the screen.
+// The surfaces that glyphs are painted on in the desktop program.
 //
-// CPainterSurface paints during a paint event. Cells go into a scratch image
-// of the repaint region's bounding rectangle, which is put on the painter in
-// one piece by Flush (or the destructor): a full pane is thousands of glyph
-// cells, and one image copy is much cheaper than a painter call per cell.
-// With `direct` set (a printer page) every cell goes to the painter at once.
+// CWindowImageSurface paints into a pane's window image: the picture of the
+// pane that its paint event puts on the screen. Everything a buffer draws
+// goes there, inside painting (DrawAll over the region to repaint) and
+// outside it (cells a key changes, a highlighted counterpart), just as
+// drawing on a window's screen pixels; what is drawn stays until it is
+// drawn over.
 //
-// CClientSurface is the pane's drawing context outside painting. A widget
-// can only be painted inside its paint event, so a cell drawn through it
-// invalidates its rectangle instead; the paint event that follows draws the
-// same cell from the buffer's state through DrawAll.
+// CPainterSurface paints every cell through a QPainter at once (a printer
+// page, any paint device).
 #pragma once
 
 #include <QImage>
@@ -19,20 +18,34 @@
 #include "platform/surface.h"
 
 class QPainter;
+class QWidget;
+
+class CWindowImageSurface : public platform::Surface {
+ public:
+  // Paints into `image` (Format_RGB32) inside `clip`. When `screen` is set
+  // (drawing outside painting), every painted rectangle is added to `shown`
+  // and `screen` is asked to put it on the screen.
+  CWindowImageSurface(QImage* image, const QRegion& clip, platform::PaneWindow* window,
+                      QWidget* screen = nullptr, QRegion* shown = nullptr);
+
+  bool RectVisible(const platform::Rect& rect) const override;
+  void PaintBits(int x, int y, int width, int height, const std::uint8_t* rows, int stride,
+                 platform::Colour ink, platform::Colour paper) override;
+  platform::PaneWindow* Window() const override { return window; }
+
+ private:
+  QImage* image;
+  QRegion clip;
+  platform::PaneWindow* window;
+  QWidget* screen;
+  QRegion* shown;
+};
 
 class CPainterSurface : public platform::Surface {
  public:
-  // `clip` is the region being repainted, in the painter's coordinates.
-  CPainterSurface(QPainter* painter, const QRegion& clip, platform::PaneWindow* window,
-                  bool direct = false);
-  ~CPainterSurface() override;
-  CPainterSurface(const CPainterSurface&) = delete;
-  CPainterSurface& operator=(const CPainterSurface&) = delete;
-
-  // Fills the repaint region with `colour` (the erased background).
-  void Erase(platform::Colour colour);
-  // Puts the scratch image on the painter; painting may go on afterwards.
-  void Flush();
+  // `clip` is the region painted on, in the painter's coordinates.
+  CPainterSurface(QPainter* painter, const QRegion& clip, platform::PaneWindow* window = nullptr)
+      : painter(painter), clip(clip), window(window) {}
 
   bool RectVisible(const platform::Rect& rect) const override;
   void PaintBits(int x, int y, int width, int height, const std::uint8_t* rows, int stride,
@@ -42,30 +55,14 @@ class CPainterSurface : public platform::Surface {
  private:
   QPainter* painter;
   QRegion clip;
-  QRect bounds;  // the clip's bounding rectangle: the scratch image's place
   platform::PaneWindow* window;
-  bool direct;
-  QImage scratch;  // RGB32, bounds.size(); null when direct
-  bool dirty = false;
-};
-
-class CClientSurface : public platform::Surface {
- public:
-  // `client` is the pane's client rectangle: cells outside it are not visible.
-  CClientSurface(platform::PaneWindow* window, const QRect& client)
-      : window(window), client(client) {}
-
-  bool RectVisible(const platform::Rect& rect) const override;
-  void PaintBits(int x, int y, int width, int height, const std::uint8_t* rows, int stride,
-                 platform::Colour ink, platform::Colour paper) override;
-  platform::PaneWindow* Window() const override { return window; }
-
- private:
-  platform::PaneWindow* window;
-  QRect client;
 };
 
 // 0x00BBGGRR as Qt's 0xAARRGGBB, opaque.
 inline QRgb ToQRgb(platform::Colour colour) {
   return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
+
+// Moves the pixels of `image` by (dx, dy); the uncovered strips keep their
+// old pixels.
+void ScrollImage(QImage* image, int dx, int dy);

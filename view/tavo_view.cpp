@@ -46,6 +46,16 @@ CTavoView* caretOwner = nullptr;
 
 CStatusPanes* mainStatusPanes = nullptr;
 
+constexpr QRgb kPaperRgb = qRgb(255, 255, 255);
+
+void FillImage(QImage* image, const QRect& rect, QRgb colour) {
+  const QRect part = rect & image->rect();
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+    std::fill(row + part.left(), row + part.right() + 1, colour);
+  }
+}
+
 // The scroll model compares on unsigned 32-bit values: a page that ends
 // before line 0 (P = 0) counts as running past the end.
 bool UnsignedGreater(int a, int b) {
@@ -127,8 +137,19 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   if (dx == 0 && dy == 0) return;
   // The caret bar moves with the pixels, as the system caret does.
   caretPoint += QPoint(dx, dy);
+  pixelScroll += QPoint(dx, dy);
+  const QRect client = viewport()->rect();
+  ScrollImage(&windowImage, dx, dy);
+  // What was waiting moves with the pixels; the uncovered strip is erased
+  // and drawn again.
   invalid.translate(dx, dy);
+  shown.translate(dx, dy);
+  const QRegion uncovered = QRegion(client) - QRegion(client.translated(dx, dy));
+  invalid = (invalid + uncovered) & client;
+  shown &= client;
+  for (const QRect& rect : uncovered) FillImage(&windowImage, rect, kPaperRgb);
   viewport()->scroll(dx, dy);
+  viewport()->update(invalid + shown);
 }
 
 void CTavoView::SetBar(Qt::Orientation orientation, const ScrollInfo& info) {
@@ -321,6 +342,12 @@ bool CTavoView::eventFilter(QObject* watched, QEvent* event) {
 
 void CTavoView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  // A new size repaints the whole pane, erased.
+  windowImage = QImage(viewport()->size(), QImage::Format_RGB32);
+  windowImage.fill(kPaperRgb);
+  invalid = QRegion(viewport()->rect());
+  eraseInvalid = true;
+  shown = QRegion();
   const QSize client = ClientSize();
   if (client.width() != 0 && client.height() != 0) UpdateLayout();
 }
@@ -328,34 +355,45 @@ void CTavoView::resizeEvent(QResizeEvent* event) {
 // --- Painting. ---
 
 void CTavoView::paintEvent(QPaintEvent* event) {
-  QPainter painter(viewport());
   const QRegion region = event->region();
-  invalid -= region;
-  painting = true;
-  {
-    CPainterSurface surface(&painter, region, this);
-    surface.Erase(platform::RgbColour(255, 255, 255));
+  const QRegion redraw = invalid & region;
+  if (!redraw.isEmpty()) {
+    if (eraseInvalid) {
+      for (const QRect& rect : redraw) FillImage(&windowImage, rect, kPaperRgb);
+    }
+    painting = true;
+    CWindowImageSurface surface(&windowImage, redraw, this);
     Buffer()->DrawAll(&surface);
+    painting = false;
+    invalid -= redraw;
+    if (invalid.isEmpty()) eraseInvalid = false;
   }
-  painting = false;
+  shown -= region;
+  QPainter painter(viewport());
+  for (const QRect& rect : region) painter.drawImage(rect.topLeft(), windowImage, rect);
   if (CaretShown() && blinkOn) {
     painter.fillRect(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)), Qt::black);
   }
 }
 
-void CTavoView::Invalidate(const platform::Rect& rect, bool) {
-  // Every repaint erases: the paint event fills its region before DrawAll.
+CWindowImageSurface CTavoView::ClientSurface() {
+  return CWindowImageSurface(&windowImage, viewport()->rect(), this, viewport(), &shown);
+}
+
+void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   const QRect r(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
   const QRect clipped = r & viewport()->rect();
   if (clipped.isEmpty()) return;
   invalid += clipped;
+  // As on a window's update region: one erasing request erases all of it.
+  if (erase) eraseInvalid = true;
   viewport()->update(clipped);
 }
 
 void CTavoView::RepaintNow() {
-  if (painting || invalid.isEmpty()) return;
-  const QRegion region = invalid;
-  viewport()->repaint(region);
+  if (painting) return;
+  const QRegion region = invalid + shown;
+  if (!region.isEmpty()) viewport()->repaint(region);
 }
 
 void CTavoView::RequestPageScroll(bool down) {
@@ -426,7 +464,7 @@ CTavoView::Position CTavoView::PointToPosition(QPoint point) const {
 void CTavoView::OnLButtonDown(Qt::KeyboardModifiers flags, QPoint point) {
   if (TranslationRunning() && mirroring == 0) return;
   CTextBuffer* buffer = Buffer();
-  CClientSurface surface(this, viewport()->rect());
+  CWindowImageSurface surface = ClientSurface();
   const Position pos = mirroring == 1 ? Position{point.x(), point.y()} : PointToPosition(point);
   buffer->ClearSelection(&surface);
   const CaretPair caret = buffer->MoveCaretTo(&surface, pos.line, pos.column);
@@ -452,7 +490,7 @@ void CTavoView::OnLButtonDown(Qt::KeyboardModifiers flags, QPoint point) {
 void CTavoView::OnMouseMove(Qt::KeyboardModifiers, QPoint point) {
   if (tracking == 0) return;
   CTextBuffer* buffer = Buffer();
-  CClientSurface surface(this, viewport()->rect());
+  CWindowImageSurface surface = ClientSurface();
   const Position pos = PointToPosition(point);
   const CaretPair caret = buffer->MoveCaretTo(&surface, pos.line, pos.column);
   if (caret.line == curLine && caret.column == curColumn) return;
@@ -469,7 +507,7 @@ void CTavoView::OnLButtonUp(Qt::KeyboardModifiers, QPoint) {
   CTavoView* other = GetOtherPane(1 - GetPaneRow());
   if (buffer->bilingual && buffer->hasSelection && other != nullptr) {
     const AlignRecord* record = buffer->FindRecord();
-    CClientSurface surface(other, other->viewport()->rect());
+    CWindowImageSurface surface = other->ClientSurface();
     other->Buffer()->ShowCounterpart(&surface, record);
   }
 }
@@ -516,7 +554,7 @@ int CTavoView::OnEditorKey(int code, int forced) {
   if (forced == 0 && TranslationRunning()) return 1;
   CTextBuffer* buffer = Buffer();
   {
-    CClientSurface surface(this, viewport()->rect());
+    CWindowImageSurface surface = ClientSurface();
     const CaretPair caret = buffer->HandleKey(&surface, code);
     curLine = caret.line;
     curColumn = caret.column;
@@ -537,7 +575,7 @@ int CTavoView::OnEditorKey(int code, int forced) {
 
 void CTavoView::InsertIntoPane(const char* text) {
   {
-    CClientSurface surface(this, viewport()->rect());
+    CWindowImageSurface surface = ClientSurface();
     const CaretPair caret = Buffer()->InsertText(&surface, text);
     curLine = caret.line;
     curColumn = caret.column;
@@ -571,7 +609,7 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
 
 void CTavoView::OnSelectAll() {
   CTextBuffer* buffer = Buffer();
-  CClientSurface surface(this, viewport()->rect());
+  CWindowImageSurface surface = ClientSurface();
   const CaretPair caret = buffer->HandleKey(&surface, 1044);
   curLine = caret.line;
   curColumn = caret.column;
@@ -584,7 +622,7 @@ void CTavoView::OnSplitSentences() {
   // the upper pane, which shows it, and that pane takes the caret.
   CTavoView* upper = GetPaneRow() == 0 ? this : GetOtherPane(0);
   if (upper == nullptr) upper = this;
-  CClientSurface surface(upper, upper->viewport()->rect());
+  CWindowImageSurface surface = upper->ClientSurface();
   const CaretPair caret = document->Buffer(0).SplitSentences(&surface);
   upper->curLine = caret.line;
   upper->curColumn = caret.column;

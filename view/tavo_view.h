@@ -14,11 +14,13 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QImage>
 #include <QRegion>
 #include <cstdint>
 
 #include "platform/pane_window.h"
 #include "view/command_ids.h"
+#include "view/painter_surface.h"
 
 class CPaneDocument;
 class CTextBuffer;
@@ -109,6 +111,11 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   };
   Position PointToPosition(QPoint point) const;
   QPoint CaretPoint() const;  // the caret bar's top-left corner, client pixels
+  // The pane's picture as the screen shows it (without the caret bar).
+  const QImage& WindowImage() const { return windowImage; }
+  // The pixels moved by the last scrolls since ResetPixelScroll, for tests.
+  QPoint PixelScroll() const { return pixelScroll; }
+  void ResetPixelScroll() { pixelScroll = QPoint(); }
   bool CaretShown() const;    // the caret bar is owned by this pane and not hidden
 
   // Mouse handlers, with the button flags and a client point (under
@@ -168,16 +175,26 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   void OnBarAction(Qt::Orientation orientation, int action);
   void InvalidateCaret();
   bool HasFocus() const;
+  // A drawing context for the pane outside painting.
+  CWindowImageSurface ClientSurface();
 
   CPaneDocument* document;
   ScrollInfo vInfo;
   ScrollInfo hInfo;
   bool painting = false;
-  QRegion invalid;           // marked for repainting, not yet painted
+  // The window image: the pane's picture, which the paint event puts on the
+  // screen. `invalid` is the part the buffer must draw again (DrawAll) at
+  // the next paint, erased first when `eraseInvalid`; `shown` is drawn but
+  // not yet on the screen.
+  QImage windowImage;
+  QRegion invalid;
+  bool eraseInvalid = false;
+  QRegion shown;
   // The caret bar: created on focus gain (hidden once), shown and hidden
   // with a count like the system caret; drawn only while the count is 0.
   int caretHideCount = 1;
   bool blinkOn = true;
   QPoint caretPoint;
+  QPoint pixelScroll;
   QTimer* blinkTimer = nullptr;
 };
