@@ -1,6 +1,7 @@
 #include "app/child_frame.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -20,10 +21,11 @@ class CDocumentPanes : public CPaneDocument {
  public:
   explicit CDocumentPanes(CTavoDoc* doc) : doc(doc) {}
   CTextBuffer& Buffer(int index) override { return doc->buffers[index]; }
-  bool TranslationRunning() const override { return doc->TranslationRunning(); }
-  void SetModifiedFlag(bool modified) override { doc->SetModifiedFlag(modified); }
-  bool IsModified() const override { return doc->IsModified(); }
-  void SetActiveRow(int row) override { doc->SetActiveRow(row); }
+  bool TranslationRunning() const override { return doc->translateThread != nullptr; }
+  void SetModifiedFlag(bool modified) override { doc->SetModifiedFlag(modified ? 1 : 0); }
+  bool IsModified() const override { return doc->IsModified() != 0; }
+  void SetActiveRow(int row) override { doc->SetActivePane(row); }
+  void OnTransNext() override { doc->ContinueTranslation(); }
 
  private:
   CTavoDoc* doc;
@@ -48,11 +50,14 @@ CChildFrame::CChildFrame(std::unique_ptr<CTavoDoc> doc, QWidget* parent)
   setWidget(splitter);
   for (CTavoView* view : views) view->OnInitialUpdate();
   views[0]->setFocus();
+  setFocusProxy(views[0]);
   SetRowZeroHeight(RowHeightOnToggle(splitter->height(), document->bilingual));
+  document->SetPanes(this);
 }
 
 CChildFrame::~CChildFrame() {
   // The panes go before the document they show.
+  document->SetPanes(nullptr);
   delete splitter;
   splitter = nullptr;
 }
@@ -64,7 +69,7 @@ CChildFrame* CChildFrame::NewDocument() {
 
 CChildFrame* CChildFrame::OpenDocument(const QString& path) {
   auto doc = std::make_unique<CTavoDoc>();
-  if (!doc->Load(path.toStdString())) {
+  if (!doc->LoadFileSet(path.toStdString())) {
     platform::ShowMessageBox(
         QStringLiteral("Cannot open the document %1.").arg(path).toStdString());
     return nullptr;
@@ -77,7 +82,7 @@ CChildFrame* CChildFrame::OpenDocument(const QString& path) {
 CTavoView* CChildFrame::View(int row) const { return row == 0 || row == 1 ? views[row] : nullptr; }
 
 CTavoView* CChildFrame::ActiveView() const {
-  const int row = document->ActiveRow();
+  const int row = document->ActivePane();
   return views[row == 1 ? 1 : 0];
 }
 
@@ -109,8 +114,28 @@ void CChildFrame::ToggleBilingual() {
   for (CTavoView* view : views) view->viewport()->update();
 }
 
+bool CChildFrame::HasBothPanes() const { return views[0] != nullptr && views[1] != nullptr; }
+
+void CChildFrame::SendKey(int row, int code, int forced) {
+  if (CTavoView* view = View(row); view != nullptr) view->OnEditorKey(code, forced);
+}
+
+void CChildFrame::InsertIntoPane(int row, const char* text) {
+  if (CTavoView* view = View(row); view != nullptr) view->InsertIntoPane(text);
+}
+
+void CChildFrame::ClearPane(int row) {
+  if (CTavoView* view = View(row); view != nullptr) view->OnCmdMsg(command::kClearAll, nullptr);
+}
+
 void CChildFrame::SplitEvenly() {
   SetRowZeroHeight(RowHeightOnToggle(splitter->height(), document->bilingual));
+}
+
+void CChildFrame::PostTransNext() {
+  // Called on the worker thread: postEvent is safe there, and events still
+  // queued for a pane that is deleted are dropped with it.
+  QCoreApplication::postEvent(views[0], new CTransNextEvent);
 }
 
 void CChildFrame::SetPathName(const QString& path) {
@@ -131,7 +156,7 @@ bool CChildFrame::OnCmdMsg(int id, CCmdUI* ui) {
   switch (id) {
     case kBilingual:
       if (ui != nullptr) {
-        ui->Enable(!document->TranslationRunning());
+        ui->Enable(document->translateThread == nullptr);
         ui->SetCheck(document->bilingual == 1);
       } else {
         ToggleBilingual();
@@ -171,7 +196,7 @@ bool CChildFrame::DoSave(const QString& path) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     file = dialog.selectedFiles().front();
   }
-  if (!document->Store(file.toStdString())) {
+  if (!document->StoreFileSet(file.toStdString())) {
     platform::ShowMessageBox(QStringLiteral("Cannot save the document %1.").arg(file).toStdString());
     return false;
   }

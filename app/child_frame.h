@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <memory>
 
+#include "document/document_panes.h"
 #include "view/command_ids.h"
 
 class CTavoDoc;
@@ -27,7 +28,8 @@ inline int RowHeightOnToggle(int h, int bilingual) {
   return bilingual ? (h - kSizingBorder - 2) / 2 : h;
 }
 
-class CChildFrame : public QMdiSubWindow {
+// The frame is also how its document reaches the two panes.
+class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   Q_OBJECT
 
  public:
@@ -55,8 +57,6 @@ class CChildFrame : public QMdiSubWindow {
   int RowZeroIdealHeight() const { return idealHeight; }
   // The document's handler of View > Bilingual.
   void ToggleBilingual();
-  // The start of a translation run: even split by the command's rule.
-  void SplitEvenly();
 
   // The document's path ("" while untitled) and its title (Tavo1, or the
   // file's name).
@@ -73,6 +73,14 @@ class CChildFrame : public QMdiSubWindow {
   bool DoSave(const QString& path);
   // Asks whether to save a modified document; false when the user cancels.
   bool SaveModified();
+
+  // DocumentPanes
+  bool HasBothPanes() const override;
+  void SendKey(int row, int code, int forced) override;
+  void InsertIntoPane(int row, const char* text) override;
+  void ClearPane(int row) override;
+  void SplitEvenly() override;
+  void PostTransNext() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

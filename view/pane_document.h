@@ -16,4 +16,6 @@ class CPaneDocument {
   virtual bool IsModified() const = 0;
   // The pane of `row` gained the focus: it is the active pane from now on.
   virtual void SetActiveRow(int row) = 0;
+  // TRANS_NEXT reached the upper pane: the run places its piece and goes on.
+  virtual void OnTransNext() = 0;
 };

@@ -72,6 +72,11 @@ QEvent::Type CEditorKeyEvent::Type() {
   return type;
 }
 
+QEvent::Type CTransNextEvent::Type() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
 CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
     : QAbstractScrollArea(parent), document(document) {
   setFrameShape(QFrame::NoFrame);
@@ -545,6 +550,10 @@ bool CTavoView::event(QEvent* event) {
   if (event->type() == CEditorKeyEvent::Type()) {
     auto* key = static_cast<CEditorKeyEvent*>(event);
     OnEditorKey(key->code, key->forced);
+    return true;
+  }
+  if (event->type() == CTransNextEvent::Type()) {
+    document->OnTransNext();
     return true;
   }
   return QAbstractScrollArea::event(event);

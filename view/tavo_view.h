@@ -40,6 +40,14 @@ class CEditorKeyEvent : public QEvent {
   const int forced;
 };
 
+// TRANS_NEXT: a translation piece is done. Posted to the upper pane from
+// the worker thread; the pane hands it to its document.
+class CTransNextEvent : public QEvent {
+ public:
+  CTransNextEvent() : QEvent(Type()) {}
+  static QEvent::Type Type();
+};
+
 // 1 only while a pane forwards a caret placement to the other pane of its
 // splitter; the receiving pane then takes its point as a (line, column)
 // pair, ignores a running translation, and neither forwards again nor starts

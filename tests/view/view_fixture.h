@@ -31,6 +31,8 @@ class FakeDocument : public CPaneDocument {
   void SetModifiedFlag(bool on) override { modified = on; }
   bool IsModified() const override { return modified; }
   void SetActiveRow(int row) override { activeRow = row; }
+  void OnTransNext() override { ++transNext; }
+  int transNext = 0;
   void SetBilingual(int on) { buffers[0].bilingual = buffers[1].bilingual = on; }
 };
 
