@@ -24,20 +24,6 @@ constexpr char kEscKanji[] = "\x1B$B";
 constexpr char kEscAscii[] = "\x1B(B";
 constexpr char kEscRoman[] = "\x1B(J";
 
-void PutPair(std::string& out, int lead, int trail) {
-  out += static_cast<char>(lead);
-  out += static_cast<char>(trail);
-}
-
-// The internal code of JIS index n, or the geta mark outside the region.
-void PutJisIndex(std::string& out, int n) {
-  if (n >= 0 && n < kJapaneseRegionSize) {
-    PutPair(out, 0xA1 + n / 87, 0x28 + n % 87);
-  } else {
-    PutPair(out, kGetaLead, kGetaTrail);
-  }
-}
-
 // The JIS index of a Shift JIS pair, or -1 when it is not one.
 int ShiftJisIndex(std::uint8_t lead, std::uint8_t trail) {
   bool leadOk = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
@@ -79,9 +65,8 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
-std::int64_t CCodeTables::MapSharedFile(platform::SharedMemory& mapping,
-                                        const std::uint8_t*& view, const char* fileName,
-                                        const char* mappingName) {
+std::int64_t CCodeTables::MapSharedFile(platform::SharedMemory& mapping, const std::uint8_t*& view,
+                                        const char* fileName, const char* mappingName) {
   // Tables are shared between the processes of one installation.
   const std::string directory = GetInstallPath();
   if (mapping.OpenExisting(mappingName, directory)) {
@@ -138,8 +123,8 @@ void CCodeTables::LoadCodeTables() {
   }
 
   // The half-width kana table, parsed line by line into the mapping.
-  std::int64_t r = MapSharedFile(halfKanaMapping, halfKanaCodes, kHalfKanaFile,
-                                 "TAVO_CODE_HALF_KANA");
+  std::int64_t r =
+      MapSharedFile(halfKanaMapping, halfKanaCodes, kHalfKanaFile, "TAVO_CODE_HALF_KANA");
   if (r < 0) return;
   if (r > 0) {
     std::string contents;
@@ -186,6 +171,7 @@ void CCodeTables::Unload() {
 }
 
 void CCodeTables::ClearIndex() {
+  delete utf8Index_.exchange(nullptr);
   gbkToKjdd_.reset();
   kjddToGbk_.reset();
   for (auto& entries : halfKana_) entries.clear();
@@ -236,82 +222,316 @@ std::size_t CCodeTables::EndOfText(std::string_view source, std::int32_t coding)
   return zero == std::string_view::npos ? source.size() : zero;
 }
 
-void CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out) const {
+namespace {
+
+// Appends to a string through a raw pointer. The caller reserves the largest
+// output first (Reserve); Finish trims the string to what was written.
+class Output {
+ public:
+  Output(std::string& out, std::size_t largest) : out_(out), start_(out.size()) {
+    out_.resize(start_ + largest);
+    p_ = reinterpret_cast<std::uint8_t*>(out_.data()) + start_;
+  }
+  void Byte(std::uint8_t b) { *p_++ = b; }
+  void Pair(int lead, int trail) {
+    p_[0] = static_cast<std::uint8_t>(lead);
+    p_[1] = static_cast<std::uint8_t>(trail);
+    p_ += 2;
+  }
+  void Bytes(const std::uint8_t* s, std::size_t n) {
+    std::memcpy(p_, s, n);
+    p_ += n;
+  }
+  void Text(const char* s) {
+    while (*s != '\0') *p_++ = static_cast<std::uint8_t>(*s++);
+  }
+  // The internal code of JIS index n, or the geta mark outside the region.
+  void JisIndexCode(int n) {
+    if (n >= 0 && n < kJapaneseRegionSize) {
+      Pair(0xA1 + n / 87, 0x28 + n % 87);
+    } else {
+      Pair(kGetaLead, kGetaTrail);
+    }
+  }
+  void Utf8(char32_t cp) {
+    if (cp < 0x80) {
+      *p_++ = static_cast<std::uint8_t>(cp);
+    } else if (cp < 0x800) {
+      Pair(0xC0 | (cp >> 6), 0x80 | (cp & 0x3F));
+    } else {
+      p_[0] = static_cast<std::uint8_t>(0xE0 | (cp >> 12));
+      p_[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+      p_[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+      p_ += 3;
+    }
+  }
+  void Finish() {
+    out_.resize(static_cast<std::size_t>(p_ - reinterpret_cast<std::uint8_t*>(out_.data())));
+  }
+
+ private:
+  std::string& out_;
+  std::size_t start_;
+  std::uint8_t* p_;
+};
+
+// The end of the run of ASCII bytes that starts at i, eight bytes at a time.
+std::size_t AsciiRunEnd(const std::uint8_t* s, std::size_t i, std::size_t n) {
+  while (i + 8 <= n) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    i += 8;
+  }
+  while (i < n && s[i] < 0x80) ++i;
+  return i;
+}
+
+// Copies the ASCII run at i to `o` and returns its end.
+std::size_t CopyAscii(Output& o, const std::uint8_t* s, std::size_t i, std::size_t n) {
+  std::size_t end = AsciiRunEnd(s, i, n);
+  o.Bytes(s + i, end - i);
+  return end;
+}
+
+// As CopyAscii, but a run that reaches `limit` ends after its first line
+// feed at or past `limit`; `stop` tells whether it did.
+std::size_t CopyAsciiUpTo(Output& o, const std::uint8_t* s, std::size_t i, std::size_t n,
+                          std::size_t limit, bool& stop) {
+  std::size_t end = AsciiRunEnd(s, i, n);
+  if (end > limit) {
+    std::size_t from = std::max(i, limit);
+    if (const void* lf = std::memchr(s + from, '\n', end - from); lf != nullptr) {
+      end = static_cast<const std::uint8_t*>(lf) - s + 1;
+      stop = true;
+    }
+  }
+  o.Bytes(s + i, end - i);
+  return end;
+}
+
+// The JIS bytes (row and cell from 0) of an internal pair with a trail byte
+// below 0x80; the geta mark outside the Japanese region.
+int JisOf(std::uint8_t lead, std::uint8_t trail) {
+  return InJapaneseRegion(lead, trail) ? JisIndex(lead, trail) : 1 * 94 + 13;
+}
+
+}  // namespace
+
+std::size_t CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out,
+                                         std::size_t limit) const {
   const auto* s = reinterpret_cast<const std::uint8_t*>(gbk.data());
   const std::size_t n = gbk.size();
   const auto& index = *gbkToKjdd_;
-  for (std::size_t i = 0; i < n;) {
+  Output o(out, n);
+  bool stop = false;
+  std::size_t i = 0;
+  while (i < n && !stop) {
     std::uint8_t b = s[i];
     if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+      i = CopyAsciiUpTo(o, s, i, n, limit, stop);
       continue;
     }
     if (i + 1 >= n) break;  // a lead byte at the end is dropped
     std::uint16_t kjdd = index[b << 8 | s[i + 1]];
     if (kjdd != 0) {
-      PutPair(out, kjdd >> 8, kjdd & 0xFF);
+      o.Pair(kjdd >> 8, kjdd & 0xFF);
     } else {
-      PutPair(out, b, s[i + 1]);
+      o.Pair(b, s[i + 1]);
     }
     i += 2;
   }
+  o.Finish();
+  return stop ? i : n;
 }
 
 void CCodeTables::GbkFromInternal(std::string_view text, std::string& out) const {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t n = text.size();
   const auto& index = *kjddToGbk_;
+  Output o(out, n);
   for (std::size_t i = 0; i < n;) {
     std::uint8_t b = s[i];
     if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
+      i = CopyAscii(o, s, i, n);
       continue;
     }
     if (i + 1 >= n) break;
     std::uint8_t t = s[i + 1];
     if (t >= 0x80) {
-      PutPair(out, b, t);
+      o.Pair(b, t);
     } else if (std::uint16_t gbk = index[b << 8 | t]; gbk != 0) {
-      PutPair(out, gbk >> 8, gbk & 0xFF);
+      o.Pair(gbk >> 8, gbk & 0xFF);
     } else {
-      out += "**";
+      o.Pair('*', '*');
     }
     i += 2;
   }
+  o.Finish();
+}
+
+const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
+  if (const Utf8Index* index = utf8Index_.load(std::memory_order_acquire)) return *index;
+  std::lock_guard lock(utf8Mutex_);
+  if (const Utf8Index* index = utf8Index_.load(std::memory_order_relaxed)) return *index;
+  auto index = std::make_unique<Utf8Index>();
+  for (unsigned pair = 0; pair < 65536; ++pair) {
+    const std::uint8_t lead = pair >> 8;
+    const std::uint8_t trail = pair & 0xFF;
+    std::uint16_t gbk = static_cast<std::uint16_t>(pair);
+    char16_t unit = 0;
+    if (lead >= 0x80 && trail < 0x80) gbk = (*kjddToGbk_)[pair];
+    if (lead < 0x80) {
+      unit = 0;  // not a pair of the internal code
+    } else if (gbk == 0) {
+      unit = kStars;
+    } else if ((gbk >> 8) >= 0x81 && (gbk >> 8) <= 0xFE && (gbk & 0xFF) >= 0x40 &&
+               (gbk & 0xFF) != 0x7F && (gbk & 0xFF) != 0xFF) {
+      unit = platform::GbkCodeToUnicode(gbk);
+      if (unit == 0) unit = u'?';
+    }
+    index->unitOfPair[pair] = unit;
+  }
+  for (unsigned unit = 0x80; unit < 0x10000; ++unit) {
+    std::uint16_t gbk = platform::UnicodeToGbkCode(static_cast<char16_t>(unit));
+    std::uint16_t code = '?';
+    if (gbk != 0 && gbk < 0x100) {
+      code = 0;
+    } else if (gbk != 0) {
+      std::uint16_t kjdd = (*gbkToKjdd_)[gbk];
+      code = kjdd != 0 ? kjdd : gbk;
+    }
+    index->codeOfUnit[unit] = code;
+  }
+  utf8Index_.store(index.get(), std::memory_order_release);
+  return *index.release();
+}
+
+bool CCodeTables::InternalFromUtf8(std::string_view utf8, std::string& out, std::size_t limit,
+                                   std::size_t& consumed) const {
+  // One pass per character, for text whose GBK form has only ASCII and
+  // two-byte codes. The euro sign (GBK 0x80, a single byte that the GBK step
+  // would pair with the next byte) and anything beyond the BMP or malformed
+  // send the caller to the step-by-step conversion.
+  const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const std::size_t n = utf8.size();
+  const auto& codes = Utf8Tables().codeOfUnit;
+  Output o(out, n);
+  bool stop = false;
+  std::size_t i = 0;
+  while (i < n && !stop) {
+    std::uint8_t b = s[i];
+    if (b < 0x80) {
+      i = CopyAsciiUpTo(o, s, i, n, limit, stop);
+      continue;
+    }
+    char32_t cp;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      cp = (b & 0x1F) << 6 | (s[i + 1] & 0x3F);
+      i += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+               (s[i + 2] & 0xC0) == 0x80) {
+      cp = (b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+      i += 3;
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    } else {
+      return false;
+    }
+    const std::uint16_t code = codes[cp];
+    if (code == 0) return false;
+    if (code < 0x100) {
+      o.Byte(static_cast<std::uint8_t>(code));
+    } else {
+      o.Pair(code >> 8, code & 0xFF);
+    }
+  }
+  o.Finish();
+  consumed = stop ? i : n;
+  return true;
+}
+
+bool CCodeTables::Utf8FromInternal(std::string_view text, std::string& out) const {
+  // One pass per character while every GBK code that the text gives is a
+  // regular two-byte code (lead 81..FE, trail 40..FE but 7F) or ASCII, so that
+  // decoding the GBK bytes one code at a time is what decoding the whole GBK
+  // text gives. Anything else sends the caller to the step-by-step conversion.
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t n = text.size();
+  const auto& units = Utf8Tables().unitOfPair;
+  Output o(out, 2 * n + 2);
+  for (std::size_t i = 0; i < n;) {
+    std::uint8_t b = s[i];
+    if (b < 0x80) {
+      i = CopyAscii(o, s, i, n);
+      continue;
+    }
+    if (i + 1 >= n) break;
+    const char16_t unit = units[b << 8 | s[i + 1]];
+    i += 2;
+    if (unit == kStars) {
+      o.Pair('*', '*');
+    } else if (unit == 0) {
+      return false;
+    } else {
+      o.Utf8(unit);
+    }
+  }
+  o.Finish();
+  return true;
 }
 
 std::string CCodeTables::ToInternal(std::string_view source, std::int32_t coding) const {
+  std::size_t consumed;
+  return ToInternalPiece(source, coding, std::string_view::npos, consumed);
+}
+
+std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t coding,
+                                         std::size_t softLimit, std::size_t& consumed) const {
+  // Look for the end of the text only as far as the piece is likely to
+  // reach; a piece that would run past that window is taken again whole.
+  constexpr std::size_t kLookahead = 1 << 16;
+  if (softLimit < source.size() && source.size() - softLimit > kLookahead) {
+    std::string_view window = source.substr(0, softLimit + kLookahead);
+    if (EndOfText(window, coding) == window.size()) {
+      std::string piece = ToInternalPiece(window, coding, softLimit, consumed);
+      // Ending at a line feed, the piece is a piece of the whole source too.
+      if (consumed < window.size()) return piece;
+    }
+  }
+  const std::size_t whole = source.size();
   source = source.substr(0, EndOfText(source, coding));
+  consumed = whole;
   if (!loaded || coding < 1 || coding > 6) return std::string(source);
 
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   const std::size_t n = source.size();
   std::string out;
-  out.reserve(coding == kCodingShiftJis ? 2 * n : n);
+  bool stop = false;
+  std::size_t i = 0;
   switch (coding) {
-    case kCodingEuc:
-      for (std::size_t i = 0; i < n;) {
+    case kCodingEuc: {
+      Output o(out, n);
+      while (i < n && !stop) {
         std::uint8_t l = s[i];
         if (l < 0x80) {
-          out += static_cast<char>(l);
-          ++i;
+          i = CopyAsciiUpTo(o, s, i, n, softLimit, stop);
           continue;
         }
         if (i + 1 >= n) break;
         std::uint8_t t = s[i + 1];
         bool ok = l >= 0xA1 && l <= 0xFE && t >= 0xA1 && t <= 0xFE;
-        PutJisIndex(out, ok ? (l - 0xA1) * 94 + (t - 0xA1) : -1);
+        o.JisIndexCode(ok ? (l - 0xA1) * 94 + (t - 0xA1) : -1);
         i += 2;
       }
+      o.Finish();
       break;
-    case kCodingShiftJis:
-      for (std::size_t i = 0; i < n;) {
+    }
+    case kCodingShiftJis: {
+      Output o(out, 2 * n);
+      while (i < n && !stop) {
         std::uint8_t l = s[i];
         if (l < 0x80) {
-          out += static_cast<char>(l);
-          ++i;
+          i = CopyAsciiUpTo(o, s, i, n, softLimit, stop);
         } else if (l >= 0xA1 && l <= 0xDF) {
           // Half-width katakana: the first entry whose key matches here.
           const HalfKanaEntry* match = nullptr;
@@ -322,21 +542,24 @@ std::string CCodeTables::ToInternal(std::string_view source, std::int32_t coding
             }
           }
           if (match != nullptr) {
-            PutJisIndex(out, ShiftJisIndex(match->value[0], match->value[1]));
+            o.JisIndexCode(ShiftJisIndex(match->value[0], match->value[1]));
             i += match->key.size();
           } else {
-            PutPair(out, kGetaLead, kGetaTrail);  // no key for this byte
+            o.Pair(kGetaLead, kGetaTrail);  // no key for this byte
             ++i;
           }
         } else {
           if (i + 1 >= n) break;
-          PutJisIndex(out, ShiftJisIndex(l, s[i + 1]));
+          o.JisIndexCode(ShiftJisIndex(l, s[i + 1]));
           i += 2;
         }
       }
+      o.Finish();
       break;
-    case kCodingJis:
-      for (std::size_t i = 0; i < n;) {
+    }
+    case kCodingJis: {
+      Output o(out, n);
+      while (i < n && !stop) {
         if (StartsWith(source, i, kEscKanji)) {
           i += 3;
           while (i < n && !StartsWith(source, i, kEscAscii) && !StartsWith(source, i, kEscRoman)) {
@@ -347,7 +570,7 @@ std::string CCodeTables::ToInternal(std::string_view source, std::int32_t coding
             std::uint8_t b1 = s[i];
             std::uint8_t b2 = s[i + 1];
             bool ok = b1 >= 0x21 && b1 <= 0x7E && b2 >= 0x21 && b2 <= 0x7E;
-            PutJisIndex(out, ok ? (b1 - 0x21) * 94 + (b2 - 0x21) : -1);
+            o.JisIndexCode(ok ? (b1 - 0x21) * 94 + (b2 - 0x21) : -1);
             i += 2;
           }
           if (i < n) i += 3;  // the closing escape
@@ -355,20 +578,34 @@ std::string CCodeTables::ToInternal(std::string_view source, std::int32_t coding
         }
         std::uint8_t b = s[i];
         if (b >= 0x80 && i + 1 >= n) break;  // a lone lead byte at the end
-        out += static_cast<char>(b);
+        o.Byte(b);
         ++i;
+        stop = b == '\n' && i >= softLimit;
+      }
+      o.Finish();
+      break;
+    }
+    case kCodingUtf8:
+      if (InternalFromUtf8(source, out, softLimit, i)) {
+        stop = i < n;
+      } else {
+        out.clear();
+        InternalFromGbk(platform::Utf16ToGbk(platform::Utf8ToUtf16(source)), out,
+                        std::string_view::npos);
+        i = n;
       }
       break;
-    case kCodingUtf8:
-      InternalFromGbk(platform::Utf16ToGbk(platform::Utf8ToUtf16(source)), out);
-      break;
     case kCodingGbk:
-      InternalFromGbk(source, out);
+      i = InternalFromGbk(source, out, softLimit);
+      stop = i < n;
       break;
     case kCodingUnicode:
-      InternalFromGbk(platform::Utf16ToGbk(platform::Utf16FromBytes(source)), out);
+      InternalFromGbk(platform::Utf16ToGbk(platform::Utf16FromBytes(source)), out,
+                      std::string_view::npos);
+      i = n;
       break;
   }
+  consumed = stop ? i : whole;
   return out;
 }
 
@@ -381,76 +618,77 @@ std::string CCodeTables::ToExternal(std::string_view source, std::int32_t coding
   std::string out;
   switch (coding) {
     case kCodingEuc:
-    case kCodingShiftJis:
-      out.reserve(n);
+    case kCodingShiftJis: {
+      Output o(out, n);
+      const bool euc = coding == kCodingEuc;
       for (std::size_t i = 0; i < n;) {
         std::uint8_t l = s[i];
         if (l < 0x80) {
-          out += static_cast<char>(l);
-          ++i;
+          i = CopyAscii(o, s, i, n);
           continue;
         }
         if (i + 1 >= n) break;
         std::uint8_t t = s[i + 1];
         i += 2;
         if (t >= 0x80) {
-          PutPair(out, l, t);
+          o.Pair(l, t);
           continue;
         }
-        // Outside the region the geta mark stands in for the character.
-        int jis = InJapaneseRegion(l, t) ? JisIndex(l, t) : 1 * 94 + 13;
-        if (coding == kCodingEuc) {
-          PutPair(out, 0xA1 + jis / 94, 0xA1 + jis % 94);
+        const int jis = JisOf(l, t);
+        if (euc) {
+          o.Pair(0xA1 + jis / 94, 0xA1 + jis % 94);
         } else {
-          int r = jis / 188;
-          int c = jis % 188;
-          PutPair(out, r < 31 ? 0x81 + r : 0xC1 + r, c < 63 ? 0x40 + c : 0x41 + c);
+          const int r = jis / 188;
+          const int c = jis % 188;
+          o.Pair(r < 31 ? 0x81 + r : 0xC1 + r, c < 63 ? 0x40 + c : 0x41 + c);
         }
       }
+      o.Finish();
       break;
+    }
     case kCodingJis: {
-      out.reserve(n + 8);
+      Output o(out, 3 * n + 3);
       bool inRun = false;
       for (std::size_t i = 0; i < n;) {
         std::uint8_t l = s[i];
         if (l >= 0x80 && i + 1 >= n) break;
-        bool japanese = l >= 0x80 && s[i + 1] < 0x80;
+        const bool japanese = l >= 0x80 && s[i + 1] < 0x80;
         if (japanese && !inRun) {
-          out += kEscKanji;
+          o.Text(kEscKanji);
           inRun = true;
         } else if (!japanese && inRun) {
-          out += kEscAscii;
+          o.Text(kEscAscii);
           inRun = false;
         }
         if (l < 0x80) {
-          out += static_cast<char>(l);
+          o.Byte(l);
           ++i;
         } else if (!japanese) {
-          PutPair(out, l, s[i + 1]);
+          o.Pair(l, s[i + 1]);
           i += 2;
         } else {
-          int jis = InJapaneseRegion(l, s[i + 1]) ? JisIndex(l, s[i + 1]) : 1 * 94 + 13;
-          PutPair(out, 0x21 + jis / 94, 0x21 + jis % 94);
+          const int jis = JisOf(l, s[i + 1]);
+          o.Pair(0x21 + jis / 94, 0x21 + jis % 94);
           i += 2;
         }
       }
-      if (inRun) out += kEscAscii;
+      if (inRun) o.Text(kEscAscii);
+      o.Finish();
       break;
     }
-    case kCodingUtf8: {
-      std::string gbk;
-      gbk.reserve(n);
-      GbkFromInternal(source, gbk);
-      out = platform::Utf16ToUtf8(platform::GbkToUtf16(gbk));
+    case kCodingUtf8:
+      if (!Utf8FromInternal(source, out)) {
+        out.clear();
+        std::string gbk;
+        GbkFromInternal(source, gbk);
+        out = platform::Utf16ToUtf8(platform::GbkToUtf16(gbk));
+      }
       break;
-    }
     case kCodingGbk:
-      out.reserve(n);
       GbkFromInternal(source, out);
       break;
     case kCodingUnicode: {
       std::string gbk;
-      gbk.reserve(n);
       GbkFromInternal(source, gbk);
       out = platform::BytesFromUtf16(platform::GbkToUtf16(gbk));
       break;

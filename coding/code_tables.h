@@ -17,9 +17,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +30,10 @@
 
 // Coding ids, the same in every caller and in the settings.
 enum CodingId : std::int32_t {
-  kCodingKjdd = 0,     // the internal code; no conversion
-  kCodingEuc = 1,      // EUC-JP
+  kCodingKjdd = 0,  // the internal code; no conversion
+  kCodingEuc = 1,   // EUC-JP
   kCodingShiftJis = 2,
-  kCodingJis = 3,      // ISO-2022-JP style
+  kCodingJis = 3,  // ISO-2022-JP style
   kCodingUtf8 = 4,
   kCodingGbk = 5,      // code page 936
   kCodingUnicode = 6,  // UTF-16 little-endian
@@ -96,6 +98,15 @@ class CCodeTables {
   // first zero byte (for kCodingUnicode: its first zero unit, as UTF-16LE
   // bytes) or at the end of the view; the result has no terminator.
   std::string ToInternal(std::string_view source, std::int32_t coding) const;
+  // ToInternal of a leading piece of `source`, for converting long texts in
+  // pieces: once `softLimit` source bytes are passed, the piece ends after the
+  // next line feed that stands as a character of its own (outside a JIS run).
+  // `consumed` is the piece's length in source bytes: all of `source` when
+  // the text ends within the piece (at its end or its first zero). ToInternal of the
+  // pieces, joined, is ToInternal of the whole; and because a piece ends with
+  // a line feed, so is ToExternal.
+  std::string ToInternalPiece(std::string_view source, std::int32_t coding, std::size_t softLimit,
+                              std::size_t& consumed) const;
   // The external form of internal-code `source` in `coding` (UTF-16LE bytes
   // for kCodingUnicode), ending as above.
   std::string ToExternal(std::string_view source, std::int32_t coding) const;
@@ -113,13 +124,31 @@ class CCodeTables {
   void BuildIndex();
   void ClearIndex();
   std::size_t EndOfText(std::string_view source, std::int32_t coding) const;
-  void InternalFromGbk(std::string_view gbk, std::string& out) const;
+  // Returns the source bytes consumed.
+  std::size_t InternalFromGbk(std::string_view gbk, std::string& out, std::size_t limit) const;
   void GbkFromInternal(std::string_view text, std::string& out) const;
+  // One-pass forms of the UTF-8 conversions; false when the text needs the
+  // conversion step by step (the result is then incomplete).
+  bool InternalFromUtf8(std::string_view utf8, std::string& out, std::size_t limit,
+                        std::size_t& consumed) const;
+  bool Utf8FromInternal(std::string_view text, std::string& out) const;
 
   // Index of the two tables by code; 0 = not listed. First entry wins, so a
   // lookup gives what a scan of the tables from their start gives.
   std::unique_ptr<std::array<std::uint16_t, 65536>> gbkToKjdd_;
   std::unique_ptr<std::array<std::uint16_t, 65536>> kjddToGbk_;
+  // What the UTF-8 conversions look up, made on their first use: the UTF-16
+  // unit of every internal pair (kStars: no GBK code, so "**"; 0: a pair whose
+  // GBK form is irregular) and the internal code of every BMP unit ('?': GBK
+  // lacks it; 0: irregular, the euro sign).
+  struct Utf8Index {
+    std::array<char16_t, 65536> unitOfPair;
+    std::array<std::uint16_t, 65536> codeOfUnit;
+  };
+  static constexpr char16_t kStars = 0xFFFF;
+  const Utf8Index& Utf8Tables() const;
+  mutable std::mutex utf8Mutex_;
+  mutable std::atomic<const Utf8Index*> utf8Index_{nullptr};
   // Half-width kana entries by the first byte of their key, in file order.
   std::array<std::vector<HalfKanaEntry>, 256> halfKana_;
 };

@@ -13,14 +13,22 @@ struct Name {
 };
 
 constexpr std::array<Name, 16> kNames = {{
-    {"kjdd", kCodingKjdd},        {"euc-jp", kCodingEuc},
-    {"euc", kCodingEuc},          {"eucjp", kCodingEuc},
-    {"shift_jis", kCodingShiftJis}, {"sjis", kCodingShiftJis},
-    {"shift-jis", kCodingShiftJis}, {"iso-2022-jp", kCodingJis},
-    {"jis", kCodingJis},          {"utf-8", kCodingUtf8},
-    {"utf8", kCodingUtf8},        {"gbk", kCodingGbk},
-    {"cp936", kCodingGbk},        {"utf-16le", kCodingUnicode},
-    {"unicode", kCodingUnicode},  {"utf16le", kCodingUnicode},
+    {"kjdd", kCodingKjdd},
+    {"euc-jp", kCodingEuc},
+    {"euc", kCodingEuc},
+    {"eucjp", kCodingEuc},
+    {"shift_jis", kCodingShiftJis},
+    {"sjis", kCodingShiftJis},
+    {"shift-jis", kCodingShiftJis},
+    {"iso-2022-jp", kCodingJis},
+    {"jis", kCodingJis},
+    {"utf-8", kCodingUtf8},
+    {"utf8", kCodingUtf8},
+    {"gbk", kCodingGbk},
+    {"cp936", kCodingGbk},
+    {"utf-16le", kCodingUnicode},
+    {"unicode", kCodingUnicode},
+    {"utf16le", kCodingUnicode},
 }};
 
 }  // namespace

@@ -41,7 +41,9 @@ std::size_t FileSource::Read(void* buffer, std::size_t size) {
 
 FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
 
-FileSink::~FileSink() { Close(); }
+FileSink::~FileSink() {
+  Close();
+}
 
 bool FileSink::Write(const void* data, std::size_t size) {
   if (file_ == nullptr) return false;

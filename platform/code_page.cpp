@@ -18,8 +18,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 // Both directions of code page 936, built once per process from iconv.
 struct Cp936 {
-  std::array<char16_t, 65536> toUnicode{};    // by GBK code; 0 = none
-  std::array<std::uint16_t, 65536> toGbk{};   // by BMP unit; 0 = none
+  std::array<char16_t, 65536> toUnicode{};   // by GBK code; 0 = none
+  std::array<std::uint16_t, 65536> toGbk{};  // by BMP unit; 0 = none
 
   Cp936() {
     iconv_t cd = iconv_open("UTF-16LE", "CP936");
@@ -43,7 +43,8 @@ struct Cp936 {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
           if (trail == 0x7F) continue;
           const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-          if (char16_t u = convert(pair, 2); u != 0) Set(static_cast<std::uint16_t>(lead << 8 | trail), u);
+          if (char16_t u = convert(pair, 2); u != 0)
+            Set(static_cast<std::uint16_t>(lead << 8 | trail), u);
         }
       }
       iconv_close(cd);
@@ -66,11 +67,15 @@ const Cp936& TheCp936() {
   return *table;
 }
 
-bool IsGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsGbkLead(unsigned char b) {
+  return b >= 0x81 && b <= 0xFE;
+}
 
 }  // namespace
 
-std::span<const char16_t> JisExtensionCharacters() { return kJisExtension; }
+std::span<const char16_t> JisExtensionCharacters() {
+  return kJisExtension;
+}
 
 char16_t GbkCodeToUnicode(std::uint16_t code) {
   if (code < 0x80) return code;

@@ -77,9 +77,8 @@ SettingValue ReadMachineSetting(std::string_view key, std::string_view name) {
     if (text.empty() || text.front() == ';' || text.front() == '#') continue;
     if (text.front() == '[') {
       size_t close = text.find(']');
-      std::string_view section = Trim(text.substr(1, close == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : close - 1));
+      std::string_view section = Trim(
+          text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       inSection = SameName(section, key);
       sectionFound = sectionFound || inSection;
       continue;

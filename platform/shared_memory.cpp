@@ -44,7 +44,9 @@ std::string SharedMemory::ObjectName(const std::string& name, const std::string&
   return "/" + name + "." + std::to_string(geteuid()) + "." + hex;
 }
 
-SharedMemory::~SharedMemory() { Close(); }
+SharedMemory::~SharedMemory() {
+  Close();
+}
 
 bool SharedMemory::MapDescriptor(int fd, bool waitReady) {
   auto deadline = std::chrono::steady_clock::now() + kReadyWait;
@@ -100,8 +102,7 @@ SharedMemory::Opened SharedMemory::Create(const std::string& name, const std::st
     int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
       if (flock(fd, LOCK_SH) == 0 && ftruncate(fd, static_cast<off_t>(kHeaderSize + size)) == 0) {
-        void* base =
-            mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        void* base = mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (base != MAP_FAILED) {
           auto* header = static_cast<Header*>(base);
           header->magic = kMagic;
@@ -124,8 +125,8 @@ SharedMemory::Opened SharedMemory::Create(const std::string& name, const std::st
     if (OpenExisting(name, scope)) return Opened::kExisting;
   }
   // Private memory in place of a shared object.
-  void* base = mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* base =
+      mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return Opened::kFailed;
   base_ = base;
   mappedLength_ = kHeaderSize + size;
@@ -151,7 +152,8 @@ void SharedMemory::Close() {
       // newer generation may have been created since ours was removed.
       int current = shm_open(objectName_.c_str(), O_RDONLY, 0);
       if (current >= 0) {
-        struct stat ours {}, theirs {};
+        struct stat ours {
+        }, theirs{};
         if (fstat(fd_, &ours) == 0 && fstat(current, &theirs) == 0 &&
             ours.st_ino == theirs.st_ino && ours.st_dev == theirs.st_dev) {
           shm_unlink(objectName_.c_str());

@@ -4,11 +4,11 @@
 //
 // Each object is a POSIX shared memory object named after the table, the user
 // and a scope (the tables' directory, so that two installations never share
-// tables), created with mode 0600 and used only when it belongs to this user. A header in front of the data holds a
-// ready mark that the creator sets once the data is complete; a process that
-// finds the object waits for the mark. Holders are counted by shared locks on
-// the object, which the kernel drops when a holder dies: the holder that can
-// take the lock exclusively on closing is the last and removes the name.
+// tables), created with mode 0600 and used only when it belongs to this user. A header in front of
+// the data holds a ready mark that the creator sets once the data is complete; a process that finds
+// the object waits for the mark. Holders are counted by shared locks on the object, which the
+// kernel drops when a holder dies: the holder that can take the lock exclusively on closing is the
+// last and removes the name.
 #pragma once
 
 #include <cstddef>

@@ -37,17 +37,19 @@ struct Case {
 
 TEST_F(ConversionTest, KnownCharactersConvertBothWays) {
   const Case cases[] = {
-      {kCodingEuc, "\xB0\xA1", "\xB1\x3A"},                // 亜
+      {kCodingEuc, "\xB0\xA1", "\xB1\x3A"},  // 亜
       {kCodingShiftJis, "\x88\x9F", "\xB1\x3A"},
       {kCodingJis, "\x1B$B0!\x1B(B", "\xB1\x3A"},
-      {kCodingEuc, "\xA5\xA2", "\xA5\x45"},                // ア
+      {kCodingEuc, "\xA5\xA2", "\xA5\x45"},  // ア
       {kCodingShiftJis, "\x83\x41", "\xA5\x45"},
-      {kCodingEuc, "\xA1\xBC", "\xA1\x43"},                // ー
+      {kCodingEuc, "\xA1\xBC", "\xA1\x43"},  // ー
       {kCodingShiftJis, "\x81\x5B", "\xA1\x43"},
-      {kCodingShiftJis, "\x81\x40", "\xA1\x28"},           // ideographic space
-      {kCodingJis, "A\x1B$B0!;z\x1B(BB", "A\xB1\x3A\xBE\x32" "B"},  // one run for 亜字
+      {kCodingShiftJis, "\x81\x40", "\xA1\x28"},  // ideographic space
+      {kCodingJis, "A\x1B$B0!;z\x1B(BB",
+       "A\xB1\x3A\xBE\x32"
+       "B"},  // one run for 亜字
       {kCodingEuc, "abc\r\n", "abc\r\n"},
-      {kCodingUtf8, "\xE4\xBA\x9C", "\xB1\x3A"},           // 亜 through the tables
+      {kCodingUtf8, "\xE4\xBA\x9C", "\xB1\x3A"},  // 亜 through the tables
       {kCodingUnicode, std::string("\x9C\x4E", 2), "\xB1\x3A"},
       {kCodingUnicode, std::string("A\0", 2), "A"},
   };
@@ -63,7 +65,9 @@ TEST_F(ConversionTest, JisRunClosesBeforeGbkCode) {
   // An unclosed run ends with the text.
   EXPECT_EQ(In("\x1B$B0!", kCodingJis), "\xB1\x3A");
   // ESC ( J closes a run too.
-  EXPECT_EQ(In("\x1B$B0!\x1B(JA", kCodingJis), "\xB1\x3A" "A");
+  EXPECT_EQ(In("\x1B$B0!\x1B(JA", kCodingJis),
+            "\xB1\x3A"
+            "A");
 }
 
 TEST_F(ConversionTest, GbkCodeOfChineseCharacterStaysAndLeavesAsUtf8) {
@@ -105,8 +109,8 @@ TEST_F(ConversionTest, UnmappableBytesGiveTheGetaMark) {
   const Case cases[] = {
       {kCodingShiftJis, "\xF0\x40", geta},  // user-defined row
       {kCodingShiftJis, "\x80\x40", geta},
-      {kCodingEuc, "\x8E\xB1", geta},       // half-width kana by single shift
-      {kCodingEuc, "\xFE\xFE", geta},       // row 94
+      {kCodingEuc, "\x8E\xB1", geta},  // half-width kana by single shift
+      {kCodingEuc, "\xFE\xFE", geta},  // row 94
       {kCodingJis, "\x1B$B\x7F\x21\x1B(B", geta},
   };
   for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.coding;
@@ -138,8 +142,8 @@ TEST_F(ConversionTest, EveryJisCharacterRoundTrips) {
       const std::string internal{static_cast<char>(0xA1 + n / 87),
                                  static_cast<char>(0x28 + n % 87)};
       ASSERT_EQ(In(euc, kCodingEuc), internal) << row << "-" << cell;
-      for (int coding : {kCodingEuc, kCodingShiftJis, kCodingJis, kCodingUtf8, kCodingGbk,
-                         kCodingUnicode}) {
+      for (int coding :
+           {kCodingEuc, kCodingShiftJis, kCodingJis, kCodingUtf8, kCodingGbk, kCodingUnicode}) {
         const std::string external = Out(internal, coding);
         ASSERT_EQ(In(external, coding), internal) << row << "-" << cell << " coding " << coding;
       }
@@ -194,8 +198,8 @@ TEST(InternalCode, JapaneseRegionArithmetic) {
     std::uint8_t lead, trail;
   };
   const Region cases[] = {
-      {4, 1, 0xA4, 0x3D},  {5, 2, 0xA5, 0x45},  {16, 1, 0xB1, 0x3A},
-      {1, 1, 0xA1, 0x28},  {88, 87, 0xFF, 0x7E}, {2, 2, 0xA2, 0x30},
+      {4, 1, 0xA4, 0x3D}, {5, 2, 0xA5, 0x45},   {16, 1, 0xB1, 0x3A},
+      {1, 1, 0xA1, 0x28}, {88, 87, 0xFF, 0x7E}, {2, 2, 0xA2, 0x30},
   };
   for (const Region& r : cases) {
     const int n = (r.row - 1) * 94 + (r.cell - 1);
@@ -213,20 +217,94 @@ TEST(InternalCode, IsKana) {
     int expected;
   };
   const KanaCase cases[] = {
-      {"\xA4\x3D\xA5\x45", 0, 2, 1},  // ぁ ア
-      {"\xA4\x3D\xB1\x3A", 0, 2, 0},  // ぁ 亜
-      {"\xA1\x43", 0, 0, 1},          // ー
-      {"\xA6\x42", 0, 0, 1},          // ヶ
-      {"\xA6\x43", 0, 0, 0},
-      {"\xA4\x3C", 0, 0, 0},          // just before ぁ
-      {"\xA4\xA2", 0, 0, 1},          // GBK hiragana pass too
-      {"\xB1\x3A", 2, 0, 1},          // empty range
+      {"\xA4\x3D\xA5\x45", 0, 2, 1},                         // ぁ ア
+      {"\xA4\x3D\xB1\x3A", 0, 2, 0},                         // ぁ 亜
+      {"\xA1\x43", 0, 0, 1},                                 // ー
+      {"\xA6\x42", 0, 0, 1},                                 // ヶ
+      {"\xA6\x43", 0, 0, 0},         {"\xA4\x3C", 0, 0, 0},  // just before ぁ
+      {"\xA4\xA2", 0, 0, 1},                                 // GBK hiragana pass too
+      {"\xB1\x3A", 2, 0, 1},                                 // empty range
   };
   for (const KanaCase& c : cases) {
-    EXPECT_EQ(CCodeTables::IsKana(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.from,
-                                  c.to),
-              c.expected)
+    EXPECT_EQ(
+        CCodeTables::IsKana(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.from, c.to),
+        c.expected)
         << c.text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Converting in pieces gives exactly what converting the whole gives, for
+// texts whose line feeds are not characters of their own everywhere.
+TEST_F(ConversionTest, PiecesJoinToTheWhole) {
+  const Case texts[] = {
+      {kCodingEuc, "ab\n\xB0\xA1\ncd\n\n\xB0\n", ""},
+      {kCodingShiftJis, "\x88\x9F\n\xB6\xDE\n\x88\n\nx", ""},
+      {kCodingGbk, "\x81\n\xB0\xA1\nA\n\x81\x40\n", ""},             // 81 0A is one pair
+      {kCodingJis, "A\n\x1B$B0!\n\n0!\x1B(B\nB\n", ""},              // a run across line feeds
+      {kCodingUtf8, "\xE4\xBA\x9C\n\xE2\x82\xAC\nA\n\xC3\n\n", ""},  // the euro sign, a broken byte
+      {kCodingUtf8, "plain\nascii\ntext\n", ""},
+  };
+  for (const Case& t : texts) {
+    const std::string whole = In(t.external, t.coding);
+    for (std::size_t limit : {0, 1, 2, 3, 5, 8}) {
+      std::string joined;
+      std::string outJoined[kCodingCount];
+      std::string_view rest = t.external;
+      int pieces = 0;
+      while (!rest.empty()) {
+        std::size_t consumed = 0;
+        std::string piece = theCodeTables.ToInternalPiece(rest, t.coding, limit, consumed);
+        ASSERT_GT(consumed, 0u);
+        ASSERT_LE(consumed, rest.size());
+        joined += piece;
+        for (int c = 1; c < kCodingCount; ++c) outJoined[c] += Out(piece, c);
+        rest.remove_prefix(consumed);
+        ++pieces;
+      }
+      EXPECT_EQ(joined, whole) << "coding " << t.coding << " limit " << limit;
+      for (int c = 1; c < kCodingCount; ++c) {
+        EXPECT_EQ(outJoined[c], Out(whole, c)) << "coding " << t.coding << " out " << c;
+      }
+      // Every text has a line feed of its own after its first byte.
+      if (limit <= 1 && (t.coding != kCodingUtf8 || t.external.find('\xE2') == std::string::npos)) {
+        EXPECT_GT(pieces, 1) << "coding " << t.coding << " limit " << limit;
+      }
+    }
+  }
+}
+
+// The UTF-8 conversions take one pass where they can; the result is what the
+// conversion through UTF-16 and GBK gives, step by step.
+TEST_F(ConversionTest, OnePassUtf8MatchesTheStepByStepConversion) {
+  const std::string utf8Texts[] = {
+      "日本語のテキスト、〜と−を含む。",
+      "中文汉字和ひらがな",
+      "€ and ¢ and 丂",
+      "\xC3\x28\xE4\xBA",
+      "\xED\xA0\x80 surrogate",
+      "\xF0\x9F\x98\x80 emoji",
+  };
+  for (const std::string& text : utf8Texts) {
+    const std::string stepwise = In(platform::Utf16ToGbk(platform::Utf8ToUtf16(text)), kCodingGbk);
+    EXPECT_EQ(In(text, kCodingUtf8), stepwise) << text;
+    const std::string back = platform::Utf16ToUtf8(platform::GbkToUtf16(Out(stepwise, kCodingGbk)));
+    EXPECT_EQ(Out(stepwise, kCodingUtf8), back) << text;
+  }
+  // Internal text with pairs that are no regular GBK code.
+  const std::string internalTexts[] = {
+      std::string("\x80\xA1\xB0\xA1", 4),
+      "\xFF\xFF"
+      "A",
+      "\xB0\xFF\xB0\xA1",
+      "\xB1\x3A\xFF\x7E",
+  };
+  for (const std::string& text : internalTexts) {
+    const std::string back = platform::Utf16ToUtf8(platform::GbkToUtf16(Out(text, kCodingGbk)));
+    EXPECT_EQ(Out(text, kCodingUtf8), back);
   }
 }
 

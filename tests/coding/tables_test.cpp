@@ -1,7 +1,7 @@
 // Loading the code tables: the installation directory, the table files and
 // their sharing between processes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,11 +108,16 @@ TEST_F(TablesTest, MalformedHalfKanaLinesStayInsideTheTable) {
   dir.Write("qv_code_gbk.txt", "");
   dir.Write("qv_code_kjdd.txt", "");
   // No comma, an empty key, a missing value, and a line far over 9 bytes.
-  dir.Write("qv_code_half_kana.txt", "\xB1\xB1\n,\x83\x41\n\xB2,\n\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3,\x83\x45\n");
+  dir.Write("qv_code_half_kana.txt",
+            "\xB1\xB1\n,\x83\x41\n\xB2,\n\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3,\x83\x45\n");
   testing_support::LoadTablesFrom(dir.path());
   ASSERT_EQ(theCodeTables.loaded, 1);
   // Whatever the table holds, conversion consumes every byte and goes on.
-  EXPECT_EQ(theCodeTables.ToInternal("\xB1" "A", kCodingShiftJis), "\xA2\x3C" "A");
+  EXPECT_EQ(theCodeTables.ToInternal("\xB1"
+                                     "A",
+                                     kCodingShiftJis),
+            "\xA2\x3C"
+            "A");
 }
 
 TEST_F(TablesTest, TablesOfDifferentLengthUseOnlyCommonEntries) {
@@ -136,7 +141,6 @@ TEST_F(TablesTest, FirstEntryOfATableWins) {
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB1\x3A");
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3B", kCodingGbk), "\xB0\xA1");
 }
-
 
 TEST_F(TablesTest, SecondProcessReadsNoFileAndTheLastHolderRemovesTables) {
   ScratchDir dir;

@@ -9,6 +9,7 @@
 
 #include "coding/code_tables.h"
 #include "coding/coding_names.h"
+#include "platform/mapped_file.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -45,28 +46,43 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// Converts `input` piece by piece between its zero characters, so that a NUL
-// does not end the text.
-std::string ConvertAll(std::string_view input, std::int32_t from, std::int32_t to) {
+// Pieces of about this many source bytes are converted and written one at a
+// time, so that the work stays in the cache and memory is reused.
+constexpr std::size_t kPieceBytes = 1 << 18;
+
+bool WriteAll(std::FILE* out, std::string_view bytes) {
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
+// Converts `input` into `out`: between its zero characters (a NUL does not
+// end the text; it passes through as a zero character of the output coding),
+// and each stretch in pieces that end at line feeds.
+bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, std::FILE* out) {
   const std::size_t unitIn = from == kCodingUnicode ? 2 : 1;
-  const std::string zeroOut(to == kCodingUnicode ? 2 : 1, '\0');
+  const std::string_view zeroOut =
+      to == kCodingUnicode ? std::string_view("\0\0", 2) : std::string_view("\0", 1);
   if (unitIn == 2) input = input.substr(0, input.size() & ~std::size_t{1});
-  std::string output;
-  output.reserve(input.size() * 2);
   std::size_t start = 0;
-  while (start <= input.size()) {
+  for (;;) {
     std::size_t end = start;
-    while (end + unitIn <= input.size() &&
-           !(input[end] == 0 && (unitIn == 1 || input[end + 1] == 0))) {
-      end += unitIn;
+    if (unitIn == 1) {
+      end = input.find('\0', start);
+      if (end == std::string_view::npos) end = input.size();
+    } else {
+      while (end + 2 <= input.size() && !(input[end] == 0 && input[end + 1] == 0)) end += 2;
     }
-    std::string internal = theCodeTables.ToInternal(input.substr(start, end - start), from);
-    output += theCodeTables.ToExternal(internal, to);
+    std::string_view stretch = input.substr(start, end - start);
+    while (!stretch.empty()) {
+      std::size_t consumed = 0;
+      std::string internal = theCodeTables.ToInternalPiece(stretch, from, kPieceBytes, consumed);
+      if (!WriteAll(out, theCodeTables.ToExternal(internal, to))) return false;
+      stretch.remove_prefix(consumed);
+    }
     if (end + unitIn > input.size()) break;
-    output += zeroOut;
+    if (!WriteAll(out, zeroOut)) return false;
     start = end + unitIn;
   }
-  return output;
+  return true;
 }
 
 }  // namespace
@@ -120,22 +136,31 @@ int main(int argc, char** argv) {
   if (!dataDir.empty()) tools::UseDataDirectory(dataDir);
   if (!tools::LoadCodeTablesOrComplain("tavo-convert")) return 1;
 
-  std::string input;
-  if (!tools::ReadInput(inputPath, input)) {
+  platform::MappedFile input;
+  if (!input.Open(inputPath)) {
     std::fprintf(stderr, "tavo-convert: cannot read '%s': %s\n",
                  inputPath.empty() ? "-" : inputPath.c_str(), std::strerror(errno));
     return 1;
   }
-  std::string_view text = input;
+  std::string_view text = input.Bytes();
   if (*from == kCodingUtf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (*from == kCodingUnicode && text.starts_with("\xFF\xFE")) text.remove_prefix(2);
 
-  std::string output;
-  if (bom && *to == kCodingUtf8) output = "\xEF\xBB\xBF";
-  if (bom && *to == kCodingUnicode) output = "\xFF\xFE";
-  output += ConvertAll(text, *from, *to);
-
-  if (!tools::WriteOutput(outputPath, output)) {
+  std::FILE* out = stdout;
+  if (!outputPath.empty() && outputPath != "-") {
+    out = std::fopen(outputPath.c_str(), "wb");
+    if (out == nullptr) {
+      std::fprintf(stderr, "tavo-convert: cannot write '%s': %s\n", outputPath.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  bool ok = true;
+  if (bom && *to == kCodingUtf8) ok = WriteAll(out, "\xEF\xBB\xBF");
+  if (bom && *to == kCodingUnicode) ok = WriteAll(out, "\xFF\xFE");
+  ok = ok && ConvertAll(text, *from, *to, out);
+  ok = (out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
+  if (!ok) {
     std::fprintf(stderr, "tavo-convert: cannot write '%s': %s\n",
                  outputPath.empty() ? "-" : outputPath.c_str(), std::strerror(errno));
     return 1;

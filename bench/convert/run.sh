@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# tavo-convert against iconv on the same real Japanese text (Debian's
+# manpages-ja, over 10 MB), in one run. Prints the best of five wall-clock
+# times of each and the ratio tavo/iconv for every pair of codings.
+#
+# usage: bench/convert/run.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+convert=$build/bin/tavo-convert
+[ -x "$convert" ] || { echo "run.sh: build $convert first (cmake --build $build)" >&2; exit 1; }
+[ -d /usr/share/man/ja ] || { echo "run.sh: needs Debian's manpages-ja" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The corpus: every Japanese manual page, reduced to ASCII and JIS X 0208 (by
+# way of ISO-2022-JP, dropping what it lacks), and the same text in the other
+# codings. Every conversion below must succeed on it whole.
+find /usr/share/man/ja -name '*.gz' | sort | xargs zcat > "$work/raw.utf8"
+iconv -c -f UTF-8 -t ISO-2022-JP "$work/raw.utf8" 2>/dev/null > "$work/text.jis" || true
+iconv -f ISO-2022-JP -t EUC-JP "$work/text.jis" > "$work/text.euc"
+iconv -f EUC-JP -t SHIFT_JIS "$work/text.euc" > "$work/text.sjis"
+iconv -f EUC-JP -t UTF-8 "$work/text.euc" > "$work/text.utf8"
+iconv -c -f UTF-8 -t GBK "$work/text.utf8" 2>/dev/null > "$work/text.gbk" || true
+echo "corpus: $(wc -c < "$work/text.euc") bytes of EUC-JP, $(grep -c '' "$work/text.euc") lines"
+
+best() {  # best of five runs of a command, in seconds
+  local best=""
+  for _ in 1 2 3 4 5; do
+    local start end t
+    start=$(date +%s.%N)
+    "$@" > /dev/null
+    end=$(date +%s.%N)
+    t=$(echo "$end - $start" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
+printf '%-22s %10s %10s %8s\n' pair "tavo s" "iconv s" ratio
+for pair in "euc-jp shift_jis EUC-JP SHIFT_JIS euc" "shift_jis euc-jp SHIFT_JIS EUC-JP sjis" \
+            "euc-jp utf-8 EUC-JP UTF-8 euc" "utf-8 euc-jp UTF-8 EUC-JP utf8" \
+            "gbk utf-8 GBK UTF-8 gbk"; do
+  set -- $pair
+  input=$work/text.$5
+  iconv -f "$3" -t "$4" "$input" > /dev/null || { echo "iconv fails on $input" >&2; exit 1; }
+  t=$(best "$convert" -f "$1" -t "$2" "$input")
+  i=$(best iconv -f "$3" -t "$4" "$input")
+  printf '%-22s %10.4f %10.4f %8.2f\n' "$1->$2" "$t" "$i" "$(echo "$t / $i" | bc -l)"
+done

@@ -1,0 +1,82 @@
+#include "document/headless_panes.h"
+
+#include <chrono>
+
+#include "document/tavo_doc.h"
+
+namespace {
+
+// Keys that move the caret to another line; a forced one in bilingual mode
+// moves the other pane's caret too.
+bool MovesLine(int code) {
+  switch (code) {
+    case 274:
+    case 275:
+    case 279:
+    case 281:  // Page Up, Page Down, Up, Down
+    case 786:
+    case 787:
+    case 791:
+    case 793:  // the same with Shift
+    case 1044:
+    case 1045:  // Ctrl+End, Ctrl+Home
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void HeadlessPanes::SendKey(int row, int code, int forced) {
+  if (forced == 0 && doc_.translateThread != nullptr) return;
+  CTextBuffer& buffer = doc_.buffers[row];
+  CaretPair caret = buffer.HandleKey(nullptr, code);
+  if (buffer.modified) doc_.SetModifiedFlag(1);
+  if (forced == 1 && buffer.bilingual == 1 && MovesLine(code)) {
+    doc_.buffers[1 - row].MoveCaretTo(nullptr, caret.line, caret.column);
+  }
+}
+
+void HeadlessPanes::InsertIntoPane(int row, const char* text) {
+  doc_.buffers[row].InsertText(nullptr, text);
+  doc_.SetModifiedFlag(1);
+  if (onInsert) onInsert(row, text);
+}
+
+void HeadlessPanes::ClearPane(int row) {
+  doc_.buffers[row].ClearAll();
+}
+
+void HeadlessPanes::PostTransNext() {
+  std::lock_guard lock(mutex_);
+  ++pending_;
+  posted_.notify_all();
+}
+
+int HeadlessPanes::PendingPosts() {
+  std::lock_guard lock(mutex_);
+  return pending_;
+}
+
+bool HeadlessPanes::DeliverNext(int timeoutMs) {
+  {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return pending_ > 0; };
+    if (timeoutMs < 0) {
+      posted_.wait(lock, ready);
+    } else if (!posted_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+      return false;
+    }
+    --pending_;
+  }
+  doc_.ContinueTranslation();
+  return true;
+}
+
+bool HeadlessPanes::RunTranslation(int timeoutMs) {
+  while (doc_.translateThread != nullptr || PendingPosts() > 0) {
+    if (!DeliverNext(timeoutMs)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,134 @@
+// CTavoDoc: one open translation job. It owns the source text (buffer 0,
+// upper pane) and the target text (buffer 1, lower pane), stores them as a
+// set of three files, and runs the translation of buffer 0 into buffer 1.
+//
+// File set, all in the directory of the main file (see file_set_names.h):
+//   main file    source text, buffer 0, in fileCoding (ReadText/WriteText
+//                convert 1)
+//   target file  base + ".chn" (Japanese→Chinese) or ".jpn" (Chinese→
+//                Japanese), buffer 1 in the internal code (convert 0)
+//   map file     base + ".map": the records of buffer 0, then of buffer 1
+// Every file is written to a temporary file beside it and renamed over the
+// old one. A companion whose name is the main file itself is never read or
+// written, so a save cannot put the target text over the source.
+//
+// Translation run: StartTranslation hands the first piece to a worker thread
+// that calls the engine; when it is done the worker posts TRANS_NEXT to the
+// upper pane, and ContinueTranslation (user-interface thread) places the
+// result in the lower pane and starts the next piece. The worker owns copies
+// of what it reads and writes; a worker that outlives the stop wait is
+// abandoned: it frees its own result when it ends and posts nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/document_panes.h"
+#include "document/tavo_libraries.h"
+#include "textbuf/text_buffer.h"
+
+// The engine functions that the workers call; the defaults are
+// libtavo_engine's. Tests put their own in place.
+struct TranslationEngine {
+  int32_t (*translate)(const char* source, char* output, int32_t outputSize, unit** units);
+  int32_t (*translatePara)(const char* source, char* output, int32_t outputSize);
+};
+extern TranslationEngine theTranslationEngine;
+
+// How long StopTranslation and the destruction wait for a worker before they
+// abandon it.
+extern std::int32_t translateStopWaitMs;  // 10000
+
+class CTranslateThread;
+
+class CTavoDoc {
+ public:
+  CTavoDoc();
+  // Waits up to translateStopWaitMs for a running worker, then abandons it.
+  ~CTavoDoc();
+  CTavoDoc(const CTavoDoc&) = delete;
+  CTavoDoc& operator=(const CTavoDoc&) = delete;
+
+  // --- Fields, in this order. ---
+  CTextBuffer buffers[2];      // 0 source (upper pane), 1 target (lower pane)
+  std::int32_t bilingual = 0;  // 1 while both texts are shown side by side
+  std::int32_t linesPerPage = 0;
+  // The worker of a running translation; null when none runs.
+  std::shared_ptr<CTranslateThread> translateThread;
+  std::string pendingText;      // the text of the next piece
+  char* resultText = nullptr;   // the last piece's output (C heap), or null
+  const unit* units = nullptr;  // the last sentence piece's units, or null
+
+  // The panes, set by the child frame once both views exist and cleared
+  // (null) before they go. Null: the document has no views.
+  void SetPanes(DocumentPanes* panes);
+  DocumentPanes* Panes() const { return panes_; }
+  // The pane that last had the input focus (0 upper, 1 lower); decides what
+  // a store with bilingual 0 writes.
+  void SetActivePane(int row) { activePane_ = row == 1 ? 1 : 0; }
+  int ActivePane() const { return activePane_; }
+
+  // Sets `bilingual` of the document and of both buffers.
+  void SetBilingual(std::int32_t on);
+
+  std::int32_t IsModified() const { return modified_; }
+  void SetModifiedFlag(std::int32_t modified = 1) { modified_ = modified ? 1 : 0; }
+
+  // --- The file set. ---
+
+  // Loads a freshly constructed document from main file `path`: buffer 0
+  // from it (convert 1); then, when the target file opens, buffer 1 from it
+  // (convert 0) and, when the map file opens, the records of buffer 0 and
+  // then of buffer 1. False when the main file cannot be read (the document
+  // is not opened); missing or unreadable companions are not reported.
+  bool LoadFileSet(const std::string& path);
+  // Stores the document under main file `path`. bilingual 1: main file,
+  // target file, map file. bilingual 0: the main file, and the target file
+  // as well when the lower pane is active. A target file that cannot be
+  // written ends the store without touching the map file. False only when
+  // the main file could not be written; the modified flag is cleared after a
+  // successful store.
+  bool StoreFileSet(const std::string& path);
+  // The companions of a bilingual store alone: the target file and then the
+  // map file for main file `path`; the main file is not touched. False when
+  // the target or the map file could not be written.
+  bool StoreCompanions(const std::string& path);
+
+  // --- The translation run. ---
+
+  bool CanStartTranslation() const { return translateThread == nullptr; }
+  bool CanStopTranslation() const { return translateThread != nullptr; }
+  // Translate > Start: clears the lower pane, switches bilingual display on
+  // and starts the worker with the first piece: the selection of buffer 0
+  // (paragraph mode from then on), else its whole text (paragraph mode) or
+  // its first line (sentence mode). Does nothing for Chinese→Japanese,
+  // without both panes, or while a run is under way.
+  void StartTranslation();
+  // Translate > Stop: waits up to translateStopWaitMs for the piece under
+  // way; its result is still placed when its TRANS_NEXT arrives, and the run
+  // ends there. A worker that does not end in time is abandoned and its
+  // result discarded.
+  void StopTranslation();
+  // TRANS_NEXT: places the finished piece at the lower pane's caret (in
+  // sentence mode with its records on the current lines of both buffers)
+  // and starts the next line's piece, or ends the run.
+  void ContinueTranslation();
+
+ private:
+  void StartWorker();
+  // Takes the finished worker's result into resultText and units.
+  void CollectResult(CTranslateThread& thread);
+  // Waits for the running worker; true when it ended in time.
+  bool WaitForWorker();
+  void AbandonWorker();
+  void ReleaseResult();
+
+  std::int32_t modified_ = 0;
+  int activePane_ = 0;
+  DocumentPanes* panes_ = nullptr;
+  // The mode the placed result was translated in, and the copy of its units.
+  std::int32_t resultMode_ = 0;
+  std::shared_ptr<std::vector<unit>> resultUnits_;
+};

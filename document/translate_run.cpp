@@ -1,0 +1,232 @@
+// The translation run of CTavoDoc: workers, TRANS_NEXT hand-over, stop and
+// the wait at destruction.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "document/tavo_doc.h"
+#include "document/translate_settings.h"
+#include "textbuf/text_buffer.h"
+
+TranslationEngine theTranslationEngine = {&tavo_translate, &tavo_translate_para};
+std::int32_t translateStopWaitMs = 10000;
+
+namespace {
+
+// Editor key codes the run sends to the panes, always forced.
+constexpr int kKeyDown = 281;
+constexpr int kKeyCtrlHome = 1045;
+constexpr int kForced = 1;
+
+// Output block size for a piece of `length` bytes: twice its length, at
+// least 1024 bytes.
+std::int32_t OutputSize(std::size_t length) {
+  const std::size_t wanted = std::max<std::size_t>(2 * length, 1024);
+  return static_cast<std::int32_t>(std::min<std::size_t>(wanted, INT32_MAX));
+}
+
+}  // namespace
+
+// One piece under way. The worker owns copies of what it reads (the text and
+// the mode) and writes only `block`, `units` and `finished`; everything the
+// two threads share is guarded by `mutex`.
+class CTranslateThread {
+ public:
+  std::string text;
+  std::int32_t mode = kSentenceMode;
+
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool finished = false;
+  bool abandoned = false;                    // no one waits: the worker frees its block
+  DocumentPanes* panes = nullptr;            // where TRANS_NEXT goes; null: nowhere
+  char* block = nullptr;                     // the engine's output (C heap)
+  std::shared_ptr<std::vector<unit>> units;  // a copy of the engine's list
+
+  std::thread thread;
+};
+
+namespace {
+
+void TranslateWorker(std::shared_ptr<CTranslateThread> job) {
+  const std::int32_t size = OutputSize(job->text.size());
+  // Cleared, so that an engine that writes nothing gives an empty insertion.
+  char* block = static_cast<char*>(std::calloc(static_cast<std::size_t>(size), 1));
+  std::shared_ptr<std::vector<unit>> copied;
+  if (block != nullptr) {
+    if (job->mode == kParagraphMode) {
+      theTranslationEngine.translatePara(job->text.c_str(), block, size);
+    } else {
+      unit* list = nullptr;
+      theTranslationEngine.translate(job->text.c_str(), block, size, &list);
+      // The engine keeps its list only until its next call, which another
+      // document's worker may make at any time: copy it now.
+      if (list != nullptr) {
+        copied = std::make_shared<std::vector<unit>>();
+        const unit* u = list;
+        for (; u->src_offset != -1; ++u) copied->push_back(*u);
+        copied->push_back(*u);
+      }
+    }
+    block[size - 1] = 0;  // the text ends inside the block whatever the engine did
+  }
+
+  std::lock_guard lock(job->mutex);
+  job->finished = true;
+  if (job->abandoned) {
+    std::free(block);
+  } else {
+    job->block = block;
+    job->units = std::move(copied);
+    if (job->panes != nullptr) job->panes->PostTransNext();
+  }
+  job->ended.notify_all();
+}
+
+}  // namespace
+
+CTavoDoc::~CTavoDoc() {
+  SetPanes(nullptr);
+  if (translateThread != nullptr) {
+    if (WaitForWorker()) {
+      if (translateThread->thread.joinable()) translateThread->thread.join();
+      std::free(translateThread->block);
+      translateThread->block = nullptr;
+      translateThread.reset();
+    } else {
+      AbandonWorker();
+    }
+  }
+  ReleaseResult();
+}
+
+void CTavoDoc::SetPanes(DocumentPanes* panes) {
+  panes_ = panes;
+  if (translateThread != nullptr) {
+    std::lock_guard lock(translateThread->mutex);
+    translateThread->panes = panes;
+  }
+}
+
+void CTavoDoc::ReleaseResult() {
+  std::free(resultText);
+  resultText = nullptr;
+}
+
+void CTavoDoc::StartWorker() {
+  auto job = std::make_shared<CTranslateThread>();
+  job->text = pendingText;
+  job->mode = translateMode;
+  job->panes = panes_;
+  translateThread = job;
+  job->thread = std::thread(TranslateWorker, job);
+}
+
+bool CTavoDoc::WaitForWorker() {
+  CTranslateThread& job = *translateThread;
+  std::unique_lock lock(job.mutex);
+  return job.ended.wait_for(lock, std::chrono::milliseconds(translateStopWaitMs),
+                            [&] { return job.finished; });
+}
+
+void CTavoDoc::AbandonWorker() {
+  {
+    std::lock_guard lock(translateThread->mutex);
+    translateThread->abandoned = true;
+    translateThread->panes = nullptr;
+    std::free(translateThread->block);  // null unless it ended just now
+    translateThread->block = nullptr;
+  }
+  translateThread->thread.detach();
+  translateThread.reset();
+}
+
+void CTavoDoc::CollectResult(CTranslateThread& job) {
+  if (!job.thread.joinable()) return;  // taken already
+  job.thread.join();
+  ReleaseResult();
+  std::lock_guard lock(job.mutex);
+  resultText = job.block;
+  job.block = nullptr;
+  resultMode_ = job.mode;
+  resultUnits_ = std::move(job.units);
+  units = resultUnits_ != nullptr ? resultUnits_->data() : nullptr;
+}
+
+void CTavoDoc::StartTranslation() {
+  if (translateDirection == kChineseToJapanese) return;
+  if (panes_ == nullptr || !panes_->HasBothPanes()) return;
+  if (translateThread != nullptr) return;
+
+  panes_->SplitEvenly();
+  panes_->ClearPane(1);
+  if (bilingual == 0) SetBilingual(1);
+
+  pendingText.clear();
+  if (buffers[0].hasSelection) {
+    translateMode = kParagraphMode;
+    buffers[0].GetSelectedText(pendingText);
+  } else {
+    panes_->SendKey(0, kKeyCtrlHome, kForced);
+    if (translateMode == kParagraphMode) {
+      buffers[0].GetTextFromCurrent(pendingText);
+    } else {
+      buffers[0].GetCurrentLine(pendingText);
+    }
+  }
+  ReleaseResult();
+  StartWorker();
+}
+
+void CTavoDoc::StopTranslation() {
+  if (translateThread == nullptr) return;
+  if (WaitForWorker()) {
+    // Its TRANS_NEXT is on the way; ContinueTranslation places the result
+    // and ends the run there.
+    CollectResult(*translateThread);
+    translateThread.reset();
+  } else {
+    AbandonWorker();
+    ReleaseResult();
+  }
+}
+
+void CTavoDoc::ContinueTranslation() {
+  if (translateThread != nullptr) {
+    {
+      std::lock_guard lock(translateThread->mutex);
+      // A TRANS_NEXT from before a stop, while a new piece is under way: the
+      // running worker posts its own.
+      if (!translateThread->finished) return;
+    }
+    CollectResult(*translateThread);
+  }
+  if (panes_ == nullptr || !panes_->HasBothPanes()) return;
+
+  if (resultText != nullptr) {
+    panes_->InsertIntoPane(1, resultText);
+    ReleaseResult();
+    if (resultMode_ == kSentenceMode) {
+      buffers[1].LineHome();
+      buffers[0].SetRecords(units, 0);
+      buffers[1].SetRecords(units, 1);
+    }
+  }
+  if (translateThread == nullptr) return;  // stopped: the carets stay
+
+  if (translateMode == kSentenceMode && buffers[0].current->next != nullptr) {
+    buffers[1].InsertLineAfter();
+    panes_->SendKey(0, kKeyDown, kForced);
+    pendingText.clear();
+    buffers[0].GetCurrentLine(pendingText);
+    StartWorker();
+    return;
+  }
+  if (translateMode == kSentenceMode) panes_->SendKey(1, kKeyCtrlHome, kForced);
+  translateThread.reset();
+}

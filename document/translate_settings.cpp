@@ -1,0 +1,4 @@
+#include "document/translate_settings.h"
+
+std::int32_t translateDirection = kJapaneseToChinese;
+std::int32_t translateMode = kSentenceMode;

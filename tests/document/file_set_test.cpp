@@ -1,0 +1,307 @@
+// The file set of a document: names, load and store order, missing
+// companions, the map's byte layout, and replacing files as a whole.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "coding/code_tables.h"
+#include "document/file_set_names.h"
+#include "platform/machine_settings.h"
+#include "tests/document/document_fixture.h"
+
+namespace {
+
+using document_test::Fill;
+using document_test::Lines;
+using document_test::Records;
+using document_test::ScratchDir;
+using document_test::SettingsTest;
+
+TEST(FileSetNamesTest, DerivesCompanionsFromTheMainFile) {
+  struct Case {
+    const char* main;
+    int direction;
+    const char* target;
+    const char* map;
+  };
+  const Case cases[] = {
+      {"/work/news.jpn", 0, "/work/news.chn", "/work/news.map"},
+      {"/work/news.jpn", 1, "/work/news.jpn", "/work/news.map"},
+      {"/work/x.chn", 1, "/work/x.jpn", "/work/x.map"},
+      {"a.b.jpn", 0, "a.chn", "a.map"},
+      {"/d.ir/a.b.jpn", 0, "/d.ir/a.chn", "/d.ir/a.map"},
+      {"/d.ir/noext", 0, "/d.ir/noext.chn", "/d.ir/noext.map"},
+      {"plain", 0, "plain.chn", "plain.map"},
+      {"/top/.hidden", 0, "/top/.chn", "/top/.map"},
+      {"/", 0, "/.chn", "/.map"},
+  };
+  for (const Case& c : cases) {
+    FileSetNames names = DeriveFileSetNames(c.main, c.direction);
+    EXPECT_EQ(names.target, c.target) << c.main;
+    EXPECT_EQ(names.map, c.map) << c.main;
+  }
+}
+
+// 24-byte records as the map holds them.
+std::string Group(const std::vector<AlignRecord>& records) {
+  std::string bytes;
+  for (const AlignRecord& r : records) bytes.append(reinterpret_cast<const char*>(&r), 24);
+  AlignRecord end = {-1, 0, 0, 0, 0, 0};
+  bytes.append(reinterpret_cast<const char*>(&end), 24);
+  return bytes;
+}
+
+class FileSetTest : public SettingsTest {
+ protected:
+  ScratchDir dir;
+};
+
+TEST_F(FileSetTest, LoadsSourceTargetAndRecordsOfBothBuffers) {
+  dir.Write("news.jpn", "one\r\ntwo\r\n");
+  dir.Write("news.chn", "ONE\r\nTWO\r\n");
+  const AlignRecord r0 = {0, 3, 0, 3, 0, 0};
+  const AlignRecord r1 = {1, 2, 1, 2, 3, 0};
+  dir.Write("news.map", Group({r0}) + Group({}) + Group({}) + Group({r1, r0}));
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("news.jpn")));
+  EXPECT_EQ(Lines(doc.buffers[0]), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"ONE", "TWO"}));
+  EXPECT_TRUE(document_test::SameRecords(Records(doc.buffers[0], 0), {r0}));
+  EXPECT_TRUE(Records(doc.buffers[0], 1).empty());
+  EXPECT_TRUE(Records(doc.buffers[1], 0).empty());
+  EXPECT_TRUE(document_test::SameRecords(Records(doc.buffers[1], 1), {r1, r0}));
+  EXPECT_EQ(doc.bilingual, 0);  // also for a complete file set
+}
+
+TEST_F(FileSetTest, DirectionChineseToJapaneseLooksForTheJpnTarget) {
+  translateDirection = 1;
+  dir.Write("x.chn", "source\r\n");
+  dir.Write("x.jpn", "target\r\n");
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("x.chn")));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"target"});
+}
+
+TEST_F(FileSetTest, MissingCompanions) {
+  dir.Write("only.jpn", "text\r\n");
+  dir.Write("only.map", Group({{0, 4, 0, 4, 0, 0}}));  // ignored without a target
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("only.jpn")));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+  EXPECT_TRUE(Records(doc.buffers[0], 0).empty());
+
+  dir.Write("t.jpn", "a\r\nb\r\n");
+  dir.Write("t.chn", "A\r\nB\r\n");  // a target without a map
+  CTavoDoc withTarget;
+  ASSERT_TRUE(withTarget.LoadFileSet(dir.File("t.jpn")));
+  EXPECT_EQ(Lines(withTarget.buffers[1]), (std::vector<std::string>{"A", "B"}));
+  for (int i = 0; i < 2; ++i) {
+    bool hasArray = true;
+    Records(withTarget.buffers[0], i, &hasArray);
+    EXPECT_FALSE(hasArray);
+    Records(withTarget.buffers[1], i, &hasArray);
+    EXPECT_FALSE(hasArray);
+  }
+
+  CTavoDoc missing;
+  EXPECT_FALSE(missing.LoadFileSet(dir.File("nothing.jpn")));
+}
+
+TEST_F(FileSetTest, MainFileIsReadInFileCodingAndCompanionsInTheInternalCode) {
+  // A UTF-8 byte order mark on the main file sets fileCoding; the target's
+  // identical bytes are text.
+  dir.Write("bom.jpn",
+            "\xEF\xBB\xBF"
+            "abc\r\n");
+  dir.Write("bom.chn",
+            "\xEF\xBB\xBF"
+            "abc\r\n");
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("bom.jpn")));
+  EXPECT_EQ(fileCoding, 4);
+  EXPECT_EQ(Lines(doc.buffers[0]), std::vector<std::string>{"abc"});
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"\xEF\xBB\xBF"
+                                                            "abc"});
+}
+
+TEST_F(FileSetTest, BilingualStoreWritesAllThreeFilesInOrder) {
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "s1\r\ns2\r\ns3");
+  Fill(doc.buffers[1], "t1\r\nt2\r\nt3");
+  doc.SetBilingual(1);
+  doc.SetModifiedFlag(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("news.jpn")));
+  EXPECT_EQ(doc.IsModified(), 0);
+  EXPECT_EQ(dir.Read("news.jpn"), "s1\r\ns2\r\ns3\r\n");
+  EXPECT_EQ(dir.Read("news.chn"), "t1\r\nt2\r\nt3\r\n");
+  // Three source and three target lines without records: six terminators.
+  const std::string map = dir.Read("news.map");
+  ASSERT_EQ(map.size(), 144u);
+  EXPECT_EQ(map, Group({}) + Group({}) + Group({}) + Group({}) + Group({}) + Group({}));
+  // No temporary file is left behind.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"news.chn", "news.jpn", "news.map"}));
+}
+
+TEST_F(FileSetTest, StoreWritesGroupsOfAllLinesWhereverTheCaretIs) {
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "a\r\nb");
+  Fill(doc.buffers[1], "A\r\nB");
+  doc.buffers[0].LineDown();
+  const unit units[] = {{0, 1, 0, 1, 1, 0}, {-1, 0, 0, 0, 0, 0}};
+  doc.buffers[0].SetRecords(units, 0);  // line 1
+  doc.buffers[1].LineDown();
+  doc.buffers[1].SetRecords(units, 1);
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("c.jpn")));
+  const AlignRecord record = {0, 1, 0, 1, 1, 0};
+  const AlignRecord swapped = {0, 1, 0, 1, 0, 1};
+  EXPECT_EQ(dir.Read("c.map"), Group({}) + Group({record}) + Group({}) + Group({swapped}));
+
+  CTavoDoc loaded;
+  ASSERT_TRUE(loaded.LoadFileSet(dir.File("c.jpn")));
+  EXPECT_TRUE(document_test::SameRecords(Records(loaded.buffers[0], 1), {record}));
+  EXPECT_TRUE(document_test::SameRecords(Records(loaded.buffers[1], 1), {swapped}));
+}
+
+TEST_F(FileSetTest, SingleStoreWritesTheActivePane) {
+  struct Case {
+    int activePane;
+    bool targetWritten;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}}) {
+    ScratchDir d;
+    d.Write("n.map", "old map");
+    CTavoDoc doc;
+    Fill(doc.buffers[0], "source");
+    Fill(doc.buffers[1], "target");
+    doc.SetActivePane(c.activePane);
+    ASSERT_TRUE(doc.StoreFileSet(d.File("n.jpn")));
+    // The source is written in both cases: it must not be lost.
+    EXPECT_EQ(d.Read("n.jpn"), "source\r\n") << c.activePane;
+    EXPECT_EQ(d.Exists("n.chn"), c.targetWritten) << c.activePane;
+    if (c.targetWritten) {
+      EXPECT_EQ(d.Read("n.chn"), "target\r\n");
+    }
+    EXPECT_EQ(d.Read("n.map"), "old map") << c.activePane;
+  }
+}
+
+TEST_F(FileSetTest, OpeningWithoutCompanionsThenStoring) {
+  dir.Write("solo.jpn", "line\r\n");
+  {
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(dir.File("solo.jpn")));
+    ASSERT_TRUE(doc.StoreFileSet(dir.File("solo.jpn")));  // bilingual 0, upper pane
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"solo.jpn"});
+    doc.SetBilingual(1);
+    ASSERT_TRUE(doc.StoreFileSet(dir.File("solo.jpn")));
+  }
+  EXPECT_EQ(dir.Read("solo.chn"), "\r\n");
+  EXPECT_EQ(dir.Read("solo.map").size(), 48u);  // one line in each buffer
+}
+
+TEST_F(FileSetTest, MainFileInFileCodingCompanionsInTheInternalCode) {
+  platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
+  theCodeTables.LoadCodeTables();
+  ASSERT_EQ(theCodeTables.loaded, 1);
+  fileCoding = 6;
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "ab");
+  Fill(doc.buffers[1], "cd");
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("u.jpn")));
+  EXPECT_EQ(dir.Read("u.jpn"), std::string("\xFF\xFE"
+                                           "a\0b\0\r\0\n\0",
+                                           10));
+  EXPECT_EQ(dir.Read("u.chn"), "cd\r\n");
+  theCodeTables.Unload();
+  platform::ClearMachineSettingOverrides();
+}
+
+TEST_F(FileSetTest, CompanionNamedLikeTheMainFileIsNeverWritten) {
+  // Chinese→Japanese with a main file x.jpn: the target would be x.jpn.
+  translateDirection = 1;
+  dir.Write("x.jpn", "source\r\n");
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("x.jpn")));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});  // not read as target
+  Fill(doc.buffers[1], "target");
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("x.jpn")));
+  EXPECT_EQ(dir.Read("x.jpn"), "source\r\n");
+  EXPECT_FALSE(doc.StoreCompanions(dir.File("x.jpn")));
+  EXPECT_EQ(dir.Read("x.jpn"), "source\r\n");
+
+  // A main file named x.map.
+  translateDirection = 0;
+  CTavoDoc other;
+  Fill(other.buffers[0], "main");
+  other.SetBilingual(1);
+  ASSERT_TRUE(other.StoreFileSet(dir.File("m.map")));
+  EXPECT_EQ(dir.Read("m.map"), "main\r\n");
+  EXPECT_EQ(dir.Read("m.chn"), "\r\n");
+}
+
+TEST_F(FileSetTest, UnwritableTargetLeavesTheMapAlone) {
+  dir.Write("w.map", "old map");
+  std::filesystem::create_directory(dir.File("w.chn"));  // cannot be replaced by a file
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "s");
+  doc.SetBilingual(1);
+  EXPECT_TRUE(doc.StoreFileSet(dir.File("w.jpn")));  // not reported
+  EXPECT_EQ(dir.Read("w.jpn"), "s\r\n");
+  EXPECT_EQ(dir.Read("w.map"), "old map");
+  EXPECT_FALSE(doc.StoreCompanions(dir.File("w.jpn")));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"w.chn", "w.jpn", "w.map"}));
+}
+
+TEST_F(FileSetTest, FailedStoreKeepsTheOldFiles) {
+  CTavoDoc nowhere;
+  nowhere.SetModifiedFlag(1);
+  EXPECT_FALSE(nowhere.StoreFileSet(dir.File("no-such-folder/a.jpn")));
+  EXPECT_EQ(nowhere.IsModified(), 1);
+
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  dir.Write("r.jpn", "old\r\n");
+  chmod(dir.path().c_str(), 0500);
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "new");
+  doc.SetModifiedFlag(1);
+  EXPECT_FALSE(doc.StoreFileSet(dir.File("r.jpn")));
+  EXPECT_EQ(doc.IsModified(), 1);
+  chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(dir.Read("r.jpn"), "old\r\n");
+}
+
+TEST_F(FileSetTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
+  dir.Write("real.jpn", "old\r\n");
+  chmod(dir.File("real.jpn").c_str(), 0640);
+  std::filesystem::create_symlink(dir.File("real.jpn"), dir.File("link.jpn"));
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "new");
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("link.jpn")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.jpn")));
+  EXPECT_EQ(dir.Read("real.jpn"), "new\r\n");
+  struct stat status;
+  ASSERT_EQ(stat(dir.File("real.jpn").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileSetTest, EmptyUnitListRoundTripsAsNoRecords) {
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "a");
+  Fill(doc.buffers[1], "b");
+  const unit empty[] = {{-1, 0, 0, 0, 0, 0}};
+  doc.buffers[0].SetRecords(empty, 0);
+  doc.buffers[1].SetRecords(empty, 1);
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("e.jpn")));
+  EXPECT_EQ(dir.Read("e.map").size(), 48u);
+  CTavoDoc loaded;
+  ASSERT_TRUE(loaded.LoadFileSet(dir.File("e.jpn")));
+  bool hasArray = true;
+  Records(loaded.buffers[0], 0, &hasArray);
+  EXPECT_FALSE(hasArray);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The translation run on headless panes, with a recording engine and with
+// libtavo_engine.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "document/headless_panes.h"
+#include "tests/document/document_fixture.h"
+
+namespace {
+
+using document_test::Fill;
+using document_test::Lines;
+using document_test::Records;
+using document_test::SameRecords;
+
+// A test engine: upper-cases ASCII, gives one unit per piece, records what it
+// was given, and can be held inside a call until released.
+struct RecordingEngine {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> sources;
+  std::vector<std::int32_t> sizes;
+  bool hold = false;
+  int inside = 0;
+  std::atomic<int> returned{0};
+  // The engine's list, reused by every call as an engine may do.
+  unit list[2];
+
+  void Enter(const char* source, std::int32_t size) {
+    std::unique_lock lock(mutex);
+    sources.emplace_back(source);
+    sizes.push_back(size);
+    ++inside;
+    changed.notify_all();
+    changed.wait(lock, [&] { return !hold; });
+    --inside;
+  }
+  void Release() {
+    std::lock_guard lock(mutex);
+    hold = false;
+    changed.notify_all();
+  }
+  void WaitInside() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return inside > 0; });
+  }
+};
+RecordingEngine* engine = nullptr;
+
+void Upper(const char* source, char* output, std::int32_t size) {
+  std::int32_t i = 0;
+  for (; source[i] != 0 && i < size - 1; ++i)
+    output[i] = static_cast<char>(std::toupper(source[i]));
+  output[i] = 0;
+}
+
+int32_t FakeTranslate(const char* source, char* output, int32_t size, unit** units) {
+  engine->Enter(source, size);
+  Upper(source, output, size);
+  const auto n = static_cast<std::int32_t>(std::strlen(source));
+  engine->list[0] = {0, n, 0, n, n, 0};
+  engine->list[1] = {-1, 0, 0, 0, 0, 0};
+  *units = n > 0 ? engine->list : engine->list + 1;
+  ++engine->returned;
+  return 0;
+}
+
+int32_t FakeTranslatePara(const char* source, char* output, int32_t size) {
+  engine->Enter(source, size);
+  Upper(source, output, size);
+  ++engine->returned;
+  return 0;
+}
+
+class TranslateRunTest : public document_test::SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    engine = &recorder;
+    saved = theTranslationEngine;
+    theTranslationEngine = {&FakeTranslate, &FakeTranslatePara};
+    doc.SetPanes(&panes);
+  }
+  void TearDown() override {
+    recorder.Release();
+    doc.SetPanes(nullptr);
+    theTranslationEngine = saved;
+    translateStopWaitMs = 10000;
+    SettingsTest::TearDown();
+  }
+  void Run() { ASSERT_TRUE(panes.RunTranslation(10000)); }
+
+  RecordingEngine recorder;
+  TranslationEngine saved{};
+  CTavoDoc doc;
+  HeadlessPanes panes{doc};
+};
+
+AlignRecord Record(int a, int b, int c, int d, int e, int f) {
+  return {a, b, c, d, e, f};
+}
+
+TEST_F(TranslateRunTest, SentenceModeTranslatesLineByLineWithRecords) {
+  Fill(doc.buffers[0], "ab\r\ncde\r\nf");
+  Fill(doc.buffers[1], "old target");
+  doc.StartTranslation();
+  EXPECT_FALSE(doc.CanStartTranslation());
+  EXPECT_TRUE(doc.CanStopTranslation());
+  Run();
+  EXPECT_EQ(recorder.sources, (std::vector<std::string>{"ab", "cde", "f"}));
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CDE", "F"}));
+  const int lengths[] = {2, 3, 1};
+  for (int i = 0; i < 3; ++i) {
+    const int n = lengths[i];
+    EXPECT_TRUE(SameRecords(Records(doc.buffers[0], i), {Record(0, n, 0, n, n, 0)})) << i;
+    EXPECT_TRUE(SameRecords(Records(doc.buffers[1], i), {Record(0, n, 0, n, 0, n)})) << i;
+  }
+  EXPECT_EQ(doc.buffers[0].Caret(), (CaretPair{0, 0}));
+  EXPECT_EQ(doc.buffers[1].Caret(), (CaretPair{0, 0}));
+  EXPECT_EQ(doc.bilingual, 1);
+  EXPECT_EQ(doc.buffers[0].bilingual, 1);
+  EXPECT_EQ(doc.buffers[1].bilingual, 1);
+  EXPECT_EQ(panes.splits, 1);
+  EXPECT_TRUE(doc.CanStartTranslation());
+  EXPECT_EQ(doc.IsModified(), 1);
+}
+
+TEST_F(TranslateRunTest, OutputBlockIsTwiceThePieceAndAtLeast1024Bytes) {
+  Fill(doc.buffers[0], "\r\n" + std::string(700, 'a') + "\r\n" + std::string(300, 'b'));
+  doc.StartTranslation();
+  Run();
+  EXPECT_EQ(recorder.sizes, (std::vector<std::int32_t>{1024, 1400, 1024}));
+  EXPECT_EQ(Lines(doc.buffers[1])[0], "");
+  bool hasArray = false;
+  Records(doc.buffers[0], 0, &hasArray);  // the empty list: only a terminator
+  EXPECT_TRUE(hasArray);
+}
+
+TEST_F(TranslateRunTest, SelectionIsOnePieceInParagraphMode) {
+  Fill(doc.buffers[0], "one\r\ntwo\r\nthree");
+  doc.buffers[0].SetSelection(nullptr, {0, 1}, {1, 2});
+  ASSERT_EQ(doc.buffers[0].hasSelection, 1u);
+  doc.StartTranslation();
+  EXPECT_EQ(translateMode, 1);
+  Run();
+  EXPECT_EQ(recorder.sources, std::vector<std::string>{"ne\r\ntw"});
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"NE", "TW"}));
+  bool hasArray = true;
+  Records(doc.buffers[0], 0, &hasArray);
+  EXPECT_FALSE(hasArray);
+  Records(doc.buffers[1], 0, &hasArray);
+  EXPECT_FALSE(hasArray);
+}
+
+TEST_F(TranslateRunTest, ParagraphModeTranslatesTheWholeText) {
+  translateMode = 1;
+  Fill(doc.buffers[0], "one\r\ntwo");
+  doc.buffers[0].LineDown();  // Start goes back to the first line
+  doc.StartTranslation();
+  Run();
+  EXPECT_EQ(recorder.sources, std::vector<std::string>{"one\r\ntwo"});
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"ONE", "TWO"}));
+  bool hasArray = true;
+  Records(doc.buffers[1], 1, &hasArray);
+  EXPECT_FALSE(hasArray);
+}
+
+TEST_F(TranslateRunTest, NothingHappensForChineseToJapaneseOrWithoutPanes) {
+  Fill(doc.buffers[0], "a");
+  Fill(doc.buffers[1], "kept");
+  translateDirection = 1;
+  doc.StartTranslation();
+  EXPECT_TRUE(doc.CanStartTranslation());
+  translateDirection = 0;
+  panes.present = false;
+  doc.StartTranslation();
+  EXPECT_TRUE(doc.CanStartTranslation());
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"kept"});
+  EXPECT_EQ(doc.bilingual, 0);
+  EXPECT_EQ(panes.splits, 0);
+  EXPECT_TRUE(recorder.sources.empty());
+}
+
+TEST_F(TranslateRunTest, StopCompletesThePieceUnderWayAndEndsTheRun) {
+  Fill(doc.buffers[0], "ab\r\ncd\r\nef");
+  recorder.hold = true;
+  doc.StartTranslation();
+  ASSERT_TRUE(panes.DeliverNext(0) == false);
+  recorder.WaitInside();
+  // Keys typed by the user during the run: ignored unless forced.
+  panes.SendKey(0, 281, 0);
+  EXPECT_EQ(doc.buffers[0].caretLine, 0);
+
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    recorder.Release();
+  });
+  doc.StopTranslation();  // waits for the piece
+  release.join();
+  EXPECT_TRUE(doc.CanStartTranslation());
+  ASSERT_TRUE(panes.DeliverNext(10000));
+  EXPECT_EQ(panes.PendingPosts(), 0);
+  EXPECT_EQ(recorder.sources, std::vector<std::string>{"ab"});
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"AB"});
+  EXPECT_TRUE(SameRecords(Records(doc.buffers[0], 0), {Record(0, 2, 0, 2, 2, 0)}));
+  // Neither pane was sent back to the first line.
+  EXPECT_EQ(doc.buffers[1].Caret(), (CaretPair{0, 0}));
+  EXPECT_EQ(doc.buffers[0].caretLine, 0);
+  // A new run can start.
+  doc.StartTranslation();
+  Run();
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CD", "EF"}));
+}
+
+TEST_F(TranslateRunTest, StopAbandonsAWorkerThatDoesNotEnd) {
+  translateStopWaitMs = 50;
+  Fill(doc.buffers[0], "ab\r\ncd");
+  recorder.hold = true;
+  doc.StartTranslation();
+  recorder.WaitInside();
+  doc.StopTranslation();
+  EXPECT_TRUE(doc.CanStartTranslation());
+  EXPECT_EQ(doc.resultText, nullptr);
+  recorder.Release();
+  // The abandoned worker ends on its own, frees its block and posts nothing.
+  while (recorder.returned == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(panes.DeliverNext(100));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+}
+
+TEST_F(TranslateRunTest, StaleTransNextDoesNotStartASecondWorker) {
+  Fill(doc.buffers[0], "ab\r\ncd");
+  doc.StartTranslation();
+  doc.StopTranslation();  // the piece ended and posted; its result waits
+  recorder.hold = true;
+  doc.StartTranslation();  // a new run before the old TRANS_NEXT arrived
+  recorder.WaitInside();
+  ASSERT_TRUE(panes.DeliverNext(1000));  // the old message: nothing happens
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+  recorder.Release();
+  Run();
+  EXPECT_EQ(recorder.sources, (std::vector<std::string>{"ab", "ab", "cd"}));
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CD"}));
+}
+
+TEST(TranslateRunDestructionTest, WaitsForTheWorkerOrAbandonsIt) {
+  document_test::SettingsTest::Reset();
+  RecordingEngine recorder;
+  engine = &recorder;
+  TranslationEngine saved = theTranslationEngine;
+  theTranslationEngine = {&FakeTranslate, &FakeTranslatePara};
+  {
+    // The worker ends within the wait: destruction waits for it.
+    auto doc = std::make_unique<CTavoDoc>();
+    HeadlessPanes panes(*doc);
+    doc->SetPanes(&panes);
+    Fill(doc->buffers[0], "x");
+    recorder.hold = true;
+    doc->StartTranslation();
+    recorder.WaitInside();
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      recorder.Release();
+    });
+    doc.reset();
+    EXPECT_EQ(recorder.returned, 1);
+    release.join();
+    EXPECT_EQ(panes.PendingPosts(), 0);  // the panes were let go first
+  }
+  {
+    // It does not: destruction gives up after the wait.
+    translateStopWaitMs = 30;
+    auto doc = std::make_unique<CTavoDoc>();
+    HeadlessPanes panes(*doc);
+    doc->SetPanes(&panes);
+    Fill(doc->buffers[0], "y");
+    recorder.hold = true;
+    doc->StartTranslation();
+    recorder.WaitInside();
+    doc.reset();
+    EXPECT_EQ(recorder.returned, 1);
+    recorder.Release();
+    while (recorder.returned < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker frees its block
+    translateStopWaitMs = 10000;
+  }
+  theTranslationEngine = saved;
+}
+
+TEST(TranslateRunEngineTest, SeveralDocumentsTranslateAtOnceWithTheEngine) {
+  document_test::SettingsTest::Reset();
+  std::vector<std::unique_ptr<CTavoDoc>> docs;
+  std::vector<std::unique_ptr<HeadlessPanes>> panes;
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\n";
+  for (int d = 0; d < 4; ++d) {
+    docs.push_back(std::make_unique<CTavoDoc>());
+    panes.push_back(std::make_unique<HeadlessPanes>(*docs.back()));
+    docs.back()->SetPanes(panes.back().get());
+    Fill(docs.back()->buffers[0], text);
+    docs.back()->StartTranslation();
+  }
+  // Deliver the documents' messages in turn, as one user-interface thread.
+  bool running = true;
+  while (running) {
+    running = false;
+    for (auto& p : panes) {
+      if (p->PendingPosts() > 0) p->DeliverNext(0);
+    }
+    for (auto& d : docs) running = running || d->translateThread != nullptr;
+  }
+  for (auto& d : docs) {
+    std::vector<std::string> lines = Lines(d->buffers[1]);
+    ASSERT_EQ(lines.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_EQ(lines[i], "line " + std::to_string(i));
+      const int n = static_cast<int>(lines[i].size());
+      std::vector<AlignRecord> records = Records(d->buffers[0], i);
+      ASSERT_FALSE(records.empty());
+      EXPECT_EQ(records.back().start + records.back().length, n);
+    }
+    d->SetPanes(nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Code page 936 and UTF-8/UTF-16 conversions with the defaults of the code
+// page layer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/code_page.h"
+
+namespace {
+
+TEST(CodePage, GbkWithTheDefaultsOfCodePage936) {
+  EXPECT_EQ(platform::GbkToUtf16("\xB0\xA1"), u"啊");
+  EXPECT_EQ(platform::GbkToUtf16("\x80"), u"€");              // a single byte in 936
+  EXPECT_EQ(platform::Utf16ToGbk(u"€啊A"), "\x80\xB0\xA1" "A");
+  EXPECT_EQ(platform::Utf16ToGbk(u"ｱ"), "?");                // GBK lacks half-width kana
+  EXPECT_EQ(platform::Utf16ToGbk(u"\U0001F600"), "?");       // one "?" for a surrogate pair
+  EXPECT_EQ(platform::GbkToUtf16("\x81\x0A"), u"?\n");        // a lead without a trail
+  EXPECT_EQ(platform::GbkToUtf16("\xFF" "A"), u"?A");
+  EXPECT_EQ(platform::GbkToUtf16(std::string("A\0B", 3)), std::u16string(u"A\0B", 3));
+}
+
+TEST(CodePage, JisSymbolsThatGbkLacksHaveCodesOfTheirOwn) {
+  const auto symbols = platform::JisExtensionCharacters();
+  ASSERT_EQ(symbols.size(), 29u);
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const auto code = static_cast<std::uint16_t>(platform::kJisExtensionFirstCode + i);
+    EXPECT_EQ(platform::UnicodeToGbkCode(symbols[i]), code);
+    EXPECT_EQ(platform::GbkCodeToUnicode(code), symbols[i]);
+  }
+  EXPECT_EQ(platform::Utf16ToGbk(u"〜"), "\xAA\xA3");  // the wave dash is the third
+}
+
+TEST(CodePage, Utf8MalformedSequencesBecomeReplacementCharacters) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"A\xE3\x81\x82", u"Aあ"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xC0\x80", u"\uFFFD\uFFFD"},      // overlong
+      {"\xE3\x81", u"\uFFFD"},            // cut short
+      {"\xED\xA0\x80", u"\uFFFD"},        // a surrogate
+      {"\xE3(", u"\uFFFD("},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+  EXPECT_EQ(platform::Utf16ToUtf8(u"\U0001F600あ"), "\xF0\x9F\x98\x80\xE3\x81\x82");
+  EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Drawing of lines and the selection, repaint regions, and the band that
+// follows the caret in bilingual mode.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "glyphs/glyph_fonts.h"
+#include "tests/glyphs/test_fonts.h"
+#include "tests/textbuf/buffer_fixture.h"
+#include "textbuf/text_buffer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Rect;
+
+enum class Kind { kNormal, kSelected, kBand, kOther };
+
+Kind KindOf(platform::Colour ink, platform::Colour paper) {
+  if (ink == kNormalInk && paper == kNormalPaper) return Kind::kNormal;
+  if (ink == kSelectedInk && paper == kSelectedPaper) return Kind::kSelected;
+  if (ink == kBandInk && paper == kBandPaper) return Kind::kBand;
+  return Kind::kOther;
+}
+
+class DrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tavo-textbuf-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    test_fonts::WriteAll(dir_);
+    ASSERT_EQ(theFonts.LoadFontsFrom(dir_.string()), 1);
+    pendingLead = 0;
+  }
+  void TearDown() override {
+    theFonts.UnloadFonts();
+    pendingLead = 0;
+    fs::remove_all(dir_);
+  }
+
+  // The kind of the last paint of every column of pixel row `y`, by column.
+  static std::map<int, Kind> Row(const platform::ImageSurface& s, int y) {
+    std::map<int, Kind> row;
+    for (const auto& cell : s.PaintLog()) {
+      if (cell.rect.top != y) continue;
+      for (int x = cell.rect.left; x < cell.rect.right; x += kCellWidth) {
+        row[x / kCellWidth] = KindOf(cell.ink, cell.paper);
+      }
+    }
+    return row;
+  }
+
+  fs::path dir_;
+  platform::RecordingPaneWindow window_;
+  // Wide enough for all 1024 columns.
+  platform::ImageSurface wide_{kLineBytes * kCellWidth, 8 * kCellHeight, 0x808080, &window_};
+};
+
+TEST_F(DrawTest, DrawAllPaintsTheLinesOfThePage) {
+  CTextBuffer buffer;
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line" + std::to_string(i) + "\r\n";
+  textbuf_test::Fill(buffer, text);
+  buffer.topLine = 10;
+  buffer.pageLines = 5;
+  buffer.MoveCaretTo(nullptr, 12, 0);
+  platform::ImageSurface surface(200, 40 * kCellHeight);
+  buffer.DrawAll(&surface);
+  std::set<int> rows;
+  for (const auto& cell : surface.PaintLog()) rows.insert(cell.rect.top / kCellHeight);
+  // Lines 10 to 15: rows 0 to 5; line 16 would be row 6.
+  EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(DrawTest, LinesShowTheSelection) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "abcdef\r\nghij\r\n\r\nklmnop");
+  buffer.SetSelection(nullptr, {0, 2}, {3, 3});
+  buffer.DrawLine(1, buffer.LineText(1));
+  buffer.dc = &wide_;
+  buffer.DrawLine(0, buffer.LineText(0));
+  buffer.DrawLine(1, buffer.LineText(1));
+  buffer.DrawLine(2, buffer.LineText(2));
+  buffer.DrawLine(3, buffer.LineText(3));
+  auto row0 = Row(wide_, 0);
+  EXPECT_EQ(row0[1], Kind::kNormal);
+  for (int c = 2; c <= 6; ++c) EXPECT_EQ(row0[c], Kind::kSelected) << c;  // 6: the break
+  EXPECT_EQ(row0.count(7), 0u);
+  // A line inside: its text and one cell after it, selected.
+  auto row1 = Row(wide_, kCellHeight);
+  EXPECT_EQ(row1.size(), 5u);
+  for (int c = 0; c <= 4; ++c) EXPECT_EQ(row1[c], Kind::kSelected) << c;
+  // An empty line inside: one selected cell at column 0.
+  auto row2 = Row(wide_, 2 * kCellHeight);
+  EXPECT_EQ(row2, (std::map<int, Kind>{{0, Kind::kSelected}}));
+  // The end line: selected up to column 2, normal to the end of the row.
+  auto row3 = Row(wide_, 3 * kCellHeight);
+  EXPECT_EQ(row3[2], Kind::kSelected);
+  EXPECT_EQ(row3[3], Kind::kNormal);
+  EXPECT_EQ(row3.size(), static_cast<std::size_t>(kLineBytes));
+}
+
+TEST_F(DrawTest, ALineOutsideTheSelectionGetsOneSpaceCellAfterIt) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer,
+                     "ab"
+                     "\xB1\x3A"
+                     "c");
+  buffer.dc = &wide_;
+  buffer.DrawLine(0, buffer.LineText(0));
+  std::vector<Rect> rects;
+  for (const auto& cell : wide_.PaintLog()) {
+    EXPECT_EQ(KindOf(cell.ink, cell.paper), Kind::kNormal);
+    rects.push_back(cell.rect);
+  }
+  const std::vector<Rect> expected = {
+      {0, 0, 8, 22}, {8, 0, 16, 22}, {16, 0, 32, 22}, {32, 0, 40, 22}, {40, 0, 48, 22}};
+  EXPECT_EQ(rects, expected);
+}
+
+TEST_F(DrawTest, TheBandFollowsTheCaretAcrossTheWholeRow) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "l0\r\nl1\r\nl2\r\nline3\r\nl4\r\nl5");
+  buffer.bilingual = 1;
+  buffer.MoveCaretTo(nullptr, 3, 0);
+  wide_.ClearPaintLog();
+  buffer.HandleKey(&wide_, EditKey::kDown);
+  auto row3 = Row(wide_, 3 * kCellHeight);
+  auto row4 = Row(wide_, 4 * kCellHeight);
+  ASSERT_EQ(row3.size(), static_cast<std::size_t>(kLineBytes));
+  ASSERT_EQ(row4.size(), static_cast<std::size_t>(kLineBytes));
+  for (const auto& [column, kind] : row3) ASSERT_EQ(kind, Kind::kNormal) << column;
+  for (const auto& [column, kind] : row4) ASSERT_EQ(kind, Kind::kBand) << column;
+  // Typing on the current line draws its cells on the band.
+  wide_.ClearPaintLog();
+  buffer.insertMode = 0;
+  buffer.HandleKey(&wide_, 'z');
+  auto typed = Row(wide_, 4 * kCellHeight);
+  EXPECT_EQ(typed, (std::map<int, Kind>{{0, Kind::kBand}}));
+}
+
+TEST_F(DrawTest, RepaintRegions) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "a\r\nb\r\nc\r\nd\r\ne");
+  buffer.dc = &wide_;
+  buffer.topLine = 2;
+  buffer.leftColumn = 0;
+  buffer.pageColumns = 100;
+  buffer.pageLines = 30;
+  window_.Clear();
+  buffer.InvalidateCells(3, 5, 3, 1023, false);
+  buffer.MoveCaretTo(&wide_, 4, 0);
+  buffer.InvalidateFromCaret(true);
+  const std::vector<platform::RecordingPaneWindow::Invalidation> expected = {
+      {{40, 22, 8192, 44}, false}, {{0, 44, 808, 682}, true}};
+  EXPECT_EQ(window_.invalidated, expected);
+}
+
+TEST_F(DrawTest, SetSelectionRepaintsAtOnceAndClearSelectionInvalidatesItsRows) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "abc\r\ndef\r\nghi");
+  window_.Clear();
+  buffer.SetSelection(&wide_, {2, 1}, {0, 1});
+  EXPECT_EQ(window_.repaintRequests, 1);
+  buffer.ClearSelection(&wide_);
+  const std::vector<platform::RecordingPaneWindow::Invalidation> expected = {
+      {{0, 0, 8192, 66}, false}, {{0, 0, 8192, 66}, false}};
+  EXPECT_EQ(window_.invalidated, expected);
+  EXPECT_EQ(buffer.hasSelection, 0u);
+}
+
+TEST_F(DrawTest, PageMovesAskThePaneToScroll) {
+  CTextBuffer buffer;
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "x\r\n";
+  textbuf_test::Fill(buffer, text);
+  buffer.pageLines = 20;
+  window_.Clear();
+  buffer.HandleKey(&wide_, EditKey::kPageDown);
+  EXPECT_EQ(buffer.caretLine, 19);
+  buffer.HandleKey(&wide_, EditKey::kPageUp);
+  EXPECT_EQ(buffer.caretLine, 0);
+  buffer.pageLines = 1;
+  buffer.HandleKey(&wide_, EditKey::kPageDown);
+  EXPECT_EQ(buffer.caretLine, 0);
+  EXPECT_EQ(window_.pageScrolls, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(DrawTest, NothingIsDrawnWithoutASurface) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "abc\r\ndef");
+  buffer.bilingual = 1;
+  buffer.HandleKey(nullptr, EditKey::kDown);
+  buffer.HandleKey(nullptr, EditKey::kPageDown);
+  buffer.DrawAll(nullptr);
+  buffer.LineHome();  // the translation run calls it without a context
+  EXPECT_EQ(buffer.caretLine, 1);
+}
+
+}  // namespace

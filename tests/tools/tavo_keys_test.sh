@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs tavo-keys as a user would: the state it prints, codings, writing,
+# traces, messages and its errors and exit codes.
+set -u
+keys=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+run() { "$keys" --data "$data" "$@"; }
+hex() { od -An -tx1 -v "$1" | tr -d " \n"; }
+
+printf 'abc\r\nde\r\n' > "$work/two"
+
+# The state after a script, exactly.
+out=$(printf 'key 280\ntype X\\x5C\\xB1\\x3A\n' | run "$work/two")
+expected='lines 2
+0: aX\\\xB1:bc
+1: de
+caret 0 5
+selection none
+modified 1
+insert 1'
+[ "$out" = "$expected" ] || fail "state after typing: $out"
+
+# show in the middle, a selection, and the options.
+out=$(printf 'select 1 2 0 1\nselected\nshow\n' | run --overwrite "$work/two" | head -8)
+expected='selected bc\x0D\x0Ade
+lines 2
+0: abc
+1: de
+caret 0 0
+selection 0 1 1 2
+modified 0
+insert 0'
+[ "$out" = "$expected" ] || fail "show and selected: $out"
+
+# A script file, Shift JIS in and out, and write.
+printf '\x88\x9f\x82\xa0\r\n' > "$work/sjis"
+printf 'key 276\ntype \\xA4\\x40\nwrite %s\n' "$work/out" > "$work/script"
+run --coding shift_jis "$work/sjis" "$work/script" > /dev/null || fail "write in Shift JIS"
+[ "$(hex "$work/out")" = "889f82a082a20d0a" ] || fail "written Shift JIS: $(hex "$work/out")"
+
+# Messages print as "message TEXT".
+out=$(printf 'find zz\n' | run "$work/two" | head -1)
+[ "$out" = "message Cannot find 'zz'." ] || fail "find message: $out"
+head -c 1500 /dev/zero | tr '\0' 'x' > "$work/long"
+out=$(printf '' | run "$work/long" | head -1)
+[ "$out" = "message Line(s) truncated !" ] || fail "truncation message: $out"
+
+# --trace prints invalidations and cells.
+out=$(printf 'key 283\n' | run --trace --page-lines 10 --page-columns 20 "$work/two" | head -1)
+[ "$out" = "invalidate 0 0 24 22 erase" ] || fail "trace of Delete: $out"
+out=$(printf 'key 281\n' | run --trace --bilingual "$work/two" | grep -c '^cell .* 000000 C8C8C8$')
+[ "$out" -gt 0 ] || fail "no band cells traced with --bilingual"
+
+# Errors and exit codes.
+printf 'key 280\nfrobnicate\n' | run "$work/two" > /dev/null 2> "$work/err"
+[ $? -eq 2 ] || fail "unknown command: exit status"
+grep -q "line 2" "$work/err" || fail "unknown command: no line number: $(cat "$work/err")"
+printf 'key x\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad key: exit status"
+printf 'type \\q\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad escape"
+run "$work/missing" < /dev/null > /dev/null 2>&1; [ $? -eq 1 ] || fail "missing FILE: exit status"
+printf 'write %s/no/such/dir/f\n' "$work" | run "$work/two" > /dev/null 2>&1
+[ $? -eq 1 ] || fail "failed write: exit status"
+run --page-lines > /dev/null 2>&1; [ $? -eq 2 ] || fail "option without value"
+run --bogus "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "unknown option"
+run > /dev/null 2>&1; [ $? -eq 2 ] || fail "no FILE"
+run --help | grep -q "usage: tavo-keys" || fail "--help"
+
+[ $failures -eq 0 ] && echo "tavo-keys: all passed"
+exit $failures

@@ -1,0 +1,164 @@
+// tavo-translate: translates a document's source text into its target text
+// with the translation engine, as the program's translation run does, and
+// stores the target and map files as a bilingual store does. The main file
+// is left untouched.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "coding/code_tables.h"
+#include "coding/coding_names.h"
+#include "coding/coding_settings.h"
+#include "document/file_set_names.h"
+#include "document/headless_panes.h"
+#include "document/tavo_doc.h"
+#include "document/tavo_libraries.h"
+#include "document/translate_settings.h"
+#include "platform/message_box.h"
+#include "tools/common/tool_support.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tavo-translate [--data DIR] [--coding CODING] [--paragraph] [--tm] FILE\n"
+    "\n"
+    "Opens FILE as the program opens a document (FILE in CODING, its target\n"
+    "and map files beside it: FILE's base name with .chn and .map), translates\n"
+    "its text from Japanese into Chinese with the translation engine, and\n"
+    "writes the target file (.chn) and the map file (.map). FILE itself is not\n"
+    "changed.\n"
+    "\n"
+    "Sentence mode (the default) translates one line at a time and records the\n"
+    "alignment of every line in the map file; --paragraph translates the whole\n"
+    "text as one piece, without alignment records.\n"
+    "\n"
+    "options:\n"
+    "  --data DIR       installation directory holding the code tables\n"
+    "  --coding CODING  coding of FILE, an id 0-6 or a name (default 0, the\n"
+    "                   internal code; see tavo-convert --help); a byte order\n"
+    "                   mark in FILE selects UTF-8 or UTF-16 by itself\n"
+    "  --paragraph      translate the whole text as one piece\n"
+    "  --tm             translate with the engine's translation memory\n"
+    "  --help           show this text\n"
+    "\n"
+    "Progress goes to standard error (\"line i/n\", a bar on a terminal).\n"
+    "The engine is libtavo_engine.so, found through LD_LIBRARY_PATH first.\n"
+    "\n"
+    "exit status: 0 done, 1 failure (FILE unreadable, code tables not found,\n"
+    "target or map file not written), 2 usage error.\n";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "tavo-translate: %s\n(see tavo-translate --help)\n", message.c_str());
+  return 2;
+}
+
+// "line i/n" on standard error: one line each, or a bar redrawn in place on
+// a terminal.
+class Progress {
+ public:
+  explicit Progress(int total) : total_(total), bar_(::isatty(STDERR_FILENO) == 1) {}
+  void Show(int done) {
+    if (!bar_) {
+      std::fprintf(stderr, "line %d/%d\n", done, total_);
+      return;
+    }
+    constexpr int kWidth = 30;
+    const int filled = total_ > 0 ? done * kWidth / total_ : kWidth;
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kWidth, '.');
+    std::fprintf(stderr, "\r[%s] line %d/%d", bar.c_str(), done, total_);
+    if (done >= total_) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  int total_;
+  bool bar_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dataDir;
+  std::string path;
+  std::int32_t coding = kCodingKjdd;
+  bool paragraph = false;
+  bool useTm = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--data") {
+      if (i + 1 >= argc) return UsageError("--data needs a directory");
+      dataDir = argv[++i];
+    } else if (arg == "--coding") {
+      if (i + 1 >= argc) return UsageError("--coding needs a coding");
+      std::optional<std::int32_t> parsed = ParseCodingName(argv[++i]);
+      if (!parsed) return UsageError("unknown coding '" + std::string(argv[i]) + "'");
+      coding = *parsed;
+    } else if (arg == "--paragraph") {
+      paragraph = true;
+    } else if (arg == "--tm") {
+      useTm = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option '" + std::string(arg) + "'");
+    } else if (!path.empty()) {
+      return UsageError("more than one FILE");
+    } else {
+      path = std::string(arg);
+    }
+  }
+  if (path.empty()) return UsageError("no FILE given");
+
+  platform::SetMessageBoxHook([](std::string_view text, std::string_view) {
+    std::fprintf(stderr, "tavo-translate: %.*s\n", static_cast<int>(text.size()), text.data());
+  });
+  if (!dataDir.empty()) tools::UseDataDirectory(dataDir);
+  if (!tools::LoadCodeTablesOrComplain("tavo-translate")) return 1;
+
+  fileCoding = coding;
+  translateDirection = kJapaneseToChinese;
+  translateMode = paragraph ? kParagraphMode : kSentenceMode;
+  const FileSetNames names = DeriveFileSetNames(path, translateDirection);
+
+  int status = 0;
+  {
+    CTavoDoc doc;
+    errno = 0;
+    if (!doc.LoadFileSet(path)) {
+      std::fprintf(stderr, "tavo-translate: cannot read '%s': %s\n", path.c_str(),
+                   errno != 0 ? std::strerror(errno) : "read error");
+      theCodeTables.Unload();
+      return 1;
+    }
+    HeadlessPanes panes(doc);
+    doc.SetPanes(&panes);
+    const int total = paragraph ? 1 : doc.buffers[0].LineCount();
+    Progress progress(total);
+    int done = 0;
+    panes.onInsert = [&](int row, const char*) {
+      if (row == 1) progress.Show(++done);
+    };
+
+    // As the main frame does at start-up, then the switch the user chose.
+    tavo_use_tm(0);
+    if (useTm) tavo_use_tm(1);
+    doc.StartTranslation();
+    panes.RunTranslation();
+    doc.SetPanes(nullptr);
+
+    if (!doc.StoreCompanions(path)) {
+      std::fprintf(stderr, "tavo-translate: cannot write '%s' and '%s'\n", names.target.c_str(),
+                   names.map.c_str());
+      status = 1;
+    }
+  }
+  theCodeTables.Unload();
+  return status;
+}
