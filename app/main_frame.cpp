@@ -41,11 +41,11 @@ constexpr Prompt kPrompts[] = {
     {command::kTranslateStart, "Start Translation", "Start"},
     {command::kTranslateStop, "Stop Translation", "Stop"},
     {command::kExternalCoding, "Set external coding scheme", "External coding"},
-    {command::kSentenceMode, "Sentence translation mode", "Sentence"},
-    {command::kParagraphMode, "Text translation mode", "Paragraph"},
+    {command::kModeSentence, "Sentence translation mode", "Sentence"},
+    {command::kModeParagraph, "Text translation mode", "Paragraph"},
     {command::kDictionary, "Lookup dictionary", "Dictionary"},
-    {command::kJapaneseToChinese, "Japanses to Chinese translation", "Japanese->Chinese"},
-    {command::kChineseToJapanese, "Chinese to Japanese translation", "Chinese->Japanese"},
+    {command::kLangJapaneseToChinese, "Japanses to Chinese translation", "Japanese->Chinese"},
+    {command::kLangChineseToJapanese, "Chinese to Japanese translation", "Chinese->Japanese"},
     {command::kFileNew, "Create a new document", "New"},
     {command::kFileOpen, "Open an existing document", "Open"},
     {command::kFileClose, "Close the active document", "Close"},
@@ -75,9 +75,9 @@ constexpr int kToolBarButtons[] = {
     command::kFileNew,          command::kFileOpen,          command::kFileSave,     0,
     command::kEditCut,          command::kEditCopy,          command::kEditPaste,    0,
     command::kEditFind,         0,                           command::kFilePrint,    command::kAppAbout,
-    0,                          command::kJapaneseToChinese, command::kChineseToJapanese,
+    0,                          command::kLangJapaneseToChinese, command::kLangChineseToJapanese,
     0,                          command::kTranslateStart,    command::kTranslateStop, 0,
-    command::kSentenceMode,     command::kParagraphMode,     0,                      command::kDictionary,
+    command::kModeSentence,     command::kModeParagraph,     0,                      command::kDictionary,
 };
 
 // Accelerator table 128. The Ctrl+X, F3 and Ctrl+R hints of the Edit menu
@@ -157,7 +157,7 @@ QAction* CMainFrame::MakeAction(int id, const QString& caption, const char* icon
     action->setToolTip(QString::fromLatin1(prompt.tip));
   }
   connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-  actions[id] = action;
+  commandActions[id] = action;
   return action;
 }
 
@@ -201,10 +201,10 @@ void CMainFrame::BuildActions() {
       {kInputHanYin, "HanYin\tAlt+F4", nullptr, true},
       {kInputRoma, "Roma\tAlt+F7", nullptr, true},
       {kInputAscii, "ASCII\tAlt+F10", nullptr, true},
-      {kJapaneseToChinese, "Japanese->Chinese", "jtoc", true},
-      {kChineseToJapanese, "Chinese->Japanese", "ctoj", true},
-      {kSentenceMode, "&Sentence", "sentence", true},
-      {kParagraphMode, "&Paragraph", "paragraph", true},
+      {kLangJapaneseToChinese, "Japanese->Chinese", "jtoc", true},
+      {kLangChineseToJapanese, "Chinese->Japanese", "ctoj", true},
+      {kModeSentence, "&Sentence", "sentence", true},
+      {kModeParagraph, "&Paragraph", "paragraph", true},
       {kUseTransMem, "Use TransMem", nullptr, true},
       {kWindowCascade, "&Cascade", nullptr, false},
       {kWindowTile, "&Tile", nullptr, false},
@@ -229,7 +229,7 @@ void CMainFrame::BuildMenus() {
       if (id == 0) {
         menu->addSeparator();
       } else {
-        menu->addAction(actions.at(id));
+        menu->addAction(commandActions.at(id));
       }
     }
   };
@@ -247,9 +247,9 @@ void CMainFrame::BuildMenus() {
   QMenu* input = options->addMenu(QStringLiteral("Internal Input"));
   add(input, {kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma, kInputAscii});
   QMenu* languages = options->addMenu(QStringLiteral("Languages"));
-  add(languages, {kJapaneseToChinese, kChineseToJapanese});
+  add(languages, {kLangJapaneseToChinese, kLangChineseToJapanese});
   QMenu* mode = options->addMenu(QStringLiteral("Translate Mode"));
-  add(mode, {kSentenceMode, kParagraphMode});
+  add(mode, {kModeSentence, kModeParagraph});
   add(options, {0, kUseTransMem});
   for (QMenu* sub : {input, languages, mode}) {
     connect(sub, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
@@ -300,18 +300,18 @@ void CMainFrame::RebuildRecentFileMenu() {
     for (int i = last; i < list.size(); ++i) menu->removeAction(list[i]);
     menu->addSeparator();
     if (files.isEmpty()) {
-      QAction* placeholder = actions.at(command::kFileMruFirst);
+      QAction* placeholder = commandActions.at(command::kFileMruFirst);
       placeholder->setText(QStringLiteral("Recent File"));
       menu->addAction(placeholder);
     } else {
       for (int i = 0; i < files.size() && i < kRecentFileCount; ++i) {
-        QAction* action = actions.at(command::kFileMruFirst + i);
+        QAction* action = commandActions.at(command::kFileMruFirst + i);
         action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
         menu->addAction(action);
       }
     }
     menu->addSeparator();
-    menu->addAction(actions.at(command::kAppExit));
+    menu->addAction(commandActions.at(command::kAppExit));
   }
 }
 
@@ -344,7 +344,7 @@ void CMainFrame::BuildToolBar() {
     if (id == 0) {
       toolBar->addSeparator();
     } else {
-      toolBar->addAction(actions.at(id));
+      toolBar->addAction(commandActions.at(id));
     }
   }
   addToolBar(Qt::TopToolBarArea, toolBar);
@@ -392,8 +392,8 @@ QString CMainFrame::PaneText(int pane) const {
 }
 
 QAction* CMainFrame::Action(int id) const {
-  auto it = actions.find(id);
-  return it == actions.end() ? nullptr : it->second;
+  auto it = commandActions.find(id);
+  return it == commandActions.end() ? nullptr : it->second;
 }
 
 std::vector<QMenu*> CMainFrame::CurrentMenus() const {
@@ -483,7 +483,7 @@ CCmdUI CMainFrame::QueryCommand(int id) const {
 }
 
 void CMainFrame::UpdateCommandUI() {
-  for (auto& [id, action] : actions) {
+  for (auto& [id, action] : commandActions) {
     const CCmdUI ui = QueryCommand(id);
     action->setEnabled(ui.enabled);
     if (action->isCheckable()) action->setChecked(ui.checked);
@@ -495,9 +495,9 @@ void CMainFrame::UpdateCommandUI() {
 bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
   using namespace command;
   switch (id) {
-    case kSentenceMode:
-    case kParagraphMode: {
-      const int value = id == kSentenceMode ? 0 : 1;
+    case kModeSentence:
+    case kModeParagraph: {
+      const int value = id == kModeSentence ? 0 : 1;
       if (ui != nullptr) {
         ui->SetCheck(translateMode == value);
       } else {
@@ -505,9 +505,9 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
       }
       return true;
     }
-    case kJapaneseToChinese:
-    case kChineseToJapanese: {
-      const int value = id == kJapaneseToChinese ? 0 : 1;
+    case kLangJapaneseToChinese:
+    case kLangChineseToJapanese: {
+      const int value = id == kLangJapaneseToChinese ? 0 : 1;
       if (ui != nullptr) {
         ui->SetCheck(translateDirection == value);
       } else {
@@ -573,9 +573,13 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+  OpenDroppedFiles(event->mimeData());
+  event->acceptProposedAction();
+}
+
+void CMainFrame::OpenDroppedFiles(const QMimeData* data) {
   if (app == nullptr) return;
-  for (const QUrl& url : event->mimeData()->urls()) {
+  for (const QUrl& url : data->urls()) {
     if (url.isLocalFile()) app->OpenDocumentFile(url.toLocalFile());
   }
-  event->acceptProposedAction();
 }

@@ -15,6 +15,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMimeData;
 class QStatusBar;
 class QToolBar;
 class CChildFrame;
@@ -59,6 +60,9 @@ class CMainFrame : public QMainWindow, public CStatusPanes {
   bool ShowsDocumentMenu() const { return documentMenuShown; }
   void RebuildRecentFileMenu();
 
+  // Opens the local files named by a drop on the main window.
+  void OpenDroppedFiles(const QMimeData* data);
+
   // CStatusPanes
   void SetPaneText(int pane, const QString& text) override;
   QString PaneText(int pane) const;
@@ -83,7 +87,7 @@ class CMainFrame : public QMainWindow, public CStatusPanes {
 
   CTavoApp* app;
   QMdiArea* mdiArea = nullptr;
-  std::map<int, QAction*> actions;
+  std::map<int, QAction*> commandActions;
   std::vector<QMenu*> menus128;
   std::vector<QMenu*> menus129;
   QMenu* recentMenu128 = nullptr;

@@ -48,10 +48,10 @@ inline constexpr int kInputPinYin = 32794;
 inline constexpr int kInputQuDian = 32796;
 inline constexpr int kInputHanYin = 32797;
 inline constexpr int kInputRoma = 32798;
-inline constexpr int kJapaneseToChinese = 32805;
-inline constexpr int kChineseToJapanese = 32806;
-inline constexpr int kSentenceMode = 32800;
-inline constexpr int kParagraphMode = 32801;
+inline constexpr int kLangJapaneseToChinese = 32805;
+inline constexpr int kLangChineseToJapanese = 32806;
+inline constexpr int kModeSentence = 32800;
+inline constexpr int kModeParagraph = 32801;
 inline constexpr int kUseTransMem = 32808;
 
 // Window

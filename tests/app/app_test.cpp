@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -190,8 +191,8 @@ void AppTest::menusWithDocument() {
            QList<int>({kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma,
                        kInputAscii}));
   QCOMPARE(Ids(Submenu(menus[4], "Languages")),
-           QList<int>({kJapaneseToChinese, kChineseToJapanese}));
-  QCOMPARE(Ids(Submenu(menus[4], "Translate Mode")), QList<int>({kSentenceMode, kParagraphMode}));
+           QList<int>({kLangJapaneseToChinese, kLangChineseToJapanese}));
+  QCOMPARE(Ids(Submenu(menus[4], "Translate Mode")), QList<int>({kModeSentence, kModeParagraph}));
   QCOMPARE(Ids(menus[5]).mid(0, 4),
            QList<int>({kWindowCascade, kWindowTile, kWindowArrange, kWindowSplit}));
   QCOMPARE(Ids(menus[6]), QList<int>({kAppAbout}));
@@ -214,10 +215,10 @@ void AppTest::captionsOfOwnItems() {
       {kInputHanYin, "HanYin\tAlt+F4"},
       {kInputRoma, "Roma\tAlt+F7"},
       {kInputAscii, "ASCII\tAlt+F10"},
-      {kJapaneseToChinese, "Japanese->Chinese"},
-      {kChineseToJapanese, "Chinese->Japanese"},
-      {kSentenceMode, "&Sentence"},
-      {kParagraphMode, "&Paragraph"},
+      {kLangJapaneseToChinese, "Japanese->Chinese"},
+      {kLangChineseToJapanese, "Chinese->Japanese"},
+      {kModeSentence, "&Sentence"},
+      {kModeParagraph, "&Paragraph"},
       {kUseTransMem, "Use TransMem"},
       {kBilingual, "&Bilingual"},
       {kFindNext, "Find &Next\tF3"},
@@ -258,9 +259,9 @@ void AppTest::toolBarOrder() {
     }
   }
   QCOMPARE(ids, QList<int>({kFileNew, kFileOpen, kFileSave, 0, kEditCut, kEditCopy, kEditPaste, 0,
-                            kEditFind, 0, kFilePrint, kAppAbout, 0, kJapaneseToChinese,
-                            kChineseToJapanese, 0, kTranslateStart, kTranslateStop, 0,
-                            kSentenceMode, kParagraphMode, 0, kDictionary}));
+                            kEditFind, 0, kFilePrint, kAppAbout, 0, kLangJapaneseToChinese,
+                            kLangChineseToJapanese, 0, kTranslateStart, kTranslateStop, 0,
+                            kModeSentence, kModeParagraph, 0, kDictionary}));
   QCOMPARE(main.toolBar->iconSize(), QSize(16, 15));
 }
 
@@ -277,11 +278,11 @@ void AppTest::promptsAsStatusAndToolTips() {
       {kTranslateStart, "Start Translation", "Start"},
       {kTranslateStop, "Stop Translation", "Stop"},
       {kExternalCoding, "Set external coding scheme", "External coding"},
-      {kSentenceMode, "Sentence translation mode", "Sentence"},
-      {kParagraphMode, "Text translation mode", "Paragraph"},
+      {kModeSentence, "Sentence translation mode", "Sentence"},
+      {kModeParagraph, "Text translation mode", "Paragraph"},
       {kDictionary, "Lookup dictionary", "Dictionary"},
-      {kJapaneseToChinese, "Japanses to Chinese translation", "Japanese->Chinese"},
-      {kChineseToJapanese, "Chinese to Japanese translation", "Chinese->Japanese"},
+      {kLangJapaneseToChinese, "Japanses to Chinese translation", "Japanese->Chinese"},
+      {kLangChineseToJapanese, "Chinese to Japanese translation", "Chinese->Japanese"},
   };
   for (const Prompt& prompt : prompts) {
     QCOMPARE(main.Action(prompt.id)->statusTip(), QString::fromLatin1(prompt.status));
@@ -296,10 +297,10 @@ void AppTest::freshRunChecks() {
   CMainFrame main(app);
   main.UpdateCommandUI();
   using namespace command;
-  QVERIFY(main.Action(kJapaneseToChinese)->isChecked());
-  QVERIFY(!main.Action(kChineseToJapanese)->isChecked());
-  QVERIFY(main.Action(kSentenceMode)->isChecked());
-  QVERIFY(!main.Action(kParagraphMode)->isChecked());
+  QVERIFY(main.Action(kLangJapaneseToChinese)->isChecked());
+  QVERIFY(!main.Action(kLangChineseToJapanese)->isChecked());
+  QVERIFY(main.Action(kModeSentence)->isChecked());
+  QVERIFY(!main.Action(kModeParagraph)->isChecked());
   QVERIFY(!main.Action(kUseTransMem)->isChecked());
   QCOMPARE(main.useTransMem, 0);
   // The construction switched the translation memory off.
@@ -314,24 +315,24 @@ void AppTest::modeCommands() {
     int wantDirection;
     int wantMode;
   };
-  const Case cases[] = {{kParagraphMode, 0, 1},     {kChineseToJapanese, 1, 1},
-                        {kSentenceMode, 1, 0},      {kJapaneseToChinese, 0, 0},
-                        {kParagraphMode, 0, 1}};
+  const Case cases[] = {{kModeParagraph, 0, 1},     {kLangChineseToJapanese, 1, 1},
+                        {kModeSentence, 1, 0},      {kLangJapaneseToChinese, 0, 0},
+                        {kModeParagraph, 0, 1}};
   for (const Case& c : cases) {
     QVERIFY(main.OnCommand(c.id));
     QCOMPARE(translateDirection, c.wantDirection);
     QCOMPARE(translateMode, c.wantMode);
-    QCOMPARE(main.Action(kJapaneseToChinese)->isChecked(), c.wantDirection == 0);
-    QCOMPARE(main.Action(kChineseToJapanese)->isChecked(), c.wantDirection == 1);
-    QCOMPARE(main.Action(kSentenceMode)->isChecked(), c.wantMode == 0);
-    QCOMPARE(main.Action(kParagraphMode)->isChecked(), c.wantMode == 1);
+    QCOMPARE(main.Action(kLangJapaneseToChinese)->isChecked(), c.wantDirection == 0);
+    QCOMPARE(main.Action(kLangChineseToJapanese)->isChecked(), c.wantDirection == 1);
+    QCOMPARE(main.Action(kModeSentence)->isChecked(), c.wantMode == 0);
+    QCOMPARE(main.Action(kModeParagraph)->isChecked(), c.wantMode == 1);
     // None of them is ever disabled.
-    for (int id : {kSentenceMode, kParagraphMode, kJapaneseToChinese, kChineseToJapanese}) {
+    for (int id : {kModeSentence, kModeParagraph, kLangJapaneseToChinese, kLangChineseToJapanese}) {
       QVERIFY(main.QueryCommand(id).enabled);
     }
   }
   // Through the menu action as the user chooses it.
-  main.Action(kSentenceMode)->trigger();
+  main.Action(kModeSentence)->trigger();
   QCOMPARE(translateMode, 0);
 }
 
@@ -361,7 +362,7 @@ void AppTest::laterCommandsDisabled() {
   }
   for (int id : {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll,
                  kClearAll, kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual,
-                 kWindowCascade, kWindowTile, kWindowSplit, kAppAbout, kSentenceMode,
+                 kWindowCascade, kWindowTile, kWindowSplit, kAppAbout, kModeSentence,
                  kUseTransMem}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
@@ -548,8 +549,11 @@ void AppTest::droppedFilesOpen() {
   WriteFile(file, "dropped text\r\n");
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(file)});
-  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(frame, &drop);
+  // The main window takes the drag; a drop opens its files.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &enter);
+  QVERIFY(enter.isAccepted());
+  frame->OpenDroppedFiles(&data);
   QCOMPARE(frame->MdiArea()->subWindowList().size(), 2);
   QCOMPARE(frame->ActiveChildFrame()->Title(), QStringLiteral("dropped.jpn"));
 }
