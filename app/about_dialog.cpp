@@ -15,7 +15,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setPixmap(QIcon(QStringLiteral(":/icons/tavo.svg")).pixmap(48, 48));
   auto* title = new QLabel(TitleLine());
   title->setObjectName(QStringLiteral("title"));
-  auto* maker = new QLabel(QStringLiteral("Veldane\nJapanese-Chinese machine translation workbench"));
+  auto* maker =
+      new QLabel(QStringLiteral("Veldane\nJapanese-Chinese machine translation workbench"));
   auto* ok = new QPushButton(QStringLiteral("Ok"));
   ok->setObjectName(QStringLiteral("IDOK"));
   ok->setDefault(true);

@@ -79,7 +79,9 @@ CChildFrame* CChildFrame::OpenDocument(const QString& path) {
   return frame;
 }
 
-CTavoView* CChildFrame::View(int row) const { return row == 0 || row == 1 ? views[row] : nullptr; }
+CTavoView* CChildFrame::View(int row) const {
+  return row == 0 || row == 1 ? views[row] : nullptr;
+}
 
 CTavoView* CChildFrame::ActiveView() const {
   const int row = document->ActivePane();
@@ -114,7 +116,9 @@ void CChildFrame::ToggleBilingual() {
   for (CTavoView* view : views) view->viewport()->update();
 }
 
-bool CChildFrame::HasBothPanes() const { return views[0] != nullptr && views[1] != nullptr; }
+bool CChildFrame::HasBothPanes() const {
+  return views[0] != nullptr && views[1] != nullptr;
+}
 
 void CChildFrame::SendKey(int row, int code, int forced) {
   if (CTavoView* view = View(row); view != nullptr) view->OnEditorKey(code, forced);
@@ -149,7 +153,9 @@ void CChildFrame::SetUntitledTitle(const QString& name) {
   UpdateTitle();
 }
 
-void CChildFrame::UpdateTitle() { setWindowTitle(title); }
+void CChildFrame::UpdateTitle() {
+  setWindowTitle(title);
+}
 
 bool CChildFrame::OnCmdMsg(int id, CCmdUI* ui) {
   using namespace command;
@@ -183,7 +189,9 @@ bool CChildFrame::OnCmdMsg(int id, CCmdUI* ui) {
   }
 }
 
-bool CChildFrame::DoFileSave() { return DoSave(pathName); }
+bool CChildFrame::DoFileSave() {
+  return DoSave(pathName);
+}
 
 bool CChildFrame::DoSave(const QString& path) {
   QString file = path;
@@ -197,7 +205,8 @@ bool CChildFrame::DoSave(const QString& path) {
     file = dialog.selectedFiles().front();
   }
   if (!document->StoreFileSet(file.toStdString())) {
-    platform::ShowMessageBox(QStringLiteral("Cannot save the document %1.").arg(file).toStdString());
+    platform::ShowMessageBox(
+        QStringLiteral("Cannot save the document %1.").arg(file).toStdString());
     return false;
   }
   SetPathName(file);

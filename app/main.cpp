@@ -1,30 +1,53 @@
 // The desktop program. The process-wide objects are loaded here in the
 // start-up order and unloaded in reverse after the message loop:
 //   1 theCodeTables, 2 theFonts, 4 the application object (Qt's application
-//   and CTavoApp). A missing data file leaves its object unloaded and start-up
-//   goes on.
+//   and CTavoApp), 6 theInputMethod. A missing data file leaves its object
+//   unloaded and start-up goes on.
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <string>
 
+#include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/tavo_app.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
+#include "input/input_method.h"
 #include "platform/message_box.h"
+#include "view/tavo_view.h"
 
 namespace {
 
-// --screenshot FILE (for tests): once the main window has painted, saves a
-// picture of it to FILE and ends the program.
+// --screenshot FILE (for tests): once the main window has painted, saves
+// what the screen shows of it to FILE, prints where the active document's
+// upper pane lies in that picture ("upper-pane X Y WIDTH HEIGHT") and ends
+// the program.
 QString TakeScreenshotOption(QStringList& arguments) {
   const int i = arguments.indexOf(QStringLiteral("--screenshot"));
   if (i < 0 || i + 1 >= arguments.size()) return QString();
   const QString file = arguments[i + 1];
   arguments.remove(i, 2);
   return file;
+}
+
+int SaveScreenshot(CTavoApp& app, const QString& file) {
+  CMainFrame* frame = app.MainFrame();
+  QScreen* screen = frame->screen();
+  const QPixmap shot = screen->grabWindow(frame->winId());
+  if (shot.isNull() || !shot.save(file)) {
+    std::fprintf(stderr, "tavo: cannot write %s\n", qPrintable(file));
+    return 1;
+  }
+  if (CChildFrame* child = frame->ActiveChildFrame(); child != nullptr) {
+    QWidget* pane = child->View(0)->viewport();
+    const QPoint at = pane->mapTo(frame, QPoint(0, 0));
+    std::printf("upper-pane %d %d %d %d\n", at.x(), at.y(), pane->width(), pane->height());
+  }
+  return 0;
 }
 
 }  // namespace
@@ -49,8 +72,8 @@ int main(int argc, char** argv) {
     }
     const QString screenshot = TakeScreenshotOption(arguments);
 
-    auto previousHook = platform::SetMessageBoxHook(
-        [](std::string_view text, std::string_view caption) {
+    auto previousHook =
+        platform::SetMessageBoxHook([](std::string_view text, std::string_view caption) {
           QMessageBox box(QMessageBox::NoIcon,
                           QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
                           QString::fromUtf8(text.data(), static_cast<int>(text.size())),
@@ -63,16 +86,15 @@ int main(int argc, char** argv) {
     }
 
     CTavoApp app;
+    theInputMethod.Load();
     if (app.InitInstance(arguments)) {
       if (!screenshot.isEmpty()) {
-        QTimer::singleShot(1000, [&app, screenshot] {
-          const bool saved = app.MainFrame()->grab().save(screenshot);
-          if (!saved) std::fprintf(stderr, "tavo: cannot write %s\n", qPrintable(screenshot));
-          QApplication::exit(saved ? 0 : 1);
-        });
+        QTimer::singleShot(
+            1500, [&app, screenshot] { QApplication::exit(SaveScreenshot(app, screenshot)); });
       }
       status = QApplication::exec();
     }
+    theInputMethod.Unload();
     platform::SetMessageBoxHook(std::move(previousHook));
   }
 

@@ -66,18 +66,34 @@ constexpr Prompt kPrompts[] = {
     {command::kWindowTile, "Arrange windows as non-overlapping tiles", "Tile Windows"},
     {command::kWindowArrange, "Arrange icons at the bottom of the window", "Arrange Icons"},
     {command::kWindowSplit, "Split the active window into panes", "Split"},
-    {command::kAppAbout, "Display program information, version number and copyright",
-     "About"},
+    {command::kAppAbout, "Display program information, version number and copyright", "About"},
 };
 
 // Tool bar 128 in order; 0 is a separator.
 constexpr int kToolBarButtons[] = {
-    command::kFileNew,          command::kFileOpen,          command::kFileSave,     0,
-    command::kEditCut,          command::kEditCopy,          command::kEditPaste,    0,
-    command::kEditFind,         0,                           command::kFilePrint,    command::kAppAbout,
-    0,                          command::kLangJapaneseToChinese, command::kLangChineseToJapanese,
-    0,                          command::kTranslateStart,    command::kTranslateStop, 0,
-    command::kModeSentence,     command::kModeParagraph,     0,                      command::kDictionary,
+    command::kFileNew,
+    command::kFileOpen,
+    command::kFileSave,
+    0,
+    command::kEditCut,
+    command::kEditCopy,
+    command::kEditPaste,
+    0,
+    command::kEditFind,
+    0,
+    command::kFilePrint,
+    command::kAppAbout,
+    0,
+    command::kLangJapaneseToChinese,
+    command::kLangChineseToJapanese,
+    0,
+    command::kTranslateStart,
+    command::kTranslateStop,
+    0,
+    command::kModeSentence,
+    command::kModeParagraph,
+    0,
+    command::kDictionary,
 };
 
 // Accelerator table 128. The Ctrl+X, F3 and Ctrl+R hints of the Edit menu
@@ -87,11 +103,16 @@ struct Accelerator {
   int id;
 };
 const Accelerator kAccelerators[] = {
-    {Qt::CTRL | Qt::Key_A, command::kSelectAll},   {Qt::CTRL | Qt::Key_C, command::kEditCopy},
-    {Qt::CTRL | Qt::Key_F, command::kEditFind},    {Qt::CTRL | Qt::Key_N, command::kFileNew},
-    {Qt::CTRL | Qt::Key_O, command::kFileOpen},    {Qt::CTRL | Qt::Key_P, command::kFilePrint},
-    {Qt::CTRL | Qt::Key_S, command::kFileSave},    {Qt::CTRL | Qt::Key_V, command::kEditPaste},
-    {Qt::ALT | Qt::Key_Backspace, command::kEditUndo}, {Qt::SHIFT | Qt::Key_Delete, command::kEditCut},
+    {Qt::CTRL | Qt::Key_A, command::kSelectAll},
+    {Qt::CTRL | Qt::Key_C, command::kEditCopy},
+    {Qt::CTRL | Qt::Key_F, command::kEditFind},
+    {Qt::CTRL | Qt::Key_N, command::kFileNew},
+    {Qt::CTRL | Qt::Key_O, command::kFileOpen},
+    {Qt::CTRL | Qt::Key_P, command::kFilePrint},
+    {Qt::CTRL | Qt::Key_S, command::kFileSave},
+    {Qt::CTRL | Qt::Key_V, command::kEditPaste},
+    {Qt::ALT | Qt::Key_Backspace, command::kEditUndo},
+    {Qt::SHIFT | Qt::Key_Delete, command::kEditCut},
 };
 
 // Renders an SVG icon of the resource file at the tool bar's 16 x 15 pixels.
@@ -108,7 +129,9 @@ QIcon SvgIcon(const char* name) {
 
 // The icons are compiled into the library; a static library needs its
 // resources named once to keep them.
-static void InitResources() { Q_INIT_RESOURCE(tavo); }
+static void InitResources() {
+  Q_INIT_RESOURCE(tavo);
+}
 
 CMainFrame::CMainFrame(CTavoApp* app) : app(app) {
   InitResources();
@@ -271,8 +294,8 @@ void CMainFrame::BuildMenus() {
              kFilePrintPreview, kFilePrintSetup, 0});
   recentMenu129 = file;
   QMenu* edit = make("&Edit");
-  add(edit, {kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext, kEditReplace, 0,
-             kSelectAll, kClearAll, kSplitSentences});
+  add(edit, {kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext, kEditReplace, 0, kSelectAll,
+             kClearAll, kSplitSentences});
   QMenu* view = make("&View");
   add(view, {kViewToolbar, kViewStatusBar, 0, kBilingual});
   windowMenu = make("&Window");
@@ -306,7 +329,8 @@ void CMainFrame::RebuildRecentFileMenu() {
     } else {
       for (int i = 0; i < files.size() && i < kRecentFileCount; ++i) {
         QAction* action = commandActions.at(command::kFileMruFirst + i);
-        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
+        action->setText(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
         menu->addAction(action);
       }
     }
@@ -330,7 +354,8 @@ void CMainFrame::FillWindowMenu(QMenu* menu) {
     QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(window->windowTitle()));
     action->setCheckable(true);
     action->setChecked(window == mdiArea->activeSubWindow());
-    connect(action, &QAction::triggered, this, [this, window] { mdiArea->setActiveSubWindow(window); });
+    connect(action, &QAction::triggered, this,
+            [this, window] { mdiArea->setActiveSubWindow(window); });
     windowListActions.push_back(action);
   }
 }
@@ -425,6 +450,14 @@ CTavoView* CMainFrame::ActiveView() const {
 
 void CMainFrame::AddChildFrame(CChildFrame* frame) {
   mdiArea->addSubWindow(frame);
+  // A new child takes three quarters of the client area, each one a step
+  // further down and to the right of the one before it.
+  // Before the main window is shown its client area has no size yet: the
+  // window's own size less the bars stands in for it.
+  const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size() - QSize(8, 130);
+  const int step = 24 * ((mdiArea->subWindowList().size() - 1) % 8);
+  frame->resize(std::max(area.width() * 3 / 4, 320), std::max(area.height() * 3 / 4, 240));
+  frame->move(step, step);
   connect(frame, &QObject::destroyed, this, [this] {
     // The destroyed frame is still listed while it goes; look again later.
     QTimer::singleShot(0, this, [this] { OnSubWindowActivated(mdiArea->activeSubWindow()); });
@@ -471,7 +504,8 @@ CCmdUI CMainFrame::QueryCommand(int id) const {
   bool handled = false;
   if (CTavoView* view = ActiveView(); view != nullptr && view->OnCmdMsg(id, &ui)) {
     handled = true;
-  } else if (CChildFrame* frame = ActiveChildFrame(); frame != nullptr && frame->OnCmdMsg(id, &ui)) {
+  } else if (CChildFrame* frame = ActiveChildFrame();
+             frame != nullptr && frame->OnCmdMsg(id, &ui)) {
     handled = true;
   } else if (self->FrameCommand(id, &ui)) {
     handled = true;

@@ -32,7 +32,9 @@ QString Normalised(const QString& path) {
 
 }  // namespace
 
-CTavoApp* TheApp() { return theApp; }
+CTavoApp* TheApp() {
+  return theApp;
+}
 
 CTavoApp::CTavoApp() {
   theApp = this;
@@ -47,33 +49,41 @@ CTavoApp::~CTavoApp() {
   if (theApp == this) theApp = nullptr;
 }
 
-QString CTavoApp::ProductTitle() { return QString::fromLatin1(kAppTitle); }
+QString CTavoApp::ProductTitle() {
+  return QString::fromLatin1(kAppTitle);
+}
 
 int CTavoApp::InitInstance(const QStringList& arguments) {
   LoadStdProfileSettings();
 
+  delete mainFrame;
   mainFrame = new CMainFrame(this);
   mainFrame->resize(1024, 768);
+  // A failed start ends the application: the main window goes again.
+  auto fail = [this] {
+    delete mainFrame;
+    mainFrame = nullptr;
+    return 0;
+  };
 
   // The command line: none opens a new document, a file name opens that
   // file with its companions.
   QStringList files;
   for (const QString& argument : arguments) {
     if (argument.startsWith(QLatin1Char('-'))) {
-      platform::ShowMessageBox(
-          QStringLiteral("Unknown option '%1'.").arg(argument).toStdString());
-      return 0;
+      platform::ShowMessageBox(QStringLiteral("Unknown option '%1'.").arg(argument).toStdString());
+      return fail();
     }
     files << argument;
   }
   if (files.size() > 1) {
     platform::ShowMessageBox("Only one document can be named on the command line.");
-    return 0;
+    return fail();
   }
   if (files.isEmpty()) {
-    if (OnFileNew() == nullptr) return 0;
+    if (OnFileNew() == nullptr) return fail();
   } else if (OpenDocumentFile(files.front()) == nullptr) {
-    return 0;
+    return fail();
   }
   mainFrame->show();
   mainFrame->repaint();
@@ -101,7 +111,9 @@ void CTavoApp::SaveRecentFiles() const {
   settings.endGroup();
 }
 
-QStringList CTavoApp::RecentFiles() const { return recentFiles; }
+QStringList CTavoApp::RecentFiles() const {
+  return recentFiles;
+}
 
 void CTavoApp::AddToRecentFileList(const QString& path) {
   const QString file = Normalised(path);
@@ -182,7 +194,9 @@ bool CTavoApp::OnCmdMsg(int id, CCmdUI* ui) {
   }
 }
 
-void CTavoApp::SetMessageFilter(MessageFilter filter) { messageFilter = std::move(filter); }
+void CTavoApp::SetMessageFilter(MessageFilter filter) {
+  messageFilter = std::move(filter);
+}
 
 bool CTavoApp::eventFilter(QObject* target, QEvent* event) {
   if (messageFilter && messageFilter(target, event)) return true;

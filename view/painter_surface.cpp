@@ -11,8 +11,8 @@ QRect ToQRect(const platform::Rect& rect) {
 }
 
 // Writes the bits of the one-bit image at (x, y) that fall into `part`.
-void WriteBits(QImage* image, const QRect& part, int x, int y, const std::uint8_t* rows,
-               int stride, QRgb ink, QRgb paper) {
+void WriteBits(QImage* image, const QRect& part, int x, int y, const std::uint8_t* rows, int stride,
+               QRgb ink, QRgb paper) {
   for (int py = part.top(); py <= part.bottom(); ++py) {
     auto* out = reinterpret_cast<QRgb*>(image->scanLine(py));
     const std::uint8_t* bits = rows + static_cast<std::ptrdiff_t>(py - y) * stride;
@@ -35,9 +35,8 @@ bool CWindowImageSurface::RectVisible(const platform::Rect& rect) const {
   return clip.intersects(ToQRect(rect));
 }
 
-void CWindowImageSurface::PaintBits(int x, int y, int width, int height,
-                                    const std::uint8_t* rows, int stride, platform::Colour ink,
-                                    platform::Colour paper) {
+void CWindowImageSurface::PaintBits(int x, int y, int width, int height, const std::uint8_t* rows,
+                                    int stride, platform::Colour ink, platform::Colour paper) {
   if (width <= 0 || height <= 0) return;
   const QRect cell(x, y, width, height);
   const QRgb inkRgb = ToQRgb(ink);

@@ -19,9 +19,9 @@ std::int32_t mirroring = 0;
 
 namespace {
 
-constexpr int kLineHeight = 22;   // pixels per text line
-constexpr int kColumnWidth = 8;   // pixels per text column
-constexpr int kLastColumn = 1023; // a line holds columns 0 to 1023
+constexpr int kLineHeight = 22;    // pixels per text line
+constexpr int kColumnWidth = 8;    // pixels per text column
+constexpr int kLastColumn = 1023;  // a line holds columns 0 to 1023
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 16;
 
@@ -64,8 +64,12 @@ bool UnsignedGreater(int a, int b) {
 
 }  // namespace
 
-CStatusPanes* MainStatusPanes() { return mainStatusPanes; }
-void SetMainStatusPanes(CStatusPanes* panes) { mainStatusPanes = panes; }
+CStatusPanes* MainStatusPanes() {
+  return mainStatusPanes;
+}
+void SetMainStatusPanes(CStatusPanes* panes) {
+  mainStatusPanes = panes;
+}
 
 QEvent::Type CEditorKeyEvent::Type() {
   static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -120,23 +124,34 @@ CTavoView* CTavoView::GetOtherPane(int row) const {
   return qobject_cast<CTavoView*>(splitter->widget(row));
 }
 
-CTextBuffer* CTavoView::Buffer() const { return &document->Buffer(GetPaneRow()); }
+CTextBuffer* CTavoView::Buffer() const {
+  return &document->Buffer(GetPaneRow());
+}
 
-bool CTavoView::TranslationRunning() const { return document->TranslationRunning(); }
+bool CTavoView::TranslationRunning() const {
+  return document->TranslationRunning();
+}
 
-void CTavoView::SetModifiedFlag(bool modified) { document->SetModifiedFlag(modified); }
+void CTavoView::SetModifiedFlag(bool modified) {
+  document->SetModifiedFlag(modified);
+}
 
-QSize CTavoView::ClientSize() const { return viewport()->size(); }
+QSize CTavoView::ClientSize() const {
+  return viewport()->size();
+}
 
 QSize CTavoView::SizeForClient(QSize client) const {
-  return client + QSize(verticalScrollBar()->sizeHint().width(),
-                        horizontalScrollBar()->sizeHint().height()) +
+  return client +
+         QSize(verticalScrollBar()->sizeHint().width(),
+               horizontalScrollBar()->sizeHint().height()) +
          QSize(2 * frameWidth(), 2 * frameWidth());
 }
 
 // --- Layout and scrolling. ---
 
-void CTavoView::OnInitialUpdate() { UpdateLayout(); }
+void CTavoView::OnInitialUpdate() {
+  UpdateLayout();
+}
 
 void CTavoView::ScrollPixels(int dx, int dy) {
   if (dx == 0 && dy == 0) return;
@@ -407,11 +422,17 @@ void CTavoView::RequestPageScroll(bool down) {
 
 // --- Caret and status. ---
 
-bool CTavoView::HasFocus() const { return QApplication::focusWidget() == this; }
+bool CTavoView::HasFocus() const {
+  return QApplication::focusWidget() == this;
+}
 
-bool CTavoView::CaretShown() const { return caretOwner == this && caretHideCount <= 0; }
+bool CTavoView::CaretShown() const {
+  return caretOwner == this && caretHideCount <= 0;
+}
 
-QPoint CTavoView::CaretPoint() const { return caretPoint; }
+QPoint CTavoView::CaretPoint() const {
+  return caretPoint;
+}
 
 void CTavoView::InvalidateCaret() {
   if (painting) return;
@@ -544,7 +565,9 @@ void CTavoView::keyPressEvent(QKeyEvent* event) {
   event->ignore();
 }
 
-void CTavoView::keyReleaseEvent(QKeyEvent* event) { event->ignore(); }
+void CTavoView::keyReleaseEvent(QKeyEvent* event) {
+  event->ignore();
+}
 
 bool CTavoView::event(QEvent* event) {
   if (event->type() == CEditorKeyEvent::Type()) {

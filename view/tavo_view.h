@@ -83,11 +83,11 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   ~CTavoView() override;
 
   // --- Fields. ---
-  std::int32_t curLine = 0;       // the pane's copy of the caret line
-  std::int32_t curColumn = 0;     // the pane's copy of the caret byte column
-  std::int32_t anchorLine = 0;    // where the current mouse selection started
+  std::int32_t curLine = 0;     // the pane's copy of the caret line
+  std::int32_t curColumn = 0;   // the pane's copy of the caret byte column
+  std::int32_t anchorLine = 0;  // where the current mouse selection started
   std::int32_t anchorColumn = 0;
-  std::int32_t tracking = 0;      // 1 while the left button is held after a click
+  std::int32_t tracking = 0;  // 1 while the left button is held after a click
 
   CPaneDocument* GetDocument() const { return document; }
   // The row (0 or 1) of the splitter pane that holds this view, asked afresh
@@ -124,7 +124,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   // The pixels moved by the last scrolls since ResetPixelScroll, for tests.
   QPoint PixelScroll() const { return pixelScroll; }
   void ResetPixelScroll() { pixelScroll = QPoint(); }
-  bool CaretShown() const;    // the caret bar is owned by this pane and not hidden
+  bool CaretShown() const;  // the caret bar is owned by this pane and not hidden
 
   // Mouse handlers, with the button flags and a client point (under
   // mirroring the point is a (line, column) pair).

@@ -35,7 +35,9 @@
 // Every call of the engine's translation-memory switch, in order. This
 // definition takes the place of the engine library's for the test program.
 static std::vector<int> useTmCalls;
-extern "C" void tavo_use_tm(uint8_t on) { useTmCalls.push_back(on); }
+extern "C" void tavo_use_tm(uint8_t on) {
+  useTmCalls.push_back(on);
+}
 
 namespace {
 
@@ -176,20 +178,20 @@ void AppTest::menusWithDocument() {
   frame = app->MainFrame();
   QVERIFY(frame->ShowsDocumentMenu());
   const std::vector<QMenu*> menus = frame->CurrentMenus();
-  QCOMPARE(Titles(menus), QStringList({"&File", "&Edit", "&View", "&Translate", "&Options",
-                                       "&Window", "&Help"}));
+  QCOMPARE(Titles(menus),
+           QStringList({"&File", "&Edit", "&View", "&Translate", "&Options", "&Window", "&Help"}));
   using namespace command;
-  QCOMPARE(Ids(menus[0]), QList<int>({kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, 0,
-                                      kFilePrint, kFilePrintPreview, kFilePrintSetup, 0,
-                                      kFileMruFirst, 0, kAppExit}));
+  QCOMPARE(Ids(menus[0]),
+           QList<int>({kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, 0, kFilePrint,
+                       kFilePrintPreview, kFilePrintSetup, 0, kFileMruFirst, 0, kAppExit}));
   QCOMPARE(Ids(menus[1]), QList<int>({kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext,
                                       kEditReplace, 0, kSelectAll, kClearAll, kSplitSentences}));
   QCOMPARE(Ids(menus[2]), QList<int>({kViewToolbar, kViewStatusBar, 0, kBilingual}));
   QCOMPARE(Ids(menus[3]), QList<int>({kTranslateStart, kTranslateStop, 0, kDictionary}));
   QCOMPARE(Ids(menus[4]), QList<int>({kExternalCoding, -1, -1, -1, 0, kUseTransMem}));
-  QCOMPARE(Ids(Submenu(menus[4], "Internal Input")),
-           QList<int>({kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma,
-                       kInputAscii}));
+  QCOMPARE(
+      Ids(Submenu(menus[4], "Internal Input")),
+      QList<int>({kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma, kInputAscii}));
   QCOMPARE(Ids(Submenu(menus[4], "Languages")),
            QList<int>({kLangJapaneseToChinese, kLangChineseToJapanese}));
   QCOMPARE(Ids(Submenu(menus[4], "Translate Mode")), QList<int>({kModeSentence, kModeParagraph}));
@@ -258,10 +260,29 @@ void AppTest::toolBarOrder() {
       QCOMPARE(action->icon().availableSizes().value(0), QSize(16, 15));
     }
   }
-  QCOMPARE(ids, QList<int>({kFileNew, kFileOpen, kFileSave, 0, kEditCut, kEditCopy, kEditPaste, 0,
-                            kEditFind, 0, kFilePrint, kAppAbout, 0, kLangJapaneseToChinese,
-                            kLangChineseToJapanese, 0, kTranslateStart, kTranslateStop, 0,
-                            kModeSentence, kModeParagraph, 0, kDictionary}));
+  QCOMPARE(ids, QList<int>({kFileNew,
+                            kFileOpen,
+                            kFileSave,
+                            0,
+                            kEditCut,
+                            kEditCopy,
+                            kEditPaste,
+                            0,
+                            kEditFind,
+                            0,
+                            kFilePrint,
+                            kAppAbout,
+                            0,
+                            kLangJapaneseToChinese,
+                            kLangChineseToJapanese,
+                            0,
+                            kTranslateStart,
+                            kTranslateStop,
+                            0,
+                            kModeSentence,
+                            kModeParagraph,
+                            0,
+                            kDictionary}));
   QCOMPARE(main.toolBar->iconSize(), QSize(16, 15));
 }
 
@@ -315,8 +336,10 @@ void AppTest::modeCommands() {
     int wantDirection;
     int wantMode;
   };
-  const Case cases[] = {{kModeParagraph, 0, 1},     {kLangChineseToJapanese, 1, 1},
-                        {kModeSentence, 1, 0},      {kLangJapaneseToChinese, 0, 0},
+  const Case cases[] = {{kModeParagraph, 0, 1},
+                        {kLangChineseToJapanese, 1, 1},
+                        {kModeSentence, 1, 0},
+                        {kLangJapaneseToChinese, 0, 0},
                         {kModeParagraph, 0, 1}};
   for (const Case& c : cases) {
     QVERIFY(main.OnCommand(c.id));
@@ -352,18 +375,18 @@ void AppTest::laterCommandsDisabled() {
   frame = app->MainFrame();
   frame->UpdateCommandUI();
   using namespace command;
-  for (int id : {kEditCut, kEditCopy, kEditPaste, kEditFind, kFindNext, kEditReplace, kFilePrint,
-                 kFilePrintPreview, kFilePrintSetup, kTranslateStart, kTranslateStop, kDictionary,
-                 kExternalCoding, kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin,
-                 kInputRoma, kInputAscii, kEditUndo}) {
+  for (int id : {kEditCut,       kEditCopy,    kEditPaste,        kEditFind,       kFindNext,
+                 kEditReplace,   kFilePrint,   kFilePrintPreview, kFilePrintSetup, kTranslateStart,
+                 kTranslateStop, kDictionary,  kExternalCoding,   kInputQuWei,     kInputPinYin,
+                 kInputQuDian,   kInputHanYin, kInputRoma,        kInputAscii,     kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
     QVERIFY(!frame->OnCommand(id));
   }
-  for (int id : {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll,
-                 kClearAll, kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual,
-                 kWindowCascade, kWindowTile, kWindowSplit, kAppAbout, kModeSentence,
-                 kUseTransMem}) {
+  for (int id :
+       {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll, kClearAll,
+        kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual, kWindowCascade, kWindowTile,
+        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }

@@ -7,11 +7,11 @@
 #include <QWheelEvent>
 #include <filesystem>
 
+#include "../glyphs/test_fonts.h"
 #include "document/tavo_libraries.h"
 #include "platform/image_surface.h"
 #include "view/painter_surface.h"
 #include "view_fixture.h"
-#include "../glyphs/test_fonts.h"
 
 using namespace view_test;
 
@@ -115,17 +115,17 @@ void ViewTest::updateLayout_data() {
   QTest::addColumn<int>("wantLeft");
   QTest::addColumn<QPoint>("moved");
   // 100 lines, 20 on the page, top 90: the last line ends at the bottom.
-  QTest::newRow("page past the end") << 100 << QSize(800, 440) << 90 << 0 << 80 << 0
-                                     << QPoint(0, 220);
-  QTest::newRow("text shorter than the pane") << 5 << QSize(800, 440) << 3 << 0 << 0 << 0
-                                              << QPoint(0, 66);
-  QTest::newRow("page inside the text") << 100 << QSize(800, 440) << 50 << 0 << 50 << 0
-                                        << QPoint(0, 0);
+  QTest::newRow("page past the end")
+      << 100 << QSize(800, 440) << 90 << 0 << 80 << 0 << QPoint(0, 220);
+  QTest::newRow("text shorter than the pane")
+      << 5 << QSize(800, 440) << 3 << 0 << 0 << 0 << QPoint(0, 66);
+  QTest::newRow("page inside the text")
+      << 100 << QSize(800, 440) << 50 << 0 << 50 << 0 << QPoint(0, 0);
   // 800 pixels are 100 columns: column 1000 leaves 924 as the last origin.
-  QTest::newRow("columns past 1023") << 10 << QSize(800, 440) << 0 << 1000 << 0 << 924
-                                     << QPoint(608, 0);
-  QTest::newRow("last origin kept") << 10 << QSize(800, 440) << 0 << 924 << 0 << 924
-                                    << QPoint(0, 0);
+  QTest::newRow("columns past 1023")
+      << 10 << QSize(800, 440) << 0 << 1000 << 0 << 924 << QPoint(608, 0);
+  QTest::newRow("last origin kept")
+      << 10 << QSize(800, 440) << 0 << 924 << 0 << 924 << QPoint(0, 0);
   // A partial line at the bottom does not count into the page.
   QTest::newRow("partial row") << 30 << QSize(800, 450) << 15 << 0 << 10 << 0 << QPoint(0, 110);
 }
@@ -190,24 +190,23 @@ void ViewTest::scrollRequests_data() {
     return out;
   };
   // The pane is 20 lines high and 100 columns wide.
-  QTest::newRow("line down") << 30 << true << 0 << list({R::kLineDown}) << 0 << 1
-                             << QPoint(0, -22);
+  QTest::newRow("line down") << 30 << true << 0 << list({R::kLineDown}) << 0 << 1 << QPoint(0, -22);
   QTest::newRow("line up") << 30 << true << 5 << list({R::kLineUp}) << 0 << 4 << QPoint(0, 22);
-  QTest::newRow("line up at the top") << 30 << true << 0 << list({R::kLineUp}) << 0 << 0
-                                      << QPoint(0, 0);
+  QTest::newRow("line up at the top")
+      << 30 << true << 0 << list({R::kLineUp}) << 0 << 0 << QPoint(0, 0);
   QTest::newRow("line down with the last line shown")
       << 20 << true << 0 << list({R::kLineDown}) << 0 << 0 << QPoint(0, 0);
   // The first guess 19 runs past the end: 10, and a second page down stays.
-  QTest::newRow("page down past the end") << 30 << true << 0 << list({R::kPageDown}) << 0 << 10
-                                          << QPoint(0, -220);
-  QTest::newRow("page down twice") << 30 << true << 0 << list({R::kPageDown, R::kPageDown}) << 0
-                                   << 10 << QPoint(0, -220);
-  QTest::newRow("page down keeps one line") << 100 << true << 0 << list({R::kPageDown}) << 0
-                                            << 19 << QPoint(0, -418);
+  QTest::newRow("page down past the end")
+      << 30 << true << 0 << list({R::kPageDown}) << 0 << 10 << QPoint(0, -220);
+  QTest::newRow("page down twice")
+      << 30 << true << 0 << list({R::kPageDown, R::kPageDown}) << 0 << 10 << QPoint(0, -220);
+  QTest::newRow("page down keeps one line")
+      << 100 << true << 0 << list({R::kPageDown}) << 0 << 19 << QPoint(0, -418);
   QTest::newRow("page up to 0") << 100 << true << 15 << list({R::kPageUp}) << 0 << 0
                                 << QPoint(0, 330);
-  QTest::newRow("page up keeps one line") << 100 << true << 50 << list({R::kPageUp}) << 0 << 31
-                                          << QPoint(0, 418);
+  QTest::newRow("page up keeps one line")
+      << 100 << true << 50 << list({R::kPageUp}) << 0 << 31 << QPoint(0, 418);
   QTest::newRow("thumb track") << 100 << true << 0 << list({R::kThumbTrack}) << 42 << 42
                                << QPoint(0, -924);
   QTest::newRow("thumb released stays")
@@ -219,12 +218,11 @@ void ViewTest::scrollRequests_data() {
                                 << QPoint(-8, 0);
   QTest::newRow("page right") << 10 << false << 0 << list({R::kPageDown}) << 0 << 99
                               << QPoint(-792, 0);
-  QTest::newRow("page right past 1023") << 10 << false << 900 << list({R::kPageDown}) << 0 << 924
-                                        << QPoint(-192, 0);
-  QTest::newRow("column right at the end") << 10 << false << 924 << list({R::kLineDown}) << 0
-                                           << 924 << QPoint(0, 0);
-  QTest::newRow("page left") << 10 << false << 50 << list({R::kPageUp}) << 0 << 0
-                             << QPoint(400, 0);
+  QTest::newRow("page right past 1023")
+      << 10 << false << 900 << list({R::kPageDown}) << 0 << 924 << QPoint(-192, 0);
+  QTest::newRow("column right at the end")
+      << 10 << false << 924 << list({R::kLineDown}) << 0 << 924 << QPoint(0, 0);
+  QTest::newRow("page left") << 10 << false << 50 << list({R::kPageUp}) << 0 << 0 << QPoint(400, 0);
 }
 
 void ViewTest::scrollRequests() {
@@ -445,7 +443,7 @@ void ViewTest::dragAboveThePane() {
   pane.view.OnMouseMove(Qt::NoModifier, QPoint(16, -10));   // still the top line
   QCOMPARE(pane.view.curLine, 20);
   QCOMPARE(pane.buffer().topLine, 20);
-  pane.view.OnMouseMove(Qt::NoModifier, QPoint(16, -30));   // the line before it
+  pane.view.OnMouseMove(Qt::NoModifier, QPoint(16, -30));  // the line before it
   QCOMPARE(pane.view.curLine, 19);
   QCOMPARE(pane.buffer().topLine, 19);
   QCOMPARE(pane.buffer().selStartLine, 19);
@@ -679,9 +677,9 @@ void ViewTest::paintedPictureMatchesBuffer() {
   // ASCII, Japanese and GBK characters, a selection over two lines, and the
   // grey band of the current line in bilingual display.
   const std::string gbk = "\xB0\xA1\xC4\xE3";
-  SinglePane pane("plain ASCII line\n" + Jis(16, 1) + Jis(4, 2) + " kana\n" + gbk + "\n" +
-                      NumberedLines(20),
-                  QSize(320, 176));
+  SinglePane pane(
+      "plain ASCII line\n" + Jis(16, 1) + Jis(4, 2) + " kana\n" + gbk + "\n" + NumberedLines(20),
+      QSize(320, 176));
   CTextBuffer& b = pane.buffer();
   b.bilingual = 1;
   pane.view.OnLButtonDown(Qt::NoModifier, QPoint(3 * 8, 22 + 2));
@@ -693,7 +691,8 @@ void ViewTest::paintedPictureMatchesBuffer() {
   const platform::ImageSurface reference = Reference(b, pane.view.ClientSize());
   QCOMPARE(Differences(pane.view.WindowImage(), reference), 0);
   // What reaches the screen is that picture.
-  const QImage screen = pane.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage screen =
+      pane.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(screen.size(), pane.view.ClientSize());
   QCOMPARE(Differences(screen, reference), 0);
   // And it shows what it should: line 0 column 0 is glyph 'p' of char8x16
@@ -719,7 +718,8 @@ void ViewTest::scrolledPictureMatchesBuffer() {
   QCOMPARE(pane.buffer().leftColumn, 1);
   QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
            0);
-  const QImage screen = pane.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage screen =
+      pane.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(Differences(screen, Reference(pane.buffer(), pane.view.ClientSize())), 0);
 }
 
@@ -728,7 +728,8 @@ void ViewTest::keyRedrawsChangedCells() {
   QVERIFY(fonts.loaded());
   SinglePane pane(NumberedLines(5, "typed "), QSize(320, 176));
   QApplication::processEvents();
-  for (int code : {int('A'), int('B'), 281, 13, int('C'), 8, 283, 1305}) PostKey(&pane.view, code, 1);
+  for (int code : {int('A'), int('B'), 281, 13, int('C'), 8, 283, 1305})
+    PostKey(&pane.view, code, 1);
   QApplication::processEvents();
   QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
            0);
