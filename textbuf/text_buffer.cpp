@@ -9,6 +9,7 @@
 #include "coding/code_tables.h"
 #include "coding/coding_settings.h"
 #include "platform/message_box.h"
+#include "textbuf/line_pool.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ TextLine* CTextBuffer::AllocLine(const char* source) {
     --allocLineFailures;
     return nullptr;
   }
-  auto* line = static_cast<TextLine*>(std::calloc(1, sizeof(TextLine)));
+  static_assert(sizeof(TextLine) <= textbuf::kLinePoolBlockSize);
+  auto* line = static_cast<TextLine*>(textbuf::AllocateLineBlock(sizeof(TextLine)));
   if (line == nullptr) return nullptr;
   if (source != nullptr) std::memcpy(line->text, source, strnlen(source, kLineBytes));
   return line;
@@ -65,7 +67,7 @@ TextLine* CTextBuffer::AllocLine(const char* source) {
 void CTextBuffer::ReleaseLine(TextLine* line) {
   std::free(line->records);
   line->records = nullptr;
-  if (line != &reserveLine_) std::free(line);
+  if (line != &reserveLine_) textbuf::FreeLineBlock(line);
 }
 
 void CTextBuffer::FreeLines(TextLine** link, int count) {

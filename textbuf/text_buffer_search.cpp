@@ -26,13 +26,24 @@ bool IsSentenceMark(const char* at) {
 // line's end.
 int FindInLine(const char* text, int from, std::string_view pattern) {
   const int length = Length(text);
-  const std::string_view line(text, length);
   int boundary = from;  // a character boundary at or before every candidate
-  std::size_t at = from;
+  int at = from;
   while (true) {
-    at = line.find(pattern, at);
-    if (at == std::string_view::npos) return -1;
-    const int candidate = static_cast<int>(at);
+    if (length - at < static_cast<int>(pattern.size())) return -1;
+    // Candidates by the pattern's first byte, then the whole comparison.
+    const char* last = text + length - pattern.size();
+    const char* hit = text + at;
+    while ((hit = static_cast<const char*>(std::memchr(hit, pattern[0], last - hit + 1))) !=
+               nullptr &&
+           std::memcmp(hit, pattern.data(), pattern.size()) != 0) {
+      if (hit == last) {
+        hit = nullptr;
+        break;
+      }
+      ++hit;
+    }
+    if (hit == nullptr) return -1;
+    const int candidate = static_cast<int>(hit - text);
     while (boundary < candidate) boundary += IsLead(text[boundary]) ? 2 : 1;
     if (boundary == candidate) return candidate;
     at = boundary;  // the candidate began inside a double-byte character
@@ -50,6 +61,7 @@ CaretPair CTextBuffer::FindNext(platform::Surface* surface, const char* pattern)
   int index = caretLine;
   int from = std::min(caretColumn, Length(line->text));
   while (line != nullptr) {
+    if (line->next != nullptr) __builtin_prefetch(line->next->text);
     const int at = wanted.size() <= static_cast<std::size_t>(kLineBytes)
                        ? FindInLine(line->text, from, wanted)
                        : -1;

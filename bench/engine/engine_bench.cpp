@@ -1,107 +1,194 @@
-// The character-conversion engine against OpenCC, the library its table is
-// made from, on the same Japanese text in one run: every line of the input
-// through tavo_translate (internal code) and through OpenCC's jp2t and t2s
-// conversions (UTF-8), which give the same characters. Prints the best of
-// five wall-clock times of each and the ratio engine/OpenCC.
+// Measures translation engines side by side: chrF against reference
+// translations, and lines per second. Each engine is a libtavo_engine.so
+// loaded with dlopen, so two engines run in one process.
 //
-//   engine_bench [--data DIR] TEXT.utf8
-#include <opencc/opencc.h>
+//   engine_bench chrf ENGINE... -- SOURCES REFERENCES   (UTF-8, one sentence a line)
+//   engine_bench chrf ENGINE... -- PAIRS                (source<TAB>reference lines)
+//   engine_bench speed ENGINE... -- LINES               (UTF-8, one line each)
+//   engine_bench show ENGINE... -- SOURCES [REFERENCES] (prints every translation)
+//
+// chrF is the character n-gram F-score (n = 1..6, beta = 2) over the whole
+// set, white space left out, in percent.
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "coding/code_tables.h"
 #include "document/tavo_libraries.h"
-#include "platform/byte_stream.h"
-#include "platform/machine_settings.h"
+#include "platform/code_page.h"
+#include "tools/common/tool_support.h"
 
 namespace {
 
-template <typename F>
-double BestOfFive(F&& run) {
-  double best = 1e30;
-  for (int i = 0; i < 5; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+struct Engine {
+  std::string path;
+  void* handle = nullptr;
+  decltype(&tavo_translate) translate = nullptr;
+};
+
+bool Load(Engine& e) {
+  e.handle = dlopen(e.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!e.handle) {
+    std::fprintf(stderr, "engine_bench: %s\n", dlerror());
+    return false;
   }
-  return best;
+  e.translate = reinterpret_cast<decltype(&tavo_translate)>(dlsym(e.handle, "tavo_translate"));
+  return e.translate != nullptr;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Translate(const Engine& e, const std::string& internal) {
+  std::vector<char> out(std::max<std::size_t>(1024, 2 * internal.size()));
+  unit* units = nullptr;
+  e.translate(internal.c_str(), out.data(), static_cast<int32_t>(out.size()), &units);
+  return std::string(out.data());
+}
+
+std::u32string Chars(const std::string& utf8) {
+  std::u16string u16 = platform::Utf8ToUtf16(utf8);
+  std::u32string r;
+  for (char16_t c : u16)
+    if (c != u' ' && c != u'\t' && c != u'\u3000') r += c;
+  return r;
+}
+
+struct ChrfStats {
+  double match[7] = {}, hyp[7] = {}, ref[7] = {};
+  void Add(const std::u32string& h, const std::u32string& r) {
+    for (int n = 1; n <= 6; ++n) {
+      std::map<std::u32string, int> hc, rc;
+      for (std::size_t i = 0; i + n <= h.size(); ++i) ++hc[h.substr(i, n)];
+      for (std::size_t i = 0; i + n <= r.size(); ++i) ++rc[r.substr(i, n)];
+      for (auto& [g, c] : hc) {
+        auto it = rc.find(g);
+        if (it != rc.end()) match[n] += std::min(c, it->second);
+        hyp[n] += c;
+      }
+      for (auto& [g, c] : rc) ref[n] += c;
+    }
+  }
+  double Score() const {
+    double p = 0, r = 0;
+    int count = 0;
+    for (int n = 1; n <= 6; ++n) {
+      if (hyp[n] == 0 && ref[n] == 0) continue;
+      p += hyp[n] > 0 ? match[n] / hyp[n] : 0;
+      r += ref[n] > 0 ? match[n] / ref[n] : 0;
+      ++count;
+    }
+    if (count == 0) return 0;
+    p /= count, r /= count;
+    const double b2 = 4;
+    return p + r > 0 ? 100 * (1 + b2) * p * r / (b2 * p + r) : 0;
+  }
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: engine_bench chrf|speed|show [--data DIR] ENGINE.so... -- FILES\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--data" && i + 1 < argc) {
-      platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", argv[++i]);
+  if (argc < 2) return Usage();
+  std::string mode = argv[1];
+  std::vector<Engine> engines;
+  std::vector<std::string> files;
+  bool afterDash = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (!afterDash && a == "--data" && i + 1 < argc) {
+      tools::UseDataDirectory(argv[++i]);
+    } else if (!afterDash && a == "--") {
+      afterDash = true;
+    } else if (afterDash) {
+      files.push_back(a);
     } else {
-      input = arg;
+      engines.push_back(Engine{a});
     }
   }
-  std::string text;
-  if (input.empty() || !platform::ReadWholeFile(input, text)) {
-    std::fprintf(stderr, "usage: engine_bench [--data DIR] TEXT.utf8\n");
-    return 2;
+  if (engines.empty() || files.empty()) return Usage();
+  if (!tools::LoadCodeTablesOrComplain("engine_bench")) return 1;
+  for (Engine& e : engines)
+    if (!Load(e)) return 1;
+  std::vector<std::string> sources = ReadLines(files[0]);
+  std::vector<std::string> refs;
+  if (files.size() > 1) {
+    refs = ReadLines(files[1]);
+  } else {
+    // One file of "source<TAB>reference" lines.
+    for (std::string& s : sources) {
+      std::size_t tab = s.find('\t');
+      if (tab == std::string::npos) continue;
+      refs.push_back(s.substr(tab + 1));
+      s.resize(tab);
+    }
   }
-  theCodeTables.LoadCodeTables();
-  if (theCodeTables.loaded != 1) {
-    std::fprintf(stderr, "engine_bench: code tables not found (use --data DIR)\n");
-    return 1;
-  }
-  // Lines of at most 1000 bytes of internal code, and the same lines in UTF-8.
   std::vector<std::string> internal;
-  std::vector<std::string> utf8;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = theCodeTables.ToInternal(text.substr(start, end - start), kCodingUtf8);
-    start = end + 1;
-    if (line.empty() || line.size() > 1000) continue;
-    utf8.push_back(theCodeTables.ToExternal(line, kCodingUtf8));
-    internal.push_back(std::move(line));
-  }
-  std::size_t bytes = 0;
-  for (const std::string& line : utf8) bytes += line.size();
+  for (const std::string& s : sources) internal.push_back(theCodeTables.ToInternal(s, kCodingUtf8));
 
-  opencc_t toTraditional = opencc_open("jp2t.json");
-  opencc_t toSimplified = opencc_open("t2s.json");
-  if (toTraditional == reinterpret_cast<opencc_t>(-1) ||
-      toSimplified == reinterpret_cast<opencc_t>(-1)) {
-    std::fprintf(stderr, "engine_bench: OpenCC configurations jp2t/t2s not found\n");
+  if (mode == "speed") {
+    std::vector<double> rates;
+    for (Engine& e : engines) {
+      Translate(e, internal.empty() ? std::string() : internal[0]);  // warm up
+      auto start = std::chrono::steady_clock::now();
+      std::size_t bytes = 0;
+      for (const std::string& line : internal) bytes += Translate(e, line).size();
+      double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      double rate = internal.size() / seconds;
+      rates.push_back(rate);
+      std::printf("%-60s %8zu lines %8.3f s %10.0f lines/s (%zu output bytes)\n", e.path.c_str(),
+                  internal.size(), seconds, rate, bytes);
+    }
+    for (std::size_t i = 1; i < rates.size(); ++i)
+      std::printf("ratio %s / %s: %.3f\n", engines[0].path.c_str(), engines[i].path.c_str(),
+                  rates[0] / rates[i]);
+    return 0;
+  }
+
+  if (mode == "chrf" && refs.size() != sources.size()) {
+    std::fprintf(stderr, "engine_bench: %zu sources but %zu references\n", sources.size(),
+                 refs.size());
     return 1;
   }
-
-  std::vector<char> output(4096);
-  std::size_t sink = 0;
-  const double engine = BestOfFive([&] {
-    for (const std::string& line : internal) {
-      unit* units = nullptr;
-      sink +=
-          tavo_translate(line.c_str(), output.data(), static_cast<int32_t>(output.size()), &units);
+  std::vector<ChrfStats> stats(engines.size());
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    if (mode == "show") std::printf("ja   %s\n", sources[k].c_str());
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+      std::string out = theCodeTables.ToExternal(Translate(engines[i], internal[k]), kCodingUtf8);
+      if (k < refs.size()) stats[i].Add(Chars(out), Chars(refs[k]));
+      if (mode == "show") std::printf("%zu    %s\n", i, out.c_str());
     }
-  });
-  const double opencc = BestOfFive([&] {
-    for (const std::string& line : utf8) {
-      char* traditional = opencc_convert_utf8(toTraditional, line.c_str(), line.size());
-      char* simplified = opencc_convert_utf8(toSimplified, traditional, std::string::npos);
-      sink += simplified[0];
-      opencc_convert_utf8_free(simplified);
-      opencc_convert_utf8_free(traditional);
+    if (mode == "show" && k < refs.size()) std::printf("ref  %s\n\n", refs[k].c_str());
+  }
+  if (mode == "chrf" || !refs.empty()) {
+    std::vector<double> scores;
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+      scores.push_back(stats[i].Score());
+      std::printf("chrF %6.2f  %s (%zu sentences)\n", scores.back(), engines[i].path.c_str(),
+                  sources.size());
     }
-  });
-  std::printf("corpus: %zu lines, %zu bytes of UTF-8\n", internal.size(), bytes);
-  std::printf("%-28s %10s %10s %8s\n", "", "engine s", "OpenCC s", "ratio");
-  std::printf("%-28s %10.4f %10.4f %8.3f\n", "kanji to simplified, by line", engine, opencc,
-              engine / opencc);
-  opencc_close(toTraditional);
-  opencc_close(toSimplified);
-  theCodeTables.Unload();
-  return sink == 0x7FFFFFFF ? 3 : 0;
+    for (std::size_t i = 1; i < scores.size(); ++i)
+      std::printf("ratio %.2f (%s / %s)\n", scores[i] > 0 ? scores[0] / scores[i] : 0.0,
+                  engines[0].path.c_str(), engines[i].path.c_str());
+  }
+  return 0;
 }

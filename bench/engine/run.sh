@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# The character-conversion engine against OpenCC's jp2t+t2s conversion on the
-# same real Japanese text (Debian's manpages-ja), in one run; prints the
-# ratio engine/OpenCC. Build without sanitizers for meaningful times.
-#
-# usage: bench/engine/run.sh [BUILD_DIR]   (default: build)
+# Runs the engine benchmark: chrF of the translation engine against the
+# character-conversion engine on data/eval/pairs.tsv, then lines per second of
+# both on 10,000 lines of Japanese manual pages (manpages-ja, roff stripped).
+#   bench/engine/run.sh [BUILD_DIR]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-build=${1:-build}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
 bench=$build/bin/engine_bench
-[ -x "$bench" ] || { echo "run.sh: build $bench first (cmake --build $build)" >&2; exit 1; }
-[ -d /usr/share/man/ja ] || { echo "run.sh: needs Debian's manpages-ja" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-find /usr/share/man/ja -name '*.gz' | sort | head -400 | xargs zcat > "$work/text.utf8"
-"$bench" --data "$build/share/tavo" "$work/text.utf8"
+real=$build/lib/engines/real/libtavo_engine.so
+simple=$build/lib/engines/simple/libtavo_engine.so
+for f in "$bench" "$real" "$simple"; do
+  [ -e "$f" ] || { echo "run.sh: $f is missing; build first" >&2; exit 1; }
+done
+
+echo "== chrF on $(wc -l < "$root/data/eval/pairs.tsv") sentences"
+"$bench" chrf "$real" "$simple" -- "$root/data/eval/pairs.tsv"
+
+lines=$(mktemp)
+trap 'rm -f "$lines"' EXIT
+# Text lines of the pages: no requests, no font and character escapes, only
+# lines with Japanese in them.
+for page in /usr/share/man/ja/*/*.gz; do zcat "$page"; done 2>/dev/null |
+  grep -v -e '^[.'"'"']' |
+  sed -e 's/\\f[BIRP]//g' -e 's/\\f([A-Z][A-Z]//g' -e 's/\\(..//g' -e 's/\\\*(..//g' \
+      -e 's/\\[-&e|^]//g' -e 's/\\[0 ]/ /g' -e 's/\\[,\/]//g' |
+  grep -P '[^\x00-\x7F]' | head -n 10000 > "$lines" || true
+echo "== speed on $(wc -l < "$lines") lines of manpages-ja"
+"$bench" speed "$real" "$simple" -- "$lines"

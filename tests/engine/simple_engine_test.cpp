@@ -176,18 +176,23 @@ TEST_F(SimpleEngineTest, ConcurrentCallsKeepTheirOwnResultsAndLists) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST_F(SimpleEngineTest, SwappableBuildAnswersLikeTheDefault) {
-  void* engine = dlopen(TAVO_SIMPLE_ENGINE, RTLD_NOW | RTLD_LOCAL);
+TEST_F(SimpleEngineTest, SwappedInThroughTheLibraryPathInsteadOfTheDefault) {
+  // This test runs with lib/engines/simple first on LD_LIBRARY_PATH; the
+  // default build of lib/ is another engine with the same interface.
+  void* engine = dlopen(TAVO_DEFAULT_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(engine, nullptr) << dlerror();
   using Translate = int32_t (*)(const char*, char*, int32_t, unit**);
   auto translate = reinterpret_cast<Translate>(dlsym(engine, "tavo_translate"));
   ASSERT_NE(translate, nullptr);
-  EXPECT_NE(translate, &tavo_translate);  // another copy of the engine
+  EXPECT_NE(dlsym(engine, "tavo_translate_para"), nullptr);
+  EXPECT_NE(dlsym(engine, "tavo_use_tm"), nullptr);
+  EXPECT_NE(translate, &tavo_translate);  // another copy of the interface
   std::string source = Kjdd("語学の勉強");
   char out[64];
   unit* list = nullptr;
   translate(source.c_str(), out, sizeof out, &list);
-  EXPECT_EQ(std::string(out), this->Translate(source));
+  EXPECT_NE(std::memchr(out, 0, sizeof out), nullptr);
+  EXPECT_EQ(Utf8(this->Translate(source)), "语学の勉强");  // this one converts characters
   dlclose(engine);
 }
 

@@ -341,3 +341,25 @@ TEST_F(TextFileTest, AllocLineCopiesItsSourceIntoAZeroedLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineBlocksTest, ReusedLineBlocksAreZeroAgain) {
+  // More lines than one slab of line blocks holds, freed and taken again
+  // for shorter lines: every byte after each line's text must be zero.
+  std::string longLines;
+  for (int i = 0; i < 5000; ++i) longLines += std::string(1000, 'a' + i % 26) + "\r\n";
+  std::string shortLines;
+  for (int i = 0; i < 6000; ++i) shortLines += "b\r\n";
+  CTextBuffer first;
+  textbuf_test::Fill(first, longLines);
+  CTextBuffer other;
+  textbuf_test::Fill(other, "kept\r\nalive");
+  first.ClearAll();
+  textbuf_test::Fill(first, shortLines);
+  EXPECT_EQ(first.LineCount(), 6000);
+  EXPECT_EQ(textbuf_test::CheckInvariants(first), "");
+  EXPECT_EQ(textbuf_test::Lines(other), (std::vector<std::string>{"kept", "alive"}));
+}
+
+}  // namespace

@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
   int width = 1;
   for (const std::string& line : lines) width = std::max(width, LineWidth(line, printer));
   const long long height = static_cast<long long>(lines.size()) * lineHeight;
-  if (static_cast<long long>(width) * height > (1LL << 31)) {
+  if (static_cast<long long>(width) * height > (1LL << 27)) {
     std::fprintf(stderr, "tavo-render: the image would be %d x %lld pixels, too large\n", width,
                  height);
     return 1;

@@ -1,0 +1,260 @@
+// The C interface of libtavo_engine: tavo_translate, tavo_translate_para and
+// tavo_use_tm.
+//
+// Every call of tavo_translate gets a unit list of its own. Several documents
+// translate at once, so a list must outlive the calls of other documents: the
+// last kUnitListsKept lists stay alive, in a ring guarded by a mutex.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "document/tavo_libraries.h"
+#include "engine/real/kjdd_codec.h"
+#include "engine/real/translation_memory.h"
+#include "engine/real/translator.h"
+#include "platform/machine_settings.h"
+
+namespace tavo_engine {
+
+namespace {
+
+constexpr std::size_t kUnitListsKept = 1024;
+// A line of the target buffer holds at most 255 records.
+constexpr std::size_t kMaxUnits = 255;
+
+class CUnitLists {
+ public:
+  unit* Keep(std::vector<unit> list) {
+    auto owned = std::make_unique<unit[]>(list.size() + 1);
+    std::copy(list.begin(), list.end(), owned.get());
+    owned[list.size()] = unit{-1, 0, 0, 0, 0, 0};
+    unit* result = owned.get();
+    std::unique_ptr<unit[]> old;
+    {
+      std::lock_guard lock(mutex_);
+      old = std::move(ring_[next_]);
+      ring_[next_] = std::move(owned);
+      next_ = (next_ + 1) % kUnitListsKept;
+    }
+    return result;  // `old` is freed outside the lock
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<unit[]> ring_[kUnitListsKept];
+  std::size_t next_ = 0;
+};
+
+CUnitLists& TheUnitLists() {
+  // Destroyed when the library is unloaded or the process ends.
+  static CUnitLists lists;
+  return lists;
+}
+
+std::atomic<bool> useTm{false};
+std::atomic<unsigned> tmGeneration{0};  // raised when the switch goes on: read the files again
+
+class CMemoryStore {
+ public:
+  std::shared_ptr<const CTranslationMemory> Current() {
+    unsigned want = tmGeneration.load();
+    std::lock_guard lock(mutex_);
+    if (!memory_ || loaded_ != want) {
+      auto fresh = std::make_shared<CTranslationMemory>();
+      for (const std::string& dir : Directories()) fresh->ReadDirectory(dir);
+      memory_ = std::move(fresh);
+      loaded_ = want;
+    }
+    return memory_;
+  }
+
+ private:
+  static std::vector<std::string> Directories() {
+    std::vector<std::string> dirs;
+    platform::SettingValue install =
+        platform::ReadMachineSetting(platform::kSettingsKey, "InstallPath");
+    if (install.status == platform::SettingStatus::kFound && !install.value.empty())
+      dirs.push_back(install.value + "/tm");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) {
+      dirs.push_back(std::string(xdg) + "/tavo/tm");
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+      dirs.push_back(std::string(home) + "/.local/share/tavo/tm");
+    }
+    return dirs;  // the user's pairs, read last, win
+  }
+
+  std::mutex mutex_;
+  std::shared_ptr<const CTranslationMemory> memory_;
+  unsigned loaded_ = 0;
+};
+
+CMemoryStore& TheMemory() {
+  static CMemoryStore store;
+  return store;
+}
+
+// Length of the longest prefix of `text` of at most `limit` bytes that ends
+// on a character boundary of the internal code.
+std::size_t FitCharacters(const std::string& text, std::size_t limit) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t len = static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+    if (i + len > limit || i + len > text.size()) break;
+    i += len;
+  }
+  return i;
+}
+
+// One sentence: into `out` (internal code), units appended.
+void TranslateSentence(std::string_view source, std::string& out, std::vector<unit>& units) {
+  DecodedText text = Decode(source);
+  if (useTm.load(std::memory_order_relaxed)) {
+    std::shared_ptr<const CTranslationMemory> memory = TheMemory().Current();
+    if (const std::string* hit = memory->Find(text.utf8)) {
+      std::string encoded;
+      if (Encode(*hit, encoded) && !encoded.empty()) {
+        int used = text.internalOffset.back();
+        units.push_back(
+            unit{0, used, static_cast<int>(out.size()), static_cast<int>(encoded.size()), 0, 0});
+        out += encoded;
+        return;
+      }
+    }
+  }
+  CTranslator::Instance().Translate(source.substr(0, text.internalOffset.back()), text, out, units);
+}
+
+// Writes `text` into output (outputSize bytes) zero-terminated, cut at a
+// character boundary; returns the bytes written before the terminator.
+std::size_t WriteOutput(const std::string& text, char* output, std::int32_t outputSize) {
+  if (!output || outputSize <= 0) return 0;
+  std::size_t n = FitCharacters(text, static_cast<std::size_t>(outputSize) - 1);
+  std::memcpy(output, text.data(), n);
+  output[n] = '\0';
+  return n;
+}
+
+}  // namespace
+
+}  // namespace tavo_engine
+
+using namespace tavo_engine;
+
+extern "C" {
+
+__attribute__((visibility("default"))) int32_t tavo_translate(const char* source, char* output,
+                                                              int32_t outputSize,
+                                                              struct unit** units) {
+  std::string_view src = source ? std::string_view(source) : std::string_view();
+  std::string out;
+  std::vector<unit> list;
+  try {
+    TranslateSentence(src, out, list);
+  } catch (...) {
+    out.assign(src.data(), src.size());
+    list.clear();
+  }
+  std::size_t written = WriteOutput(out, output, outputSize);
+  // Units that do not fit the written text are cut or dropped.
+  std::vector<unit> kept;
+  for (unit u : list) {
+    if (kept.size() == kMaxUnits) break;
+    auto clip = [&](int32_t& off, int32_t& len) {
+      if (off >= static_cast<int32_t>(written))
+        off = len = 0;
+      else if (off + len > static_cast<int32_t>(written))
+        len = static_cast<int32_t>(written) - off;
+    };
+    clip(u.dst_offset, u.dst_length);
+    clip(u.dst2_offset, u.dst2_length);
+    if (u.dst_length == 0 && u.dst2_length == 0) continue;
+    if (u.dst_length == 0) {
+      u.dst_offset = u.dst2_offset, u.dst_length = u.dst2_length;
+      u.dst2_offset = u.dst2_length = 0;
+    }
+    kept.push_back(u);
+  }
+  if (units) *units = TheUnitLists().Keep(std::move(kept));
+  return static_cast<int32_t>(written);
+}
+
+__attribute__((visibility("default"))) int32_t tavo_translate_para(const char* source, char* output,
+                                                                   int32_t outputSize) {
+  std::string_view src = source ? std::string_view(source) : std::string_view();
+  std::string out;
+  std::vector<unit> ignored;
+  // Lines end at CR LF, LF or CR, each kept as it was; a line is cut into
+  // sentences after 。！？.!? (with closing brackets that follow).
+  std::size_t i = 0, start = 0;
+  auto flush = [&](std::size_t end) {
+    if (end > start) {
+      try {
+        TranslateSentence(src.substr(start, end - start), out, ignored);
+      } catch (...) {
+        out.append(src.substr(start, end - start));
+      }
+      ignored.clear();
+    }
+  };
+  // Internal codes of sentence ends and closing brackets (Japanese codes,
+  // JIS rows 1 and 2) and their GBK forms.
+  auto jis = [](int row, int cell) {
+    int n = (row - 1) * 94 + (cell - 1);
+    return static_cast<std::uint16_t>((0xA1 + n / 87) << 8 | (0x28 + n % 87));
+  };
+  const std::uint16_t ends[] = {jis(1, 3), jis(1, 5), jis(1, 9), jis(1, 10),
+                                0xA1A3,    0xA3A1,    0xA3BF,    0xA3AE};
+  const std::uint16_t closers[] = {jis(1, 43), jis(1, 55), jis(1, 57), jis(1, 59), jis(1, 41),
+                                   0xA1B1,     0xA1B9,     0xA3A9,     0xA1BB};
+  auto in = [](std::uint16_t code, const auto& set) {
+    for (std::uint16_t c : set)
+      if (c == code) return true;
+    return false;
+  };
+  while (i < src.size()) {
+    auto c = static_cast<unsigned char>(src[i]);
+    if (c == '\r' || c == '\n') {
+      flush(i);
+      std::size_t len = (c == '\r' && i + 1 < src.size() && src[i + 1] == '\n') ? 2 : 1;
+      out.append(src.substr(i, len));
+      i += len;
+      start = i;
+      continue;
+    }
+    if (c >= 0x80) {
+      if (i + 1 >= src.size()) break;
+      std::uint16_t code =
+          static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(src[i + 1]));
+      i += 2;
+      if (in(code, ends)) {
+        while (i + 1 < src.size() && static_cast<unsigned char>(src[i]) >= 0x80 &&
+               in(static_cast<std::uint16_t>(static_cast<unsigned char>(src[i]) << 8 |
+                                             static_cast<unsigned char>(src[i + 1])),
+                  closers))
+          i += 2;
+        flush(i);
+        start = i;
+      }
+      continue;
+    }
+    ++i;
+    if ((c == '.' || c == '!' || c == '?') && (i == src.size() || src[i] == ' ')) {
+      flush(i);
+      start = i;
+    }
+  }
+  flush(std::min(i, src.size()));
+  return static_cast<int32_t>(WriteOutput(out, output, outputSize));
+}
+
+__attribute__((visibility("default"))) void tavo_use_tm(uint8_t on) {
+  if (on && !useTm.load()) tmGeneration.fetch_add(1);
+  useTm.store(on != 0);
+}
+
+}  // extern "C"

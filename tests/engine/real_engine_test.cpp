@@ -1,0 +1,325 @@
+// Tests of the translation engine (engine/real) through its C interface and
+// its parts: the internal-code reader and writer, translation and
+// reordering, alignment units, paragraph mode, the translation memory.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/real/kjdd_codec.h"
+#include "engine/real/translation_memory.h"
+#include "tests/engine/engine_test_support.h"
+
+namespace {
+
+using engine_test::Internal;
+using engine_test::Translate;
+using engine_test::Utf8;
+using tavo_engine::Decode;
+using tavo_engine::Encode;
+
+// ---- internal code ------------------------------------------------------
+
+TEST(EngineCodec, DecodesEveryKindOfCharacter) {
+  struct Case {
+    std::string internal, utf8;
+    std::vector<int> offsets;  // source offset of each character
+  } cases[] = {
+      {"ab", "ab", {0, 1}},
+      {"\xB1\x3A", "亜", {0}},      // JIS (16, 1)
+      {"\xA1\x28", "\u3000", {0}},  // JIS (1, 1)
+      {"\xBA\xBA"
+       "a",
+       "汉a",
+       {0, 2}},  // GBK
+      {"a\xB1\x3A\xBA\xBA", "a亜汉", {0, 1, 3}},
+      {"\xB1", "", {}},  // a lone lead byte is no character
+      {"a\xB1", "a", {0}},
+      {"\xA1\x20", "\uFFFD", {0}},  // neither region: kept, unknown
+  };
+  for (const Case& c : cases) {
+    tavo_engine::DecodedText d = Decode(c.internal);
+    EXPECT_EQ(d.utf8, c.utf8) << c.utf8;
+    ASSERT_EQ(d.chars.size(), c.offsets.size()) << c.utf8;
+    for (std::size_t i = 0; i < c.offsets.size(); ++i)
+      EXPECT_EQ(d.chars[i].srcOffset, c.offsets[i]);
+    EXPECT_EQ(d.internalOffset.size(), d.utf8.size() + 1);
+  }
+}
+
+TEST(EngineCodec, WritesGbkOnlyWhereItsTrailByteIsHigh) {
+  struct Case {
+    const char* utf8;
+    bool ok;
+    std::string internal;
+  } cases[] = {
+      {"汉语", true, "\xBA\xBA\xD3\xEF"},  // GB2312: GBK codes
+      {"。，", true, "\xA1\xA3\xA3\xAC"},
+      {"這", true, "\xCA\x73"},  // GBK DF 40 would read as Japanese: its JIS code (39, 71)
+      {"說", false, ""},         // GBK D5 66 only, no JIS code: cannot be written
+      {"A1", true, "A1"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    EXPECT_EQ(Encode(c.utf8, out), c.ok) << c.utf8;
+    EXPECT_EQ(out, "x" + c.internal) << c.utf8;
+  }
+  // Everything written reads back as the same text.
+  std::string out;
+  ASSERT_TRUE(Encode("日本語の文章を中文に翻訳する这個", out));
+  EXPECT_EQ(Decode(out).utf8, "日本語の文章を中文に翻訳する这個");
+}
+
+// ---- translation ---------------------------------------------------------
+
+struct TranslationCase {
+  const char* japanese;
+  const char* chinese;
+};
+
+class EngineTranslation : public testing::TestWithParam<TranslationCase> {};
+
+TEST_P(EngineTranslation, GivesTheExpectedChinese) {
+  std::string source = Internal(GetParam().japanese);
+  EXPECT_EQ(Utf8(Translate(source).text), GetParam().chinese) << GetParam().japanese;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, EngineTranslation,
+    testing::Values(
+        // false friends and pronouns from the lexicon
+        TranslationCase{"手紙", "信"}, TranslationCase{"大丈夫です。", "没问题。"},
+        // object を verb → verb object, tense after the verb
+        TranslationCase{"彼は新聞を読んだ。", "他看了报纸。"},
+        // サ-verbs and negation before the verb
+        TranslationCase{"ファイルが存在しない。", "文件不存在。"},
+        TranslationCase{"この関数は値を返さない。", "这个函数不返回值。"},
+        // noun の noun → noun 的 noun, but not before a position noun
+        TranslationCase{"これは私の本です。", "这是我的书。"},
+        TranslationCase{"机の上に本があります。", "桌子上有书。"},
+        // kanji through OpenCC
+        TranslationCase{"説明", "说明"},
+        // a relative clause before its noun
+        TranslationCase{"存在しない場合", "不存在的情况下"},
+        // object and goal: 把
+        TranslationCase{"ファイルをディレクトリにコピーする。", "把文件复制到目录。"},
+        // unknown katakana and Latin letters stay as they are
+        TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
+        TranslationCase{"ls コマンド", "ls 命令"}));
+
+// The units of a translation: in source order, inside both texts, on
+// character boundaries, and each source stretch once.
+void ExpectSoundUnits(const std::string& source, const engine_test::Result& r) {
+  auto boundary = [](const std::string& s, int at) {
+    int i = 0;
+    while (i < at) i += static_cast<unsigned char>(s[i]) >= 0x80 ? 2 : 1;
+    return i == at;
+  };
+  int lastEnd = 0;
+  for (const unit& u : r.units) {
+    EXPECT_GE(u.src_offset, lastEnd);
+    EXPECT_GT(u.src_length, 0);
+    EXPECT_LE(u.src_offset + u.src_length, static_cast<int>(source.size()));
+    EXPECT_TRUE(boundary(source, u.src_offset) && boundary(source, u.src_offset + u.src_length));
+    EXPECT_GT(u.dst_length, 0);
+    EXPECT_LE(u.dst_offset + u.dst_length, static_cast<int>(r.text.size()));
+    EXPECT_TRUE(boundary(r.text, u.dst_offset) && boundary(r.text, u.dst_offset + u.dst_length));
+    EXPECT_GE(u.dst2_length, 0);
+    EXPECT_LE(u.dst2_offset + u.dst2_length, static_cast<int>(r.text.size()));
+    if (u.dst2_length == 0) EXPECT_EQ(u.dst2_offset, 0);
+    lastEnd = u.src_offset + u.src_length;
+  }
+  EXPECT_LE(r.units.size(), 255u);
+}
+
+// The source and target stretches of a unit, as UTF-8.
+std::pair<std::string, std::string> Stretches(const std::string& source,
+                                              const engine_test::Result& r, const unit& u) {
+  std::string target = Utf8(r.text.substr(u.dst_offset, u.dst_length));
+  if (u.dst2_length > 0) target += "|" + Utf8(r.text.substr(u.dst2_offset, u.dst2_length));
+  return {Utf8(source.substr(u.src_offset, u.src_length)), target};
+}
+
+TEST(EngineUnits, TieEachSourceWordToItsChinese) {
+  std::string source = Internal("ファイルが存在しない。");
+  engine_test::Result r = Translate(source);
+  ExpectSoundUnits(source, r);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const unit& u : r.units) got.push_back(Stretches(source, r, u));
+  std::vector<std::pair<std::string, std::string>> want = {
+      {"ファイル", "文件"}, {"存在し", "存在"}, {"ない", "不"}, {"。", "。"}};
+  EXPECT_EQ(got, want);
+}
+
+TEST(EngineUnits, ASplitVerbHasTwoTargetStretches) {
+  // 会う → 跟…见面 around its partner: one source word, two target words.
+  std::string source = Internal("友達に会う");
+  engine_test::Result r = Translate(source);
+  EXPECT_EQ(Utf8(r.text), "跟朋友见面");
+  ExpectSoundUnits(source, r);
+  bool found = false;
+  for (const unit& u : r.units)
+    if (Stretches(source, r, u) == std::make_pair(std::string("会う"), std::string("跟|见面")))
+      found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST(EngineUnits, ListsStayValidForManyLaterCalls) {
+  std::string first = Internal("私は毎日日本語を勉強しています。");
+  std::vector<char> out(1024);
+  unit* units = nullptr;
+  tavo_translate(first.c_str(), out.data(), 1024, &units);
+  ASSERT_NE(units, nullptr);
+  std::vector<unit> copy;
+  for (unit* u = units; u->src_offset != -1; ++u) copy.push_back(*u);
+  ASSERT_FALSE(copy.empty());
+  std::string other = Internal("彼は新聞を読んだ。");
+  for (int i = 0; i < 1000; ++i) {
+    unit* mine = nullptr;
+    tavo_translate(other.c_str(), out.data(), 1024, &mine);
+    ASSERT_NE(mine, units);
+  }
+  // Still the first call's list (AddressSanitizer reports a freed one).
+  for (std::size_t i = 0; i < copy.size(); ++i) {
+    EXPECT_EQ(units[i].src_offset, copy[i].src_offset);
+    EXPECT_EQ(units[i].dst_length, copy[i].dst_length);
+  }
+  EXPECT_EQ(units[copy.size()].src_offset, -1);
+}
+
+// ---- robustness ------------------------------------------------------------
+
+TEST(EngineRobustness, AlwaysTerminatedWithinTheBlockWithSoundUnits) {
+  std::string fullLine;
+  while (fullLine.size() < 1022) fullLine += Internal("東京特許許可局の");
+  fullLine.resize(1022);
+  fullLine += "\xB1";  // 1023 bytes and a lone lead byte
+  std::string kanji;
+  while (kanji.size() < 1024) kanji += Internal("漢");
+  std::string sources[] = {
+      "",
+      "   ",
+      "\x01\x02\x03\t\x1F\x7F",
+      Internal("日本語") + "\xB1",  // a lone lead byte at the end
+      "\xB1",
+      fullLine,
+      kanji,
+      Internal("ぬゎゐゑヶヵ〓※"),
+      "\x80\x80\xFF\xFF\xA1\x20\x81\x7F",
+      Internal("「テスト」（試験）、…！？"),
+  };
+  for (const std::string& source : sources) {
+    for (int size : {1, 2, 3, 7, 64, 1024, 4096}) {
+      std::vector<char> out(size, '\x55');
+      unit* units = nullptr;
+      tavo_translate(source.c_str(), out.data(), size, &units);
+      std::size_t length = strnlen(out.data(), out.size());
+      ASSERT_LT(length, static_cast<std::size_t>(size));
+      std::string text(out.data(), length);
+      // Never a lead byte without its trail.
+      std::size_t i = 0;
+      while (i < text.size()) i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+      EXPECT_EQ(i, text.size());
+      ASSERT_NE(units, nullptr);
+      engine_test::Result r{text, {}};
+      for (unit* u = units; u->src_offset != -1; ++u) r.units.push_back(*u);
+      ExpectSoundUnits(source, r);
+      std::vector<char> para(size, '\x55');
+      tavo_translate_para(source.c_str(), para.data(), size);
+      ASSERT_LT(strnlen(para.data(), para.size()), static_cast<std::size_t>(size));
+    }
+  }
+}
+
+// ---- paragraph mode ------------------------------------------------------
+
+TEST(EngineParagraph, SplitsAtLineBreaksAndSentenceEndsKeepingCrLf) {
+  std::string source = Internal("私は学生です。彼は先生です。\r\n今日は寒い。\n\r\nこれは本です。");
+  std::vector<char> out(2048);
+  tavo_translate_para(source.c_str(), out.data(), 2048);
+  EXPECT_EQ(Utf8(out.data()), "我是学生。他是老师。\r\n今天冷。\n\r\n这是书。");
+}
+
+// ---- translation memory ----------------------------------------------------
+
+constexpr char kTmx[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4">
+  <header creationtool="test" creationtoolversion="1" segtype="sentence" o-tmf="none"
+          adminlang="en" srclang="ja" datatype="plaintext"/>
+  <body>
+    <tu>
+      <tuv xml:lang="ja"><seg>吾輩は  猫である。</seg></tuv>
+      <tuv xml:lang="zh-CN"><seg>我是<bpt i="1">&lt;b&gt;</bpt>猫<ept i="1">&lt;/b&gt;</ept>。</seg></tuv>
+    </tu>
+    <tu>
+      <tuv xml:lang="ja-JP"><seg>名前はまだ無い。</seg></tuv>
+      <tuv xml:lang="zh-TW"><seg>名字還沒有。</seg></tuv>
+    </tu>
+  </body>
+</tmx>
+)";
+
+TEST(EngineMemory, ReadsTmxPairsOfSimplifiedChinese) {
+  tavo_engine::CTranslationMemory tm;
+  std::string error;
+  ASSERT_TRUE(tm.ReadTmx(kTmx, &error)) << error;
+  EXPECT_EQ(tm.size(), 1u);  // the zh-TW pair is not simplified Chinese
+  const std::string* hit = tm.Find(" 吾輩は 猫である。\u3000");
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(*hit, "我是猫。");                      // native codes of <bpt>/<ept> are not text
+  EXPECT_EQ(tm.Find("吾輩は猫である。"), nullptr);  // spaces are normalised, not removed
+}
+
+TEST(EngineMemory, RejectsBrokenFiles) {
+  const char* broken[] = {
+      "",
+      "<tmx><body><tu>",
+      "<html><body/></html>",
+      "<tmx version=\"1.4\"><body><tu><tuv xml:lang=\"ja\"><seg>a</seg></tu></body></tmx>",
+  };
+  for (const char* text : broken) {
+    tavo_engine::CTranslationMemory tm;
+    std::string error;
+    EXPECT_FALSE(tm.ReadTmx(text, &error)) << text;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(tm.size(), 0u);
+  }
+}
+
+TEST(EngineMemory, AnswersFromTheMemoryOnlyWhenSwitchedOn) {
+  namespace fs = std::filesystem;
+  fs::path home = fs::temp_directory_path() / ("tavo_engine_tm_" + std::to_string(getpid()));
+  fs::create_directories(home / "tavo" / "tm");
+  std::ofstream(home / "tavo" / "tm" / "a.tmx") << kTmx;
+  std::ofstream(home / "tavo" / "tm" / "b.tmx") << "<tmx><body><tu>";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  setenv("TAVO_MACHINE_SETTINGS", (home / "none.ini").c_str(), 1);
+
+  std::string source = Internal("吾輩は猫である。");
+  source.insert(6, "  ");  // 吾輩は  猫である。
+  tavo_use_tm(0);
+  std::string without = Utf8(Translate(source).text);
+  EXPECT_NE(without, "我是猫。");
+
+  testing::internal::CaptureStderr();
+  tavo_use_tm(1);
+  engine_test::Result r = Translate(source);
+  std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Utf8(r.text), "我是猫。");
+  ASSERT_EQ(r.units.size(), 1u);
+  EXPECT_EQ(r.units[0].src_length, static_cast<int>(source.size()));
+  EXPECT_EQ(r.units[0].dst_length, static_cast<int>(r.text.size()));
+  EXPECT_NE(messages.find("b.tmx"), std::string::npos) << messages;
+
+  tavo_use_tm(0);
+  EXPECT_EQ(Utf8(Translate(source).text), without);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("TAVO_MACHINE_SETTINGS");
+  fs::remove_all(home);
+}
+
+}  // namespace
