@@ -1,0 +1,233 @@
+#include "app/child_frame.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QSplitter>
+
+#include "app/tavo_app.h"
+#include "document/tavo_doc.h"
+#include "platform/message_box.h"
+#include "view/pane_document.h"
+#include "view/tavo_view.h"
+
+namespace {
+
+// The document as its panes see it.
+class CDocumentPanes : public CPaneDocument {
+ public:
+  explicit CDocumentPanes(CTavoDoc* doc) : doc(doc) {}
+  CTextBuffer& Buffer(int index) override { return doc->buffers[index]; }
+  bool TranslationRunning() const override { return doc->translateThread != nullptr; }
+  void SetModifiedFlag(bool modified) override { doc->SetModifiedFlag(modified ? 1 : 0); }
+  bool IsModified() const override { return doc->IsModified() != 0; }
+  void SetActiveRow(int row) override { doc->SetActivePane(row); }
+  void OnTransNext() override { doc->ContinueTranslation(); }
+
+ private:
+  CTavoDoc* doc;
+};
+
+}  // namespace
+
+CChildFrame::CChildFrame(std::unique_ptr<CTavoDoc> doc, QWidget* parent)
+    : QMdiSubWindow(parent), document(std::move(doc)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  panes = std::make_unique<CDocumentPanes>(document.get());
+  // The client: a static splitter of two rows, the upper pane first.
+  splitter = new QSplitter(Qt::Vertical);
+  splitter->setObjectName(QStringLiteral("splitter"));
+  splitter->setChildrenCollapsible(true);
+  views[0] = new CTavoView(panes.get());
+  views[1] = new CTavoView(panes.get());
+  splitter->addWidget(views[0]);
+  splitter->addWidget(views[1]);
+  views[0]->resize(1024, 768);
+  views[1]->resize(0, 0);
+  setWidget(splitter);
+  for (CTavoView* view : views) view->OnInitialUpdate();
+  views[0]->setFocus();
+  setFocusProxy(views[0]);
+  SetRowZeroHeight(RowHeightOnToggle(splitter->height(), document->bilingual));
+  document->SetPanes(this);
+}
+
+CChildFrame::~CChildFrame() {
+  // The panes go before the document they show.
+  document->SetPanes(nullptr);
+  delete splitter;
+  splitter = nullptr;
+}
+
+CChildFrame* CChildFrame::NewDocument() {
+  auto doc = std::make_unique<CTavoDoc>();
+  return new CChildFrame(std::move(doc));
+}
+
+CChildFrame* CChildFrame::OpenDocument(const QString& path) {
+  auto doc = std::make_unique<CTavoDoc>();
+  if (!doc->LoadFileSet(path.toStdString())) {
+    platform::ShowMessageBox(
+        QStringLiteral("Cannot open the document %1.").arg(path).toStdString());
+    return nullptr;
+  }
+  auto* frame = new CChildFrame(std::move(doc));
+  frame->SetPathName(path);
+  return frame;
+}
+
+CTavoView* CChildFrame::View(int row) const {
+  return row == 0 || row == 1 ? views[row] : nullptr;
+}
+
+CTavoView* CChildFrame::ActiveView() const {
+  const int row = document->ActivePane();
+  return views[row == 1 ? 1 : 0];
+}
+
+void CChildFrame::SetRowZeroHeight(int height) {
+  idealHeight = height;
+  const int total = std::max(splitter->height() - splitter->handleWidth(), 0);
+  // A row below its minimum is hidden, as is a second row left without room.
+  int upper = height < kRowMinimum ? 0 : std::min(height, total);
+  splitter->setSizes({upper, total - upper});
+  splitter->refresh();
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event) {
+  QMdiSubWindow::resizeEvent(event);
+  if (isMinimized() || splitter == nullptr) return;
+  CTavoView* view = ActiveView();
+  if (view == nullptr) return;
+  SetRowZeroHeight(RowHeightOnResize(splitter->height(), document->bilingual));
+}
+
+void CChildFrame::ToggleBilingual() {
+  CTavoView* upper = views[0];
+  CTavoView* lower = views[1];
+  if (upper == nullptr || lower == nullptr) return;
+  document->SetBilingual(1 - document->bilingual);
+  SetRowZeroHeight(RowHeightOnToggle(splitter->height(), document->bilingual));
+  // Both panes start at the beginning of the text.
+  if (document->bilingual) upper->OnEditorKey(1045, 1);
+  for (CTavoView* view : views) view->viewport()->update();
+}
+
+bool CChildFrame::HasBothPanes() const {
+  return views[0] != nullptr && views[1] != nullptr;
+}
+
+void CChildFrame::SendKey(int row, int code, int forced) {
+  if (CTavoView* view = View(row); view != nullptr) view->OnEditorKey(code, forced);
+}
+
+void CChildFrame::InsertIntoPane(int row, const char* text) {
+  if (CTavoView* view = View(row); view != nullptr) view->InsertIntoPane(text);
+}
+
+void CChildFrame::ClearPane(int row) {
+  if (CTavoView* view = View(row); view != nullptr) view->OnCmdMsg(command::kClearAll, nullptr);
+}
+
+void CChildFrame::SplitEvenly() {
+  SetRowZeroHeight(RowHeightOnToggle(splitter->height(), document->bilingual));
+}
+
+void CChildFrame::PostTransNext() {
+  // Called on the worker thread: postEvent is safe there, and events still
+  // queued for a pane that is deleted are dropped with it.
+  QCoreApplication::postEvent(views[0], new CTransNextEvent);
+}
+
+void CChildFrame::SetPathName(const QString& path) {
+  pathName = QFileInfo(path).absoluteFilePath();
+  title = QFileInfo(path).fileName();
+  UpdateTitle();
+}
+
+void CChildFrame::SetUntitledTitle(const QString& name) {
+  title = name;
+  UpdateTitle();
+}
+
+void CChildFrame::UpdateTitle() {
+  setWindowTitle(title);
+}
+
+bool CChildFrame::OnCmdMsg(int id, CCmdUI* ui) {
+  using namespace command;
+  switch (id) {
+    case kBilingual:
+      if (ui != nullptr) {
+        ui->Enable(document->translateThread == nullptr);
+        ui->SetCheck(document->bilingual == 1);
+      } else {
+        ToggleBilingual();
+      }
+      return true;
+    case kFileClose:
+      if (ui == nullptr) close();
+      return true;
+    case kFileSave:
+      if (ui == nullptr) DoFileSave();
+      return true;
+    case kFileSaveAs:
+      if (ui == nullptr) DoSave(QString());
+      return true;
+    case kWindowSplit:
+      // The split bar goes to the middle; the display mode stays.
+      if (ui == nullptr) {
+        const int total = splitter->height() - splitter->handleWidth();
+        splitter->setSizes({total / 2, total - total / 2});
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CChildFrame::DoFileSave() {
+  return DoSave(pathName);
+}
+
+bool CChildFrame::DoSave(const QString& path) {
+  QString file = path;
+  if (file.isEmpty()) {
+    QFileDialog dialog(this, QStringLiteral("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QString::fromLatin1(kDocFilter));
+    dialog.setDefaultSuffix(QString::fromLatin1(kDocExtension + 1));
+    dialog.selectFile(pathName.isEmpty() ? title : pathName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    file = dialog.selectedFiles().front();
+  }
+  if (!document->StoreFileSet(file.toStdString())) {
+    platform::ShowMessageBox(
+        QStringLiteral("Cannot save the document %1.").arg(file).toStdString());
+    return false;
+  }
+  SetPathName(file);
+  if (CTavoApp* app = TheApp(); app != nullptr) app->AddToRecentFileList(file);
+  return true;
+}
+
+bool CChildFrame::SaveModified() {
+  if (!document->IsModified()) return true;
+  const auto answer = QMessageBox::question(
+      this, QString::fromLatin1(kAppTitle), QStringLiteral("Save changes to %1?").arg(title),
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer == QMessageBox::No) return true;
+  return DoFileSave();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+  if (!SaveModified()) {
+    event->ignore();
+    return;
+  }
+  QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,98 @@
+// The child frame of one document: a static splitter of two rows, the upper
+// pane showing the source buffer and the lower pane the target buffer.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <memory>
+
+#include "document/document_panes.h"
+#include "view/command_ids.h"
+
+class CTavoDoc;
+class CPaneDocument;
+class CTavoView;
+class QSplitter;
+
+// The sizing-border height the row height rule subtracts (SM_CYFRAME).
+inline constexpr int kSizingBorder = 4;
+// Row 0 is never shown lower than this; below it the row is hidden.
+inline constexpr int kRowMinimum = 21;
+
+// The ideal height of row 0 when the frame is resized to client height `cy`.
+inline int RowHeightOnResize(int cy, int bilingual) {
+  return bilingual ? (cy - 2 * kSizingBorder) / 2 : cy;
+}
+// The ideal height of row 0 on the Bilingual command and at the start of a
+// translation run, for a splitter of client height `h`.
+inline int RowHeightOnToggle(int h, int bilingual) {
+  return bilingual ? (h - kSizingBorder - 2) / 2 : h;
+}
+
+// The frame is also how its document reaches the two panes.
+class CChildFrame : public QMdiSubWindow, public DocumentPanes {
+  Q_OBJECT
+
+ public:
+  // Takes the document; the frame lives as long as its document is open.
+  explicit CChildFrame(std::unique_ptr<CTavoDoc> document, QWidget* parent = nullptr);
+  ~CChildFrame() override;
+
+  // File > New: a frame with a new empty document.
+  static CChildFrame* NewDocument();
+  // File > Open: a frame with the document loaded from `path` and its
+  // companions; null when the main file cannot be read (reported).
+  static CChildFrame* OpenDocument(const QString& path);
+
+  QSplitter* splitter = nullptr;  // two rows, one column
+
+  CTavoDoc* Document() const { return document.get(); }
+  // The pane of `row`, and the active pane (the one that had the focus
+  // last; the upper pane at first).
+  CTavoView* View(int row) const;
+  CTavoView* ActiveView() const;
+
+  // Applies the row height rule with `height` as the ideal height of row 0,
+  // then lays the splitter out again.
+  void SetRowZeroHeight(int height);
+  int RowZeroIdealHeight() const { return idealHeight; }
+  // The document's handler of View > Bilingual.
+  void ToggleBilingual();
+
+  // The document's path ("" while untitled) and its title (Tavo1, or the
+  // file's name).
+  QString PathName() const { return pathName; }
+  void SetPathName(const QString& path);
+  void SetUntitledTitle(const QString& title);
+  QString Title() const { return title; }
+
+  // Commands routed to the document: Close, Save, Save As, Bilingual.
+  bool OnCmdMsg(int id, CCmdUI* ui);
+  // Saves to the document's path (asks for one while untitled); false when
+  // the user cancelled or writing failed (reported).
+  bool DoFileSave();
+  bool DoSave(const QString& path);
+  // Asks whether to save a modified document; false when the user cancels.
+  bool SaveModified();
+
+  // DocumentPanes
+  bool HasBothPanes() const override;
+  void SendKey(int row, int code, int forced) override;
+  void InsertIntoPane(int row, const char* text) override;
+  void ClearPane(int row) override;
+  void SplitEvenly() override;
+  void PostTransNext() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void UpdateTitle();
+
+  std::unique_ptr<CTavoDoc> document;
+  std::unique_ptr<CPaneDocument> panes;  // what the views see of the document
+  CTavoView* views[2] = {nullptr, nullptr};
+  int idealHeight = 0;
+  QString pathName;
+  QString title;
+};

@@ -1,0 +1,104 @@
+// The desktop program. The process-wide objects are loaded here in the
+// start-up order and unloaded in reverse after the message loop:
+//   1 theCodeTables, 2 theFonts, 4 the application object (Qt's application
+//   and CTavoApp), 6 theInputMethod. A missing data file leaves its object
+//   unloaded and start-up goes on.
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/tavo_app.h"
+#include "coding/code_tables.h"
+#include "glyphs/glyph_fonts.h"
+#include "input/input_method.h"
+#include "platform/message_box.h"
+#include "view/tavo_view.h"
+
+namespace {
+
+// --screenshot FILE (for tests): once the main window has painted, saves
+// what the screen shows of it to FILE, prints where the active document's
+// upper pane lies in that picture ("upper-pane X Y WIDTH HEIGHT") and ends
+// the program.
+QString TakeScreenshotOption(QStringList& arguments) {
+  const int i = arguments.indexOf(QStringLiteral("--screenshot"));
+  if (i < 0 || i + 1 >= arguments.size()) return QString();
+  const QString file = arguments[i + 1];
+  arguments.remove(i, 2);
+  return file;
+}
+
+int SaveScreenshot(CTavoApp& app, const QString& file) {
+  CMainFrame* frame = app.MainFrame();
+  QScreen* screen = frame->screen();
+  const QPixmap shot = screen->grabWindow(frame->winId());
+  if (shot.isNull() || !shot.save(file)) {
+    std::fprintf(stderr, "tavo: cannot write %s\n", qPrintable(file));
+    return 1;
+  }
+  if (CChildFrame* child = frame->ActiveChildFrame(); child != nullptr) {
+    QWidget* pane = child->View(0)->viewport();
+    const QPoint at = pane->mapTo(frame, QPoint(0, 0));
+    std::printf("upper-pane %d %d %d %d\n", at.x(), at.y(), pane->width(), pane->height());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  theCodeTables.LoadCodeTables();
+  theFonts.LoadFonts();
+
+  int status = 1;
+  {
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    if (arguments.contains(QStringLiteral("--help"))) {
+      std::fputs(
+          "Usage: tavo [FILE.jpn]\n"
+          "Opens FILE with its companion files (.chn, .map), or a new document.\n",
+          stdout);
+      return 0;
+    }
+    const QString screenshot = TakeScreenshotOption(arguments);
+
+    auto previousHook =
+        platform::SetMessageBoxHook([](std::string_view text, std::string_view caption) {
+          QMessageBox box(QMessageBox::NoIcon,
+                          QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
+                          QString::fromUtf8(text.data(), static_cast<int>(text.size())),
+                          QMessageBox::Ok, QApplication::activeWindow());
+          box.exec();
+        });
+    if (!screenshot.isEmpty()) {
+      // Nobody is there to answer a message box: print it instead.
+      platform::SetMessageBoxHook({});
+    }
+
+    CTavoApp app;
+    theInputMethod.Load();
+    if (app.InitInstance(arguments)) {
+      if (!screenshot.isEmpty()) {
+        QTimer::singleShot(
+            1500, [&app, screenshot] { QApplication::exit(SaveScreenshot(app, screenshot)); });
+      }
+      status = QApplication::exec();
+    }
+    theInputMethod.Unload();
+    platform::SetMessageBoxHook(std::move(previousHook));
+  }
+
+  theFonts.UnloadFonts();
+  theCodeTables.Unload();
+  return status;
+}

@@ -1,0 +1,204 @@
+#include "app/tavo_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+
+#include "app/about_dialog.h"
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "platform/message_box.h"
+
+namespace {
+
+CTavoApp* theApp = nullptr;
+
+// The recent-file list lives in the application's subkey of the settings
+// key, as "Recent File List/File1" .. "File10".
+constexpr char kRecentGroup[] = "Tavo/Recent File List";
+
+QSettings Settings() {
+  return QSettings(QString::fromLatin1(kSettingsOrganisation),
+                   QString::fromLatin1(kSettingsApplication));
+}
+
+QString Normalised(const QString& path) {
+  return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+CTavoApp* TheApp() {
+  return theApp;
+}
+
+CTavoApp::CTavoApp() {
+  theApp = this;
+  // Message pre-translation: every event of the application passes here
+  // before it is delivered.
+  if (qApp != nullptr) qApp->installEventFilter(this);
+}
+
+CTavoApp::~CTavoApp() {
+  if (qApp != nullptr) qApp->removeEventFilter(this);
+  delete mainFrame;
+  if (theApp == this) theApp = nullptr;
+}
+
+QString CTavoApp::ProductTitle() {
+  return QString::fromLatin1(kAppTitle);
+}
+
+int CTavoApp::InitInstance(const QStringList& arguments) {
+  LoadStdProfileSettings();
+
+  delete mainFrame;
+  mainFrame = new CMainFrame(this);
+  mainFrame->resize(1024, 768);
+  // A failed start ends the application: the main window goes again.
+  auto fail = [this] {
+    delete mainFrame;
+    mainFrame = nullptr;
+    return 0;
+  };
+
+  // The command line: none opens a new document, a file name opens that
+  // file with its companions.
+  QStringList files;
+  for (const QString& argument : arguments) {
+    if (argument.startsWith(QLatin1Char('-'))) {
+      platform::ShowMessageBox(QStringLiteral("Unknown option '%1'.").arg(argument).toStdString());
+      return fail();
+    }
+    files << argument;
+  }
+  if (files.size() > 1) {
+    platform::ShowMessageBox("Only one document can be named on the command line.");
+    return fail();
+  }
+  if (files.isEmpty()) {
+    if (OnFileNew() == nullptr) return fail();
+  } else if (OpenDocumentFile(files.front()) == nullptr) {
+    return fail();
+  }
+  mainFrame->show();
+  mainFrame->repaint();
+  return 1;
+}
+
+void CTavoApp::LoadStdProfileSettings() {
+  QSettings settings = Settings();
+  recentFiles.clear();
+  settings.beginGroup(QString::fromLatin1(kRecentGroup));
+  for (int i = 1; i <= kRecentFileCount; ++i) {
+    const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
+    if (!file.isEmpty()) recentFiles << file;
+  }
+  settings.endGroup();
+}
+
+void CTavoApp::SaveRecentFiles() const {
+  QSettings settings = Settings();
+  settings.beginGroup(QString::fromLatin1(kRecentGroup));
+  settings.remove(QString());
+  for (int i = 0; i < recentFiles.size(); ++i) {
+    settings.setValue(QStringLiteral("File%1").arg(i + 1), recentFiles[i]);
+  }
+  settings.endGroup();
+}
+
+QStringList CTavoApp::RecentFiles() const {
+  return recentFiles;
+}
+
+void CTavoApp::AddToRecentFileList(const QString& path) {
+  const QString file = Normalised(path);
+  recentFiles.removeAll(file);
+  recentFiles.prepend(file);
+  while (recentFiles.size() > kRecentFileCount) recentFiles.removeLast();
+  SaveRecentFiles();
+  if (mainFrame != nullptr) mainFrame->RebuildRecentFileMenu();
+}
+
+CChildFrame* CTavoApp::OnFileNew() {
+  auto* frame = CChildFrame::NewDocument();
+  if (frame == nullptr) return nullptr;
+  frame->SetUntitledTitle(QString::fromLatin1(kDocBaseName) + QString::number(++untitledCount));
+  mainFrame->AddChildFrame(frame);
+  return frame;
+}
+
+CChildFrame* CTavoApp::OpenDocumentFile(const QString& path) {
+  const QString file = Normalised(path);
+  for (QMdiSubWindow* window : mainFrame->MdiArea()->subWindowList()) {
+    auto* frame = qobject_cast<CChildFrame*>(window);
+    if (frame != nullptr && frame->PathName() == file) {
+      mainFrame->MdiArea()->setActiveSubWindow(frame);
+      return frame;
+    }
+  }
+  CChildFrame* frame = CChildFrame::OpenDocument(file);
+  if (frame == nullptr) return nullptr;
+  AddToRecentFileList(file);
+  mainFrame->AddChildFrame(frame);
+  return frame;
+}
+
+void CTavoApp::OnAppAbout() {
+  CAboutDlg about(mainFrame);
+  about.exec();
+}
+
+bool CTavoApp::OnCmdMsg(int id, CCmdUI* ui) {
+  using namespace command;
+  if (id >= kFileMruFirst && id < kFileMruFirst + kRecentFileCount) {
+    const int index = id - kFileMruFirst;
+    if (ui != nullptr) {
+      ui->Enable(index < recentFiles.size());
+      return true;
+    }
+    if (index >= recentFiles.size()) return true;
+    const QString file = recentFiles[index];
+    // A recent file that no longer opens leaves the list.
+    if (OpenDocumentFile(file) == nullptr) {
+      recentFiles.removeAll(file);
+      SaveRecentFiles();
+      mainFrame->RebuildRecentFileMenu();
+    }
+    return true;
+  }
+  switch (id) {
+    case kFileNew:
+      if (ui == nullptr) OnFileNew();
+      return true;
+    case kFileOpen:
+      if (ui == nullptr) {
+        const QString file = QFileDialog::getOpenFileName(
+            mainFrame, QStringLiteral("Open"), QString(),
+            QString::fromLatin1(kDocFilter) + QStringLiteral(";;All Files (*)"));
+        if (!file.isEmpty()) OpenDocumentFile(file);
+      }
+      return true;
+    case kAppExit:
+      if (ui == nullptr) mainFrame->close();
+      return true;
+    case kAppAbout:
+      if (ui == nullptr) OnAppAbout();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CTavoApp::SetMessageFilter(MessageFilter filter) {
+  messageFilter = std::move(filter);
+}
+
+bool CTavoApp::eventFilter(QObject* target, QEvent* event) {
+  if (messageFilter && messageFilter(target, event)) return true;
+  return QObject::eventFilter(target, event);
+}

@@ -1,0 +1,120 @@
+// Helpers of the editor pane tests: a document of two buffers, panes made
+// at an exact client size, tiny font files, and recorded status panes.
+#pragma once
+
+#include <QApplication>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "glyphs/glyph_fonts.h"
+#include "platform/byte_stream.h"
+#include "textbuf/text_buffer.h"
+#include "view/pane_document.h"
+#include "view/status_panes.h"
+#include "view/tavo_view.h"
+
+namespace view_test {
+
+class FakeDocument : public CPaneDocument {
+ public:
+  CTextBuffer buffers[2];
+  bool running = false;
+  bool modified = false;
+  int activeRow = 0;
+
+  CTextBuffer& Buffer(int index) override { return buffers[index]; }
+  bool TranslationRunning() const override { return running; }
+  void SetModifiedFlag(bool on) override { modified = on; }
+  bool IsModified() const override { return modified; }
+  void SetActiveRow(int row) override { activeRow = row; }
+  void OnTransNext() override { ++transNext; }
+  int transNext = 0;
+  void SetBilingual(int on) { buffers[0].bilingual = buffers[1].bilingual = on; }
+};
+
+class RecordedStatus : public CStatusPanes {
+ public:
+  RecordedStatus() { SetMainStatusPanes(this); }
+  ~RecordedStatus() override { SetMainStatusPanes(nullptr); }
+  void SetPaneText(int pane, const QString& text) override { texts[pane] = text; }
+  QString texts[3];
+};
+
+// Fills `buffer` from internal-code text, lines split at CR LF, CR or LF.
+inline void Fill(CTextBuffer& buffer, const std::string& text) {
+  platform::MemorySource source(text);
+  buffer.ReadText(source, 0);
+}
+
+// "line 0\nline 1\n..." of `count` lines.
+inline std::string NumberedLines(int count, const std::string& prefix = "line ") {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += "\n";
+    text += prefix + std::to_string(i);
+  }
+  return text;
+}
+
+// Shows `widget` and waits until it is on the screen.
+inline bool ShowAndWait(QWidget* widget) {
+  widget->show();
+  return QTest::qWaitForWindowExposed(widget);
+}
+
+// One pane outside a splitter (it shows buffer 0), at an exact client size.
+struct SinglePane {
+  FakeDocument doc;
+  CTavoView view{&doc};
+
+  SinglePane(const std::string& text, QSize client) {
+    Fill(doc.buffers[0], text);
+    view.resize(view.SizeForClient(client));
+    ShowAndWait(&view);
+    view.OnInitialUpdate();
+    view.ResetPixelScroll();
+  }
+  CTextBuffer& buffer() { return doc.buffers[0]; }
+};
+
+// Two panes in a vertical splitter, as a child frame holds them.
+struct TwoPanes {
+  FakeDocument doc;
+  QSplitter splitter{Qt::Vertical};
+  CTavoView* upper;
+  CTavoView* lower;
+
+  TwoPanes(const std::string& source, const std::string& target, QSize client, int bilingual) {
+    Fill(doc.buffers[0], source);
+    Fill(doc.buffers[1], target);
+    doc.SetBilingual(bilingual);
+    upper = new CTavoView(&doc);
+    lower = new CTavoView(&doc);
+    splitter.addWidget(upper);
+    splitter.addWidget(lower);
+    const QSize pane = upper->SizeForClient(client);
+    splitter.resize(pane.width(), 2 * pane.height() + splitter.handleWidth());
+    splitter.setSizes({pane.height(), pane.height()});
+    ShowAndWait(&splitter);
+    upper->OnInitialUpdate();
+    lower->OnInitialUpdate();
+  }
+};
+
+// Tiny font files in a temporary directory: glyph n of every file shows n
+// in its first row, so a painted cell tells which character it is.
+class TinyFonts {
+ public:
+  TinyFonts();
+  ~TinyFonts() { theFonts.UnloadFonts(); }
+  bool loaded() const { return theFonts.status == 1; }
+
+ private:
+  QTemporaryDir dir;
+};
+
+}  // namespace view_test

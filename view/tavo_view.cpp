@@ -1,0 +1,674 @@
+#include "view/tavo_view.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstring>
+
+#include "textbuf/text_buffer.h"
+#include "view/painter_surface.h"
+#include "view/pane_document.h"
+#include "view/status_panes.h"
+
+std::int32_t mirroring = 0;
+
+namespace {
+
+constexpr int kLineHeight = 22;    // pixels per text line
+constexpr int kColumnWidth = 8;    // pixels per text column
+constexpr int kLastColumn = 1023;  // a line holds columns 0 to 1023
+constexpr int kCaretWidth = 2;
+constexpr int kCaretHeight = 16;
+
+// Editor key codes that move the caret by lines and are mirrored into the
+// other pane of a bilingual document.
+bool IsMirroredKey(int code) {
+  switch (code) {
+    case 279:   // line up
+    case 281:   // line down
+    case 274:   // page up
+    case 275:   // page down
+    case 1045:  // start of text
+    case 1044:  // end of text
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pane that owns the caret bar: the last one that gained the focus.
+CTavoView* caretOwner = nullptr;
+
+CStatusPanes* mainStatusPanes = nullptr;
+
+constexpr QRgb kPaperRgb = qRgb(255, 255, 255);
+
+void FillImage(QImage* image, const QRect& rect, QRgb colour) {
+  const QRect part = rect & image->rect();
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+    std::fill(row + part.left(), row + part.right() + 1, colour);
+  }
+}
+
+// The scroll model compares on unsigned 32-bit values: a page that ends
+// before line 0 (P = 0) counts as running past the end.
+bool UnsignedGreater(int a, int b) {
+  return static_cast<std::uint32_t>(a) > static_cast<std::uint32_t>(b);
+}
+
+}  // namespace
+
+CStatusPanes* MainStatusPanes() {
+  return mainStatusPanes;
+}
+void SetMainStatusPanes(CStatusPanes* panes) {
+  mainStatusPanes = panes;
+}
+
+QEvent::Type CEditorKeyEvent::Type() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+QEvent::Type CTransNextEvent::Type() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
+    : QAbstractScrollArea(parent), document(document) {
+  setFrameShape(QFrame::NoFrame);
+  // Both scroll bars always exist, as the pane's window style has them.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setAttribute(Qt::WA_InputMethodEnabled, false);
+  viewport()->setCursor(Qt::IBeamCursor);
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    const Qt::Orientation orientation = bar->orientation();
+    bar->setSingleStep(1);
+    bar->installEventFilter(this);
+    connect(bar, &QAbstractSlider::actionTriggered, this,
+            [this, orientation](int action) { OnBarAction(orientation, action); });
+  }
+  blinkTimer = new QTimer(this);
+  const int flash = QApplication::cursorFlashTime();
+  blinkTimer->setInterval(flash > 0 ? flash / 2 : 500);
+  connect(blinkTimer, &QTimer::timeout, this, [this] {
+    blinkOn = !blinkOn;
+    InvalidateCaret();
+  });
+}
+
+CTavoView::~CTavoView() {
+  if (caretOwner == this) caretOwner = nullptr;
+}
+
+int CTavoView::GetPaneRow() const {
+  auto* splitter = qobject_cast<QSplitter*>(parentWidget());
+  if (splitter == nullptr) return 0;
+  const int index = splitter->indexOf(const_cast<CTavoView*>(this));
+  return index == 1 ? 1 : 0;
+}
+
+CTavoView* CTavoView::GetOtherPane(int row) const {
+  auto* splitter = qobject_cast<QSplitter*>(parentWidget());
+  if (splitter == nullptr || row < 0 || row >= splitter->count()) return nullptr;
+  return qobject_cast<CTavoView*>(splitter->widget(row));
+}
+
+CTextBuffer* CTavoView::Buffer() const {
+  return &document->Buffer(GetPaneRow());
+}
+
+bool CTavoView::TranslationRunning() const {
+  return document->TranslationRunning();
+}
+
+void CTavoView::SetModifiedFlag(bool modified) {
+  document->SetModifiedFlag(modified);
+}
+
+QSize CTavoView::ClientSize() const {
+  return viewport()->size();
+}
+
+QSize CTavoView::SizeForClient(QSize client) const {
+  return client +
+         QSize(verticalScrollBar()->sizeHint().width(),
+               horizontalScrollBar()->sizeHint().height()) +
+         QSize(2 * frameWidth(), 2 * frameWidth());
+}
+
+// --- Layout and scrolling. ---
+
+void CTavoView::OnInitialUpdate() {
+  UpdateLayout();
+}
+
+void CTavoView::ScrollPixels(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  // The caret bar moves with the pixels, as the system caret does.
+  caretPoint += QPoint(dx, dy);
+  pixelScroll += QPoint(dx, dy);
+  const QRect client = viewport()->rect();
+  ScrollImage(&windowImage, dx, dy);
+  // What was waiting moves with the pixels; the uncovered strip is erased
+  // and drawn again.
+  invalid.translate(dx, dy);
+  shown.translate(dx, dy);
+  const QRegion uncovered = QRegion(client) - QRegion(client.translated(dx, dy));
+  invalid = (invalid + uncovered) & client;
+  shown &= client;
+  for (const QRect& rect : uncovered) FillImage(&windowImage, rect, kPaperRgb);
+  viewport()->scroll(dx, dy);
+  viewport()->update(invalid + shown);
+}
+
+void CTavoView::SetBar(Qt::Orientation orientation, const ScrollInfo& info) {
+  (orientation == Qt::Vertical ? vInfo : hInfo) = info;
+  QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+  // A bar of maximum M and page P reaches positions 0 to M - P + 1.
+  const int top = std::max(info.minimum, info.maximum - std::max(info.page - 1, 0));
+  bar->setRange(info.minimum, top);
+  bar->setPageStep(std::max(info.page, 1));
+  bar->setValue(std::clamp(info.position, info.minimum, top));
+}
+
+void CTavoView::SetBarPosition(Qt::Orientation orientation, int position) {
+  ScrollInfo info = orientation == Qt::Vertical ? vInfo : hInfo;
+  info.position = position;
+  SetBar(orientation, info);
+}
+
+void CTavoView::UpdateLayout() {
+  CTextBuffer* buffer = Buffer();
+  const QSize client = ClientSize();
+  const int w = client.width();
+  const int h = client.height();
+  const int n = buffer->LineCount();
+  const int p = h / kLineHeight;
+  int t = buffer->topLine;
+  if (UnsignedGreater(t + p - 1, n - 1)) {
+    const int t2 = std::max(n - p, 0);
+    ScrollPixels(0, (t - t2) * kLineHeight);
+    t = t2;
+  }
+  SetBar(Qt::Vertical, {0, n - 1, p, t});
+
+  const int q = w / kColumnWidth;
+  int l = buffer->leftColumn;
+  if (UnsignedGreater(l + q - 1, kLastColumn)) {
+    const int l2 = q > kLastColumn + 1 ? 0 : kLastColumn + 1 - q;
+    ScrollPixels((l - l2) * kColumnWidth, 0);
+    l = l2;
+  }
+  SetBar(Qt::Horizontal, {0, kLastColumn, q, l});
+
+  buffer->topLine = t;
+  buffer->leftColumn = l;
+  buffer->pageColumns = w / kColumnWidth;
+  buffer->pageLines = h / kLineHeight;
+}
+
+void CTavoView::ScrollToCaret(int center) {
+  UpdateLayout();
+  CTextBuffer* buffer = Buffer();
+  const int t = buffer->topLine;
+  const int p = buffer->pageLines;
+  int t2 = t;
+  if (curLine < t) {
+    t2 = curLine;
+  } else if (curLine < t + p) {
+    t2 = t;
+  } else {
+    t2 = curLine - (center ? p / 2 : p) + 1;
+  }
+  const int l = buffer->leftColumn;
+  const int q = buffer->pageColumns;
+  int l2 = l;
+  if (curColumn < l) {
+    l2 = curColumn;
+  } else if (curColumn < l + q) {
+    l2 = l;
+  } else {
+    l2 = curColumn - (center ? q / 2 : q) + 1;
+  }
+  ScrollPixels((l - l2) * kColumnWidth, (t - t2) * kLineHeight);
+  SetBarPosition(Qt::Vertical, t2);
+  SetBarPosition(Qt::Horizontal, l2);
+  buffer->topLine = t2;
+  buffer->leftColumn = l2;
+  if (HasFocus()) UpdateCaretStatus();
+}
+
+void CTavoView::OnScroll(Qt::Orientation orientation, ScrollRequest request, int trackPosition) {
+  CTextBuffer* buffer = Buffer();
+  const bool vertical = orientation == Qt::Vertical;
+  const int pos = vertical ? buffer->topLine : buffer->leftColumn;
+  const int page = vertical ? buffer->pageLines : buffer->pageColumns;
+  const int last = vertical ? buffer->LineCount() - 1 : kLastColumn;
+  const int unit = vertical ? kLineHeight : kColumnWidth;
+  int next = pos;
+  switch (request) {
+    case ScrollRequest::kLineUp:
+      if (pos <= 0) return;
+      next = pos - 1;
+      break;
+    case ScrollRequest::kLineDown:
+      if (!UnsignedGreater(last, pos + page - 1)) return;
+      next = pos + 1;
+      break;
+    case ScrollRequest::kPageUp:
+      if (pos <= 0) return;
+      next = std::max(pos - page + 1, 0);
+      break;
+    case ScrollRequest::kPageDown:
+      if (!UnsignedGreater(last, pos + page - 1)) return;
+      next = pos + page - 1;
+      if (UnsignedGreater(next + page - 1, last)) next = last + 1 - page;
+      break;
+    case ScrollRequest::kThumbTrack:
+      next = trackPosition;
+      break;
+    default:
+      // The end of a thumb drag and every other request: the position that
+      // tracking reached stays.
+      return;
+  }
+  if (vertical) {
+    buffer->topLine = next;
+  } else {
+    buffer->leftColumn = next;
+  }
+  SetBarPosition(orientation, next);
+  const int delta = (pos - next) * unit;
+  ScrollPixels(vertical ? 0 : delta, vertical ? delta : 0);
+  if (HasFocus()) UpdateCaretStatus();
+}
+
+void CTavoView::OnBarAction(Qt::Orientation orientation, int action) {
+  QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+  const int track = bar->sliderPosition();
+  CTextBuffer* buffer = Buffer();
+  const int before = orientation == Qt::Vertical ? buffer->topLine : buffer->leftColumn;
+  // The bar has already moved its slider by its own rule; put it where the
+  // request leaves the origin instead.
+  bar->setSliderPosition(before);
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+      OnScroll(orientation, ScrollRequest::kLineUp);
+      break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      OnScroll(orientation, ScrollRequest::kLineDown);
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      OnScroll(orientation, ScrollRequest::kPageUp);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      OnScroll(orientation, ScrollRequest::kPageDown);
+      break;
+    case QAbstractSlider::SliderMove:
+      OnScroll(orientation, ScrollRequest::kThumbTrack, track);
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      OnScroll(orientation, ScrollRequest::kTop);
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      OnScroll(orientation, ScrollRequest::kBottom);
+      break;
+    default:
+      break;
+  }
+  const int after = orientation == Qt::Vertical ? buffer->topLine : buffer->leftColumn;
+  bar->setSliderPosition(after);
+}
+
+void CTavoView::scrollContentsBy(int, int) {
+  // The pane moves its pixels itself, by the scroll requests.
+}
+
+void CTavoView::OnMouseWheel(int delta) {
+  OnScroll(Qt::Vertical, delta > 0 ? ScrollRequest::kLineUp : ScrollRequest::kLineDown);
+}
+
+void CTavoView::wheelEvent(QWheelEvent* event) {
+  // One wheel message is one line, whatever its delta. A touchpad's phase
+  // events that carry no vertical movement are no wheel message.
+  const int delta = event->angleDelta().y();
+  if (delta != 0 || (event->angleDelta().x() == 0 && event->phase() == Qt::NoScrollPhase &&
+                     event->pixelDelta().isNull())) {
+    OnMouseWheel(delta);
+  }
+  event->accept();
+}
+
+bool CTavoView::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over a scroll bar is the pane's wheel too.
+  if (event->type() == QEvent::Wheel &&
+      (watched == verticalScrollBar() || watched == horizontalScrollBar())) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CTavoView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  // A new size repaints the whole pane, erased.
+  windowImage = QImage(viewport()->size(), QImage::Format_RGB32);
+  windowImage.fill(kPaperRgb);
+  invalid = QRegion(viewport()->rect());
+  eraseInvalid = true;
+  shown = QRegion();
+  const QSize client = ClientSize();
+  if (client.width() != 0 && client.height() != 0) UpdateLayout();
+}
+
+// --- Painting. ---
+
+void CTavoView::paintEvent(QPaintEvent* event) {
+  const QRegion region = event->region();
+  const QRegion redraw = invalid & region;
+  if (!redraw.isEmpty()) {
+    if (eraseInvalid) {
+      for (const QRect& rect : redraw) FillImage(&windowImage, rect, kPaperRgb);
+    }
+    painting = true;
+    CWindowImageSurface surface(&windowImage, redraw, this);
+    Buffer()->DrawAll(&surface);
+    painting = false;
+    invalid -= redraw;
+    if (invalid.isEmpty()) eraseInvalid = false;
+  }
+  shown -= region;
+  QPainter painter(viewport());
+  for (const QRect& rect : region) painter.drawImage(rect.topLeft(), windowImage, rect);
+  if (CaretShown() && blinkOn) {
+    painter.fillRect(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)), Qt::black);
+  }
+}
+
+CWindowImageSurface CTavoView::ClientSurface() {
+  return CWindowImageSurface(&windowImage, viewport()->rect(), this, viewport(), &shown);
+}
+
+void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
+  const QRect r(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+  const QRect clipped = r & viewport()->rect();
+  if (clipped.isEmpty()) return;
+  invalid += clipped;
+  // As on a window's update region: one erasing request erases all of it.
+  if (erase) eraseInvalid = true;
+  viewport()->update(clipped);
+}
+
+void CTavoView::RepaintNow() {
+  if (painting) return;
+  const QRegion region = invalid + shown;
+  if (!region.isEmpty()) viewport()->repaint(region);
+}
+
+void CTavoView::RequestPageScroll(bool down) {
+  OnScroll(Qt::Vertical, down ? ScrollRequest::kPageDown : ScrollRequest::kPageUp);
+}
+
+// --- Caret and status. ---
+
+bool CTavoView::HasFocus() const {
+  return QApplication::focusWidget() == this;
+}
+
+bool CTavoView::CaretShown() const {
+  return caretOwner == this && caretHideCount <= 0;
+}
+
+QPoint CTavoView::CaretPoint() const {
+  return caretPoint;
+}
+
+void CTavoView::InvalidateCaret() {
+  if (painting) return;
+  viewport()->update(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)));
+}
+
+void CTavoView::HideCaret() {
+  if (caretOwner != this) return;
+  if (++caretHideCount == 1) InvalidateCaret();
+}
+
+void CTavoView::ShowCaret() {
+  if (caretOwner != this || caretHideCount <= 0) return;
+  if (--caretHideCount == 0) InvalidateCaret();
+}
+
+void CTavoView::UpdateCaretStatus() {
+  CTextBuffer* buffer = Buffer();
+  InvalidateCaret();
+  caretPoint = QPoint((curColumn - buffer->leftColumn) * kColumnWidth,
+                      (curLine - buffer->topLine) * kLineHeight);
+  blinkOn = true;
+  InvalidateCaret();
+  if (CStatusPanes* panes = MainStatusPanes(); panes != nullptr) {
+    panes->SetPaneText(1, QStringLiteral("Ln %1, Col %2").arg(curLine + 1).arg(curColumn + 1));
+    panes->SetPaneText(2, buffer->insertMode ? QStringLiteral("INS") : QStringLiteral("OVL"));
+  }
+}
+
+void CTavoView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  // A new caret bar replaces the previous pane's; it starts hidden once.
+  if (caretOwner != nullptr && caretOwner != this) caretOwner->InvalidateCaret();
+  caretOwner = this;
+  caretHideCount = 1;
+  UpdateCaretStatus();
+  ShowCaret();
+  blinkTimer->start();
+  document->SetActiveRow(GetPaneRow());
+}
+
+void CTavoView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  HideCaret();
+  blinkTimer->stop();
+}
+
+CTavoView::Position CTavoView::PointToPosition(QPoint point) const {
+  const CTextBuffer* buffer = Buffer();
+  return {buffer->topLine + point.y() / kLineHeight, buffer->leftColumn + point.x() / kColumnWidth};
+}
+
+// --- Mouse. ---
+
+void CTavoView::OnLButtonDown(Qt::KeyboardModifiers flags, QPoint point) {
+  if (TranslationRunning() && mirroring == 0) return;
+  CTextBuffer* buffer = Buffer();
+  CWindowImageSurface surface = ClientSurface();
+  const Position pos = mirroring == 1 ? Position{point.x(), point.y()} : PointToPosition(point);
+  buffer->ClearSelection(&surface);
+  const CaretPair caret = buffer->MoveCaretTo(&surface, pos.line, pos.column);
+  curLine = caret.line;
+  curColumn = caret.column;
+  ScrollToCaret(0);
+  CTavoView* other = GetOtherPane(1 - GetPaneRow());
+  if (buffer->bilingual && other != nullptr) {
+    if (mirroring == 1) return;
+    mirroring = 1;
+    other->OnLButtonDown(flags, QPoint(pos.line, pos.column));
+    mirroring = 0;
+  } else if (mirroring == 1) {
+    return;
+  }
+  anchorLine = curLine;
+  anchorColumn = curColumn;
+  // The mouse stays with this pane until the button is released (Qt's
+  // implicit grab of the pressed widget).
+  tracking = 1;
+}
+
+void CTavoView::OnMouseMove(Qt::KeyboardModifiers, QPoint point) {
+  if (tracking == 0) return;
+  CTextBuffer* buffer = Buffer();
+  CWindowImageSurface surface = ClientSurface();
+  const Position pos = PointToPosition(point);
+  const CaretPair caret = buffer->MoveCaretTo(&surface, pos.line, pos.column);
+  if (caret.line == curLine && caret.column == curColumn) return;
+  curLine = caret.line;
+  curColumn = caret.column;
+  buffer->SetSelection(&surface, {anchorLine, anchorColumn}, {curLine, curColumn});
+  ScrollToCaret(0);
+}
+
+void CTavoView::OnLButtonUp(Qt::KeyboardModifiers, QPoint) {
+  if (tracking == 0) return;
+  tracking = 0;
+  CTextBuffer* buffer = Buffer();
+  CTavoView* other = GetOtherPane(1 - GetPaneRow());
+  if (buffer->bilingual && buffer->hasSelection && other != nullptr) {
+    const AlignRecord* record = buffer->FindRecord();
+    CWindowImageSurface surface = other->ClientSurface();
+    other->Buffer()->ShowCounterpart(&surface, record);
+  }
+}
+
+void CTavoView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonDown(event->modifiers(), event->position().toPoint());
+  }
+}
+
+void CTavoView::mouseMoveEvent(QMouseEvent* event) {
+  OnMouseMove(event->modifiers(), event->position().toPoint());
+}
+
+void CTavoView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonUp(event->modifiers(), event->position().toPoint());
+  }
+}
+
+void CTavoView::mouseDoubleClickEvent(QMouseEvent*) {
+  // A double click is no second button-down for the pane.
+}
+
+// --- Keys. ---
+
+void CTavoView::keyPressEvent(QKeyEvent* event) {
+  // Keys reach the pane only as editor key events from the input methods.
+  event->ignore();
+}
+
+void CTavoView::keyReleaseEvent(QKeyEvent* event) {
+  event->ignore();
+}
+
+bool CTavoView::event(QEvent* event) {
+  if (event->type() == CEditorKeyEvent::Type()) {
+    auto* key = static_cast<CEditorKeyEvent*>(event);
+    OnEditorKey(key->code, key->forced);
+    return true;
+  }
+  if (event->type() == CTransNextEvent::Type()) {
+    document->OnTransNext();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+int CTavoView::OnEditorKey(int code, int forced) {
+  if (forced == 0 && TranslationRunning()) return 1;
+  CTextBuffer* buffer = Buffer();
+  {
+    CWindowImageSurface surface = ClientSurface();
+    const CaretPair caret = buffer->HandleKey(&surface, code);
+    curLine = caret.line;
+    curColumn = caret.column;
+  }
+  SetModifiedFlag(document->Buffer(0).modified || document->Buffer(1).modified);
+  ScrollToCaret(0);
+  RepaintNow();
+  CTavoView* other = GetOtherPane(1 - GetPaneRow());
+  if (buffer->bilingual && other != nullptr && (buffer->caretMoved || forced == 1) &&
+      IsMirroredKey(code)) {
+    mirroring = 1;
+    other->OnLButtonDown(Qt::NoModifier, QPoint(curLine, curColumn));
+    mirroring = 0;
+    other->RepaintNow();
+  }
+  return 1;
+}
+
+void CTavoView::InsertIntoPane(const char* text) {
+  {
+    CWindowImageSurface surface = ClientSurface();
+    const CaretPair caret = Buffer()->InsertText(&surface, text);
+    curLine = caret.line;
+    curColumn = caret.column;
+  }
+  SetModifiedFlag(true);
+  ScrollToCaret(0);
+  RepaintNow();
+}
+
+// --- Commands. ---
+
+bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
+  switch (id) {
+    case command::kSelectAll:
+      if (ui == nullptr) OnSelectAll();
+      return true;
+    case command::kSplitSentences:
+      if (ui == nullptr) OnSplitSentences();
+      return true;
+    case command::kClearAll:
+      if (ui != nullptr) {
+        ui->Enable(!TranslationRunning());
+      } else {
+        OnClearAll();
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CTavoView::OnSelectAll() {
+  CTextBuffer* buffer = Buffer();
+  CWindowImageSurface surface = ClientSurface();
+  const CaretPair caret = buffer->HandleKey(&surface, 1044);
+  curLine = caret.line;
+  curColumn = caret.column;
+  buffer->SetSelection(&surface, {0, 0}, caret);
+  ScrollToCaret(0);
+}
+
+void CTavoView::OnSplitSentences() {
+  // The source buffer is split whichever pane got the command; it draws in
+  // the upper pane, which shows it, and that pane takes the caret.
+  CTavoView* upper = GetPaneRow() == 0 ? this : GetOtherPane(0);
+  if (upper == nullptr) upper = this;
+  CWindowImageSurface surface = upper->ClientSurface();
+  const CaretPair caret = document->Buffer(0).SplitSentences(&surface);
+  upper->curLine = caret.line;
+  upper->curColumn = caret.column;
+  SetModifiedFlag(true);
+  upper->ScrollToCaret(0);
+  upper->viewport()->update();
+}
+
+void CTavoView::OnClearAll() {
+  if (TranslationRunning()) return;
+  const CaretPair caret = Buffer()->ClearAll();
+  curLine = caret.line;
+  curColumn = caret.column;
+  SetModifiedFlag(true);
+  ScrollToCaret(0);
+  viewport()->update();
+}

@@ -1,0 +1,208 @@
+// CTavoView: the editor pane around one text buffer of a document.
+//
+// The pane is a thin window: it turns paint, size, scroll, wheel, focus and
+// mouse events and the editor key event into calls of its buffer, copies the
+// caret pair that every buffer operation returns into curLine/curColumn,
+// scrolls its pixels, keeps its scroll bars, caret bar and the status panes
+// current and marks the document modified. The buffer draws itself.
+//
+// Scroll model, in the buffer's units: vertically one line (22 pixels), range
+// 0 to LineCount - 1, page pageLines = client height / 22, position topLine;
+// horizontally one column (8 pixels), range 0 to 1023, page pageColumns =
+// client width / 8, position leftColumn.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QImage>
+#include <QRegion>
+#include <cstdint>
+
+#include "platform/pane_window.h"
+#include "view/command_ids.h"
+#include "view/painter_surface.h"
+
+class CPaneDocument;
+class CTextBuffer;
+class QScrollBar;
+class QTimer;
+
+// The editor key event: an editor key code (or one byte of internal-code
+// text) and the forced flag. Forced keys act also during a translation run
+// and mirror line moves into the other pane. Posted with
+// QCoreApplication::postEvent, so it is safe from any thread and handled in
+// order with the other events of the pane.
+class CEditorKeyEvent : public QEvent {
+ public:
+  CEditorKeyEvent(int code, int forced) : QEvent(Type()), code(code), forced(forced) {}
+  static QEvent::Type Type();
+  const int code;
+  const int forced;
+};
+
+// TRANS_NEXT: a translation piece is done. Posted to the upper pane from
+// the worker thread; the pane hands it to its document.
+class CTransNextEvent : public QEvent {
+ public:
+  CTransNextEvent() : QEvent(Type()) {}
+  static QEvent::Type Type();
+};
+
+// 1 only while a pane forwards a caret placement to the other pane of its
+// splitter; the receiving pane then takes its point as a (line, column)
+// pair, ignores a running translation, and neither forwards again nor starts
+// a mouse selection.
+extern std::int32_t mirroring;
+
+// What UpdateLayout and the scroll requests last gave a scroll bar, in the
+// scroll model's terms (maximum N - 1 and page P, not Qt's slider range).
+struct ScrollInfo {
+  int minimum = 0;
+  int maximum = 0;
+  int page = 0;
+  int position = 0;
+};
+
+// The scroll bar requests of the pane.
+enum class ScrollRequest {
+  kLineUp,
+  kLineDown,
+  kPageUp,
+  kPageDown,
+  kThumbTrack,
+  kThumbPosition,
+  kTop,
+  kBottom,
+};
+
+class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
+  Q_OBJECT
+
+ public:
+  explicit CTavoView(CPaneDocument* document, QWidget* parent = nullptr);
+  ~CTavoView() override;
+
+  // --- Fields. ---
+  std::int32_t curLine = 0;     // the pane's copy of the caret line
+  std::int32_t curColumn = 0;   // the pane's copy of the caret byte column
+  std::int32_t anchorLine = 0;  // where the current mouse selection started
+  std::int32_t anchorColumn = 0;
+  std::int32_t tracking = 0;  // 1 while the left button is held after a click
+
+  CPaneDocument* GetDocument() const { return document; }
+  // The row (0 or 1) of the splitter pane that holds this view, asked afresh
+  // from the parent splitter; 0 outside a splitter.
+  int GetPaneRow() const;
+  // The view in `row` of the same splitter, or null.
+  CTavoView* GetOtherPane(int row) const;
+  // The document's buffers[GetPaneRow()].
+  CTextBuffer* Buffer() const;
+
+  // Framework hooks.
+  void OnInitialUpdate();
+  // Fits the scroll origin to the window and the text and sets both bars.
+  void UpdateLayout();
+  // Scrolls (curLine, curColumn) into view; `center` brings a caret below
+  // (right of) the page to the middle row (column) instead of the last.
+  void ScrollToCaret(int center);
+  // One scroll bar request, vertical or horizontal. `trackPosition` is the
+  // thumb's position for kThumbTrack.
+  void OnScroll(Qt::Orientation orientation, ScrollRequest request, int trackPosition = 0);
+  // One wheel message: a line up for a positive delta, else a line down.
+  void OnMouseWheel(int delta);
+
+  // Caret and status.
+  void UpdateCaretStatus();
+  struct Position {
+    int line;
+    int column;
+  };
+  Position PointToPosition(QPoint point) const;
+  QPoint CaretPoint() const;  // the caret bar's top-left corner, client pixels
+  // The pane's picture as the screen shows it (without the caret bar).
+  const QImage& WindowImage() const { return windowImage; }
+  // The pixels moved by the last scrolls since ResetPixelScroll, for tests.
+  QPoint PixelScroll() const { return pixelScroll; }
+  void ResetPixelScroll() { pixelScroll = QPoint(); }
+  bool CaretShown() const;  // the caret bar is owned by this pane and not hidden
+
+  // Mouse handlers, with the button flags and a client point (under
+  // mirroring the point is a (line, column) pair).
+  void OnLButtonDown(Qt::KeyboardModifiers flags, QPoint point);
+  void OnMouseMove(Qt::KeyboardModifiers flags, QPoint point);
+  void OnLButtonUp(Qt::KeyboardModifiers flags, QPoint point);
+
+  // The editor key message; returns 1.
+  int OnEditorKey(int code, int forced);
+  // Inserts zero-terminated internal-code text at the caret.
+  void InsertIntoPane(const char* text);
+
+  // Commands of the pane: Select All, Split to Sentences, Clear All. With
+  // `ui` set only the update handler runs. Returns true when handled.
+  bool OnCmdMsg(int id, CCmdUI* ui);
+  void OnSelectAll();
+  void OnSplitSentences();
+  void OnClearAll();
+
+  // The last scroll bar settings, in the scroll model's terms.
+  const ScrollInfo& VerticalInfo() const { return vInfo; }
+  const ScrollInfo& HorizontalInfo() const { return hInfo; }
+  // The widget size that gives a client area of `client`.
+  QSize SizeForClient(QSize client) const;
+  QSize ClientSize() const;
+
+  // platform::PaneWindow
+  void Invalidate(const platform::Rect& rect, bool erase) override;
+  void RepaintNow() override;
+  void HideCaret() override;
+  void ShowCaret() override;
+  void RequestPageScroll(bool down) override;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  bool TranslationRunning() const;
+  void SetModifiedFlag(bool modified);
+  void ScrollPixels(int dx, int dy);
+  void SetBar(Qt::Orientation orientation, const ScrollInfo& info);
+  void SetBarPosition(Qt::Orientation orientation, int position);
+  void OnBarAction(Qt::Orientation orientation, int action);
+  void InvalidateCaret();
+  bool HasFocus() const;
+  // A drawing context for the pane outside painting.
+  CWindowImageSurface ClientSurface();
+
+  CPaneDocument* document;
+  ScrollInfo vInfo;
+  ScrollInfo hInfo;
+  bool painting = false;
+  // The window image: the pane's picture, which the paint event puts on the
+  // screen. `invalid` is the part the buffer must draw again (DrawAll) at
+  // the next paint, erased first when `eraseInvalid`; `shown` is drawn but
+  // not yet on the screen.
+  QImage windowImage;
+  QRegion invalid;
+  bool eraseInvalid = false;
+  QRegion shown;
+  // The caret bar: created on focus gain (hidden once), shown and hidden
+  // with a count like the system caret; drawn only while the count is 0.
+  int caretHideCount = 1;
+  bool blinkOn = true;
+  QPoint caretPoint;
+  QPoint pixelScroll;
+  QTimer* blinkTimer = nullptr;
+};
