@@ -53,6 +53,7 @@ CLexicon::CLexicon(std::string_view text) {
         if (flag == "adv") entry.adv = true;
         if (flag == "node") entry.node = true;
         if (flag == "count") entry.count = true;
+        if (flag == "thing") entry.thing = true;
       }
     }
     auto [it, fresh] = entries_.emplace(std::string(fields[0]), entry);
@@ -64,6 +65,8 @@ CLexicon::CLexicon(std::string_view text) {
       e.wei |= entry.wei;
       e.ride |= entry.ride, e.tool |= entry.tool, e.adv |= entry.adv, e.node |= entry.node;
       e.count |= entry.count;
+      e.thing |= entry.thing;
+      if (e.measure.empty()) e.measure = entry.measure;
     }
   }
 }

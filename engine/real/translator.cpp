@@ -480,7 +480,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       continue;
     }
     if (k == Kind::kPrenominal) {
-      np.push_back(WordOf(i));
+      Piece p = WordOf(i);
+      // この川 → 这条河: the noun's own measure word in place of 个.
+      const LexiconEntry* noun = lex_.Find(T(i + 1).surface);
+      if (noun && !noun->measure.empty() && p.zh.size() == 6 && p.zh.compare(3, 3, "个") == 0)
+        p.zh = p.zh.substr(0, 3) + noun->measure;
+      np.push_back(std::move(p));
       ++i;
       continue;
     }
@@ -924,6 +929,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&
                 args.back().np.back().b >= 0 &&
                 T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
+  for (const Arg& a : args)
+    if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
   if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
       !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
     pred.prefix.push_back(Inserted("很"));
@@ -1113,7 +1120,8 @@ Pieces CSentenceTranslator::Run() {
       }
       j = Particle(j, a);
       std::size_t head = j >= 2 ? j - 2 : 0;  // the noun before を
-      bool verbalHead = Is(head, Kind::kSahenNoun) || (a.np.size() == 1 && a.np[0].copy);
+      bool verbalHead = (Is(head, Kind::kSahenNoun) && !(Entry(head) && Entry(head)->thing)) ||
+                        (a.np.size() == 1 && a.np[0].copy);
       if (a.role == Role::kObject && Is(j, Kind::kVerb) && T(j).base == "する" && verbalHead &&
           (a.np.size() == 1 || (a.np.size() >= 3 && Is(head - 1, Kind::kGenitive)))) {
         // 勉強をする → 学习: the noun is the verb; 部屋の掃除をする → 打扫房间.
