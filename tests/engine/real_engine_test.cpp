@@ -62,6 +62,7 @@ TEST(EngineCodec, WritesGbkOnlyWhereItsTrailByteIsHigh) {
       {"這", true, "\xCA\x73"},  // GBK DF 40 would read as Japanese: its JIS code (39, 71)
       {"說", false, ""},         // GBK D5 66 only, no JIS code: cannot be written
       {"A1", true, "A1"},
+      {"ア", true, "\xA5\x45"},  // kana: Japanese codes (5, 2), though GBK has them too
   };
   for (const Case& c : cases) {
     std::string out = "x";
