@@ -143,7 +143,9 @@ void ExpectSoundUnits(const std::string& source, const engine_test::Result& r) {
     EXPECT_TRUE(boundary(r.text, u.dst_offset) && boundary(r.text, u.dst_offset + u.dst_length));
     EXPECT_GE(u.dst2_length, 0);
     EXPECT_LE(u.dst2_offset + u.dst2_length, static_cast<int>(r.text.size()));
-    if (u.dst2_length == 0) EXPECT_EQ(u.dst2_offset, 0);
+    if (u.dst2_length == 0) {
+      EXPECT_EQ(u.dst2_offset, 0);
+    }
     lastEnd = u.src_offset + u.src_length;
   }
   EXPECT_LE(r.units.size(), 255u);
