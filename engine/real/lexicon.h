@@ -24,6 +24,7 @@
 //   adv    a noun used as an adverb: no preposition for its に (一緒に → 一起)
 //   node   no 的 after it before a noun (次の行 → 下一行)
 //   count  a number of things (三つ): it goes before the noun it counts
+//   path   its を-phrase is the place it goes through (公園を散歩する → 在公园散步)
 //   thing  a サ変 noun that stays a noun: 宿題をする → 做作业, not 作业
 // `measure` is the noun's measure word: この川 → 这条河.
 // A key listed twice keeps its first Chinese and gains the flags of both.
@@ -42,7 +43,7 @@ struct LexiconEntry {
   bool pos = false, time = false, person = false;
   bool obj = false, subj = false, state = false, cheng = false, wei = false;
   bool ride = false, tool = false, adv = false, node = false, count = false;
-  bool thing = false;
+  bool thing = false, path = false;
 };
 
 class CLexicon {

@@ -376,6 +376,8 @@ class CSentenceTranslator {
   // that belong to it; removes them from args.
   Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
 
+  std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
+
   CTranslator::Impl& impl_;
   const CLexicon& lex_;
   std::string_view text_;
@@ -522,7 +524,10 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
+      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+        np.push_back(Function(j, "点"));  // 三時 → 三点
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
         np.push_back(WordOf(j));
         ++j;
       }
@@ -680,7 +685,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   if (pred.can) {
     // できる → 可以; できない → 不能.
     for (Piece& p : pred.prefix)
-      if (p.zh == "可以" && pred.negative) p.zh = "不能";
+      if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "不能";
     if (pred.negative) negPiece = Piece{};
   }
   if (pred.negative && negPiece.b >= 0) {
@@ -738,6 +743,27 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     Piece p = WordOf(i);
     pred.entry = lex_.Find(t.base);
     if (!pred.entry) pred.entry = lex_.Find(t.surface);
+    if (!pred.entry && t.kind == Kind::kVerb) {
+      // 話せる → 能说: a potential verb through its plain form.
+      static const std::pair<std::string_view, std::string_view> kPotential[] = {
+          {"せる", "す"}, {"ける", "く"}, {"げる", "ぐ"}, {"てる", "つ"}, {"べる", "ぶ"},
+          {"める", "む"}, {"ねる", "ぬ"}, {"れる", "る"}, {"える", "う"}};
+      for (auto [ending, plain] : kPotential) {
+        std::string_view base = t.base;
+        if (base.size() <= ending.size() || base.substr(base.size() - ending.size()) != ending)
+          continue;
+        std::string candidate = std::string(base.substr(0, base.size() - ending.size()));
+        candidate += plain;
+        if (const LexiconEntry* e = lex_.Find(candidate); e && !e->chinese.empty()) {
+          pred.entry = e;
+          p.zh = e->chinese;
+          p.copy = false;
+          pred.can = true;
+          pred.prefix.push_back(Inserted("能"));
+          break;
+        }
+      }
+    }
     pred.adjective = t.kind == Kind::kAdj;
     std::size_t split = p.zh.find("…");
     if (split != std::string::npos) {
@@ -778,6 +804,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool hasPlace = false;
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
+  std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
   bool hasSubject = false;
   for (const Arg& a : args)
     if (a.role == Role::kSubject) hasSubject = true;
@@ -814,7 +841,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
-        postVerb = true;
+        if (e && e->path) {
+          prep.zh = "在";  // 公園を散歩する → 在公园散步
+          hasPlace = true;
+        } else {
+          postVerb = true;
+        }
         break;
       case Role::kDative:
         if (a.timeLike || a.adverbial) break;
@@ -851,6 +883,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         }
         break;
       case Role::kPlace:
+        if (a.adverbial) break;  // 無料で → 免费
         prep.zh = a.ride ? "坐" : a.tool ? "用" : "在";
         if (!a.ride && !a.tool) hasPlace = true;
         break;
@@ -889,6 +922,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
     }
     if (a.also) also = true;
+    bool leading = a.role == Role::kFree || a.role == Role::kTopic || a.role == Role::kSubject ||
+                   a.timeLike || a.adverbial;
+    if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
     if (postVerb && a.role != Role::kObject && a.role != Role::kSubject) {
@@ -934,6 +970,18 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
       !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
     pred.prefix.push_back(Inserted("很"));
+  // ここに書いてください → 请在这里写: 请 goes before the first phrase of
+  // place or manner, after topics, times and clauses of time.
+  if (!pred.prefix.empty() && pred.prefix[0].zh == "请" && pleaseAt < pre.size()) {
+    pre.insert(pre.begin() + pleaseAt, pred.prefix[0]);
+    pred.prefix.erase(pred.prefix.begin());
+  }
+  std::size_t topics = 0;  // the leading topic and subject pieces of pre
+  for (const Arg& a : args) {
+    if (a.role != Role::kTopic && a.role != Role::kSubject) break;
+    topics += a.np.size();
+  }
+  lastPredicateStart_ = out.size() + std::min(topics, pre.size());
   out.insert(out.end(), pre.begin(), pre.end());
   if (also) out.push_back(Inserted("也"));
   out.insert(out.end(), pred.prefix.begin(), pred.prefix.end());
@@ -1044,6 +1092,25 @@ Pieces CSentenceTranslator::Run() {
       ++i;
       continue;
     }
+    if (!modifier.empty() && t.surface == "必要" &&
+        (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+        BaseIs(i + 2, "ある")) {
+      // 調べる必要がある → 需要检查
+      modifier.pop_back();  // its 的
+      Predicate pred;
+      pred.prefix.push_back(Span(i, i + 3, "需要"));
+      std::size_t c = Auxiliaries(i + 3, pred);
+      for (Piece& p : pred.prefix)
+        if (p.zh == "没" || p.zh == "不") p.zh = "不";
+      Pieces clause;
+      EmitClause(args, pred, clause);
+      endClause(clause);
+      out.insert(out.end(), modifier.begin(), modifier.end());
+      modifier.clear();
+      i = c;
+      clauseStart = out.size();
+      continue;
+    }
     bool nominal = !modifier.empty() && (k == Kind::kDependent || IsNounKind(k)) &&
                    afterClause.count(t.surface) && !IsVerbalNoun(i);
     if (StartsNounPhrase(i) || (k == Kind::kDependent && !modifier.empty())) {
@@ -1056,7 +1123,7 @@ Pieces CSentenceTranslator::Run() {
         j = i + 1;
         if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
             BaseIs(j + 1, "できる")) {
-          // 弾くことができる → 能弹
+          // 弾くことができる → 可以弹
           Predicate pred;
           pred.can = true;
           pred.prefix.push_back(Span(i, j + 2, "可以"));
@@ -1165,6 +1232,7 @@ Pieces CSentenceTranslator::Run() {
       // A clause ends here.
       Pieces clause;
       EmitClause(args, pred, clause);
+      std::size_t predicateStart = out.size() + lastPredicateStart_;
       endClause(clause);
       if (Is(j, Kind::kConjParticle)) {
         std::string_view c = T(j).surface;
@@ -1178,9 +1246,20 @@ Pieces CSentenceTranslator::Run() {
         } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
           out.push_back(Function(j, "，但"));
         } else if (c == "ながら") {
-          out.push_back(Function(j, "，一边"));
+          // 聞きながら → 一边听…一边, after the clause's subject
+          out.insert(out.begin() + std::min(predicateStart, out.size()), Inserted("一边"));
+          out.push_back(Function(j, "一边"));
         } else if (c == "し") {
           out.push_back(Function(j, "，"));
+        } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "から")) {
+          out.push_back(Span(j, j + 2, "之后"));  // 保存してから → 保存之后，
+          ++j;
+          if (Is(j + 1, Kind::kComma)) {
+            out.push_back(WordOf(j + 1));
+            ++j;
+          } else {
+            out.push_back(Inserted("，"));
+          }
         } else if (c == "て" || c == "で") {
           if (!Is(j + 1, Kind::kComma)) out.push_back(Function(j, "，"));
         }
