@@ -71,10 +71,10 @@ TEST_F(TavoTranslateTest, RoundTripGivesTheEnginesRecordsOnBothBuffers) {
     std::vector<AlignRecord> plain;
     std::vector<AlignRecord> swapped;
     for (const unit* u = units; u->src_offset != -1; ++u) {
-      plain.push_back({u->src_offset, u->src_length, u->dst_offset, u->dst_length,
-                       u->dst2_offset, u->dst2_length});
-      swapped.push_back({u->dst_offset, u->dst_length, u->src_offset, u->src_length,
-                         u->src_offset, u->src_length});
+      plain.push_back({u->src_offset, u->src_length, u->dst_offset, u->dst_length, u->dst2_offset,
+                       u->dst2_length});
+      swapped.push_back({u->dst_offset, u->dst_length, u->src_offset, u->src_length, u->src_offset,
+                         u->src_length});
     }
     EXPECT_TRUE(SameRecords(Records(doc.buffers[0], static_cast<int>(i)), plain)) << i;
     EXPECT_TRUE(SameRecords(Records(doc.buffers[1], static_cast<int>(i)), swapped)) << i;
@@ -92,7 +92,8 @@ TEST_F(TavoTranslateTest, ParagraphModeAndCodingOption) {
   ASSERT_TRUE(doc.LoadFileSet(dir.File("p.chn")));  // the target read as a main file
   EXPECT_EQ(Lines(doc.buffers[0]), (std::vector<std::string>{Kjdd("驿へ"), Kjdd("语学")}));
   // No records: one terminator per line of both texts.
-  EXPECT_EQ(dir.Read("p.map"), std::string(4 * 24, '\0').replace(0, 4, "\xFF\xFF\xFF\xFF")
+  EXPECT_EQ(dir.Read("p.map"), std::string(4 * 24, '\0')
+                                   .replace(0, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(24, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(48, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(72, 4, "\xFF\xFF\xFF\xFF"));
