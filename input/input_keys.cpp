@@ -98,7 +98,9 @@ int CInputMethod::ProcessKey(int c) {
     case kMethodRoma:
       if (composing == 0) return ProcessFullWidth(c);
       return ProcessRomaKey(c);
-    default:  // ASCII, and the wbzx method
+    case kMethodWbzx:
+      return ProcessWbzxKey(c);
+    default:  // ASCII
       return PassOn(c);
   }
 }
@@ -340,6 +342,134 @@ int CInputMethod::ProcessRomaKey(int c) {
   }
   if (codeLength > 0) return 1;
   return PassOn(c);
+}
+
+// The wbzx method: "a" to "y" typed as capitals, up to four; the fourth
+// letter, a space (padding the code to four with spaces) or "z" (the code as
+// typed) looks the code up. One match is delivered at once; two to five are
+// shown from column 12 as " 0X(CODE)" and chosen with "0" to "4" or space
+// ("." and "," page by five lines); after a choice the list stays and Alt+0
+// to Alt+4 choose again, and a letter begins a new code.
+int CInputMethod::ProcessWbzxKey(int c) {
+  const int shown = candidateState > 0 ? candidateState : -candidateState;
+  if (c == kKeyEsc) {
+    ClearFrom(kCodeColumn);
+    codeLength = 0;
+    candidateState = 0;
+    return 1;
+  }
+  if (c >= 'a' && c <= 'y') {
+    if (candidateState != 0) {  // a list is on show: a new code begins
+      ClearFrom(kCodeColumn);
+      codeLength = 0;
+      candidateState = 0;
+    }
+    if (codeLength == 4) return 1;
+    SetColumn(codeLength + kCodeColumn);
+    PutByte(static_cast<std::uint8_t>(c));
+    code[codeLength] = static_cast<char>(c - 32);
+    ++codeLength;
+    code[codeLength] = 0;
+    if (codeLength == 4) candidateState = FindWbzx(4);
+    return 1;
+  }
+  if (candidateState == 0 && codeLength > 0 && (c == ' ' || c == 'z')) {
+    int length = codeLength;
+    if (c == ' ') {
+      while (codeLength < 4) code[codeLength++] = ' ';
+      code[codeLength] = 0;
+      length = 4;
+    }
+    candidateState = FindWbzx(length);
+    return 1;
+  }
+  if (c == kKeyBackspace && candidateState >= 0 && codeLength > 0) {
+    while (codeLength > 0 && code[codeLength - 1] == ' ') --codeLength;  // the padding
+    if (codeLength > 0) --codeLength;
+    code[codeLength] = 0;
+    candidateState = 0;
+    ClearFrom(codeLength + kCodeColumn);
+    SetColumn(codeLength + kCodeColumn);
+    return 1;
+  }
+  int choice = -1;
+  if (candidateState > 0 && c == ' ') choice = 0;
+  if (candidateState > 0 && c >= '0' && c <= '4') choice = c - '0';
+  if (candidateState < 0 && c >= kKeyAlt0 && c <= kKeyAlt0 + 4) choice = c - kKeyAlt0;
+  if (choice >= 0) {
+    if (choice < shown) {
+      PostChar(wbzxPage[choice].character[0], wbzxPage[choice].character[1]);
+      candidateState = -shown;
+    }
+    return 1;
+  }
+  const bool previous =
+      (candidateState > 0 && c == ',') || (candidateState < 0 && c == kKeyAltComma);
+  const bool next = (candidateState > 0 && c == '.') || (candidateState < 0 && c == kKeyAltPeriod);
+  if (previous || next) {
+    const int to = wbzxCurrent + (next ? 5 : -5);
+    if (to >= 0 && to < wbzxCount && std::memcmp(wbzxImage + 8 * to, code, wbzxMatchLength) == 0) {
+      wbzxCurrent = to;
+      candidateState = ShowWbzx(wbzxMatchLength);
+    }
+    return 1;
+  }
+  if (candidateState < 0) return PassOn(c);
+  if (c == kKeyEnter && codeLength > 0) {
+    ClearFrom(kCodeColumn);
+    codeLength = 0;
+    candidateState = 0;
+    return 1;
+  }
+  if (codeLength > 0) return 1;
+  return PassOn(c);
+}
+
+int CInputMethod::FindWbzx(int length) {
+  // The first line whose code is not below the typed code.
+  int low = 0;
+  int high = wbzxCount;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (std::memcmp(wbzxImage + 8 * middle, code, length) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  wbzxCurrent = low;
+  const int found = ShowWbzx(length);
+  if (found == 1) {
+    PostChar(wbzxPage[0].character[0], wbzxPage[0].character[1]);
+    return -1;
+  }
+  return found;
+}
+
+int CInputMethod::ShowWbzx(int length) {
+  wbzxMatchLength = length;
+  std::memset(wbzxPage, 0, sizeof wbzxPage);
+  const int available = wbzxCount - wbzxCurrent < 5 ? wbzxCount - wbzxCurrent : 5;
+  if (available > 0) std::memcpy(wbzxPage, wbzxImage + 8 * wbzxCurrent, 8 * available);
+  SetColumn(kSyllableColumn);
+  int shown = 0;
+  for (int i = 0; i < 5; ++i) {
+    const WbzxLine& line = wbzxPage[i];
+    if (i < available && shown == i && std::memcmp(line.code, code, length) == 0) {
+      PutByte(' ');
+      PutByte(static_cast<std::uint8_t>('0' + i));
+      PutByte(line.character[0]);
+      PutByte(line.character[1]);
+      PutByte('(');
+      for (char b : line.code) PutByte(static_cast<std::uint8_t>(b));
+      PutByte(')');
+      ++shown;
+    } else {
+      PutString("          ");
+    }
+  }
+  SetColumn(codeLength + kCodeColumn);
+  return shown;
 }
 
 int CInputMethod::FindSyllable(SyllableTable which, const char* syllable) {

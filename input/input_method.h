@@ -63,7 +63,7 @@ inline constexpr int kMaxRomaCode = 20;
 // Input method ids.
 inline constexpr int kMethodQuWei = 0;
 inline constexpr int kMethodPinYin = 1;
-inline constexpr int kMethodWbzx = 2;  // nothing selects it; keys pass on
+inline constexpr int kMethodWbzx = 2;  // four-letter codes; no menu or key selects it
 inline constexpr int kMethodQuDian = 3;
 inline constexpr int kMethodHanYin = 4;
 inline constexpr int kMethodRoma = 5;
@@ -97,8 +97,10 @@ class CInputMethod {
   std::int32_t column = 0;
   std::int32_t codeLength = 0;
   std::int32_t method = kMethodAscii;
-  std::int32_t candidateState = 0;  // 0 no list, 1 list on show, 2 a choice made
-  std::int32_t composing = 1;       // 0: full-width character mode
+  // PinYin, HanYin, Roma: 0 no list, 1 list on show, 2 a choice made.
+  // wbzx: the number of lines on show, negated after a choice.
+  std::int32_t candidateState = 0;
+  std::int32_t composing = 1;  // 0: full-width character mode
   char code[24] = {};
   SyllableEntry pinyinIndex[kMaxSyllableEntries] = {};
   std::int32_t pinyinCount = 0;
@@ -195,6 +197,11 @@ class CInputMethod {
   void ShowSyllables(SyllableTable which);
   int ConvertRoma(const char* text);
   int MatchRoma(const char* text) const;
+  // The wbzx method: finds the first line whose code begins with the first
+  // `length` bytes of `code`, copies five lines from there into wbzxPage and
+  // shows those that match. Returns how many match (0 to 5).
+  int FindWbzx(int length);
+  int ShowWbzx(int length);
   void ShowRomaWords();
 
   // --- The composition line ---
@@ -232,6 +239,8 @@ class CInputMethod {
   int ProcessFullWidth(int c);
   int ProcessSyllableKey(int c, SyllableTable which);
   int ProcessRomaKey(int c);
+  int ProcessWbzxKey(int c);
+  int wbzxMatchLength = 0;  // bytes of `code` the list on show was found by
   int PassOn(int c) {
     PostKey(c);
     return 0;

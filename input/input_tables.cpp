@@ -122,6 +122,7 @@ std::int32_t CInputMethod::LoadTablesFrom(const std::string& installDirectory,
   codeLength = 0;
   candidateState = 0;
   composing = 1;
+  window = nullptr;  // the composition window is attached afterwards
   systemInputCoding = 5;
   method = kMethodAscii;
   return 1;

@@ -398,6 +398,94 @@ TEST_F(KeyProcessingTest, RomaTextLongerThanASlotIsNotConverted) {
   EXPECT_EQ(Line(26, 83), std::string(57, ' '));
 }
 
+// The wbzx method over eleven lines: A, AA, AAA, seven AAAA, AB; character
+// i is B0 A0 + i.
+class WbzxMethodTest : public KeyProcessingTest {
+ protected:
+  void SetUp() override {
+    KeyProcessingTest::SetUp();
+    const char* codes[] = {"A   ", "AA  ", "AAA ", "AAAA", "AAAA", "AAAA",
+                           "AAAA", "AAAA", "AAAA", "AAAA", "AB  "};
+    std::string file;
+    for (int i = 0; i < 11; ++i) {
+      file += std::string(codes[i]) + '\xB0' + static_cast<char>(0xA1 + i) + "\r\n";
+    }
+    file = Masked(file + "\x1A");
+    ASSERT_EQ(ime_->LoadWbzxBytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
+              0);
+    ime_->SelectMethod(kMethodWbzx);
+  }
+  static std::vector<Delivery> Character(int i) {
+    return CharacterDeliveries(0xB0, 0xA1 + i, 0xB0, 0xA1 + i);
+  }
+};
+
+TEST_F(WbzxMethodTest, OneMatchIsDeliveredAtOnce) {
+  EXPECT_EQ(Type("a "), "11");  // "A" padded to "A   ": only line 0
+  EXPECT_EQ(Take(), Character(0));
+  EXPECT_EQ(ime_->candidateState, -1);
+  EXPECT_EQ(Code(), "A   ");
+  EXPECT_EQ(Line(12, 22), " 0\xB0\xA1(A   )");
+  EXPECT_EQ(Key(kKeyAlt0), 1);  // chosen again
+  EXPECT_EQ(Take(), Character(0));
+  EXPECT_EQ(Key(kKeyEnter), 0);  // after a choice Enter goes into the text
+  EXPECT_EQ(Take(), std::vector<Delivery>{User(kKeyEnter)});
+}
+
+TEST_F(WbzxMethodTest, FourthLetterLooksUpAndDigitsChoose) {
+  EXPECT_EQ(Type("aaaa"), "1111");
+  EXPECT_EQ(ime_->candidateState, 5);
+  EXPECT_EQ(Line(12, 22), " 0\xB0\xA4(AAAA)");
+  EXPECT_EQ(Line(52, 62), " 4\xB0\xA8(AAAA)");
+  EXPECT_EQ(Type("a"), "1");  // a fifth letter begins a new code
+  EXPECT_EQ(Code(), "A");
+  EXPECT_EQ(Line(5, 83), "a" + std::string(77, ' '));
+  Type("aaa");
+  EXPECT_EQ(Type("2"), "1");
+  EXPECT_EQ(Take(), Character(5));
+  EXPECT_EQ(ime_->candidateState, -5);
+  EXPECT_EQ(Type("2"), "0");  // a plain digit after a choice goes into the text
+  EXPECT_EQ(Take(), std::vector<Delivery>{User('2')});
+}
+
+TEST_F(WbzxMethodTest, ZLooksUpThePrefixAndPagesByFive) {
+  EXPECT_EQ(Type("az"), "11");  // lines beginning with "A"
+  EXPECT_EQ(ime_->candidateState, 5);
+  EXPECT_EQ(Type("."), "1");
+  EXPECT_EQ(ime_->wbzxCurrent, 5);
+  EXPECT_EQ(ime_->candidateState, 5);
+  EXPECT_EQ(Type("."), "1");  // line 10, AB, still begins with A
+  EXPECT_EQ(ime_->candidateState, 1);
+  EXPECT_EQ(Line(22, 62), std::string(40, ' '));
+  EXPECT_EQ(Type("."), "1");  // nothing further
+  EXPECT_EQ(ime_->wbzxCurrent, 10);
+  EXPECT_EQ(Type("1"), "1");  // only one on show
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(Type("0"), "1");
+  EXPECT_EQ(Take(), Character(10));
+  EXPECT_EQ(Key(kKeyAltComma), 1);
+  EXPECT_EQ(ime_->wbzxCurrent, 5);
+  EXPECT_EQ(ime_->candidateState, 5);
+  EXPECT_EQ(Type("4"), "1");
+  EXPECT_EQ(Take(), Character(9));
+}
+
+TEST_F(WbzxMethodTest, NoMatchBackspaceAndEsc) {
+  EXPECT_EQ(Type("abcd"), "1111");
+  EXPECT_EQ(ime_->candidateState, 0);
+  EXPECT_EQ(Line(12, 62), std::string(50, ' '));
+  EXPECT_EQ(Type("e1"), "11");  // swallowed while a code is typed
+  EXPECT_EQ(Key(kKeyBackspace), 1);
+  EXPECT_EQ(Code(), "ABC");
+  EXPECT_EQ(Line(5, 9), "abc ");
+  Type("z");  // "ABC": no line begins with it
+  EXPECT_EQ(ime_->candidateState, 0);
+  EXPECT_EQ(Key(kKeyEsc), 1);
+  EXPECT_EQ(ime_->codeLength, 0);
+  EXPECT_EQ(Type("z1"), "00");  // with no code, keys pass on
+  EXPECT_EQ(Take(), (std::vector<Delivery>{User('z'), User('1')}));
+}
+
 TEST_F(KeyProcessingTest, PostKeyJoinsALeadAndATrailByte) {
   ime_->PostKey(0xB0);
   EXPECT_TRUE(Take().empty());
