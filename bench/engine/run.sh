@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the engine benchmark: chrF of the translation engine against the
-# character-conversion engine on data/eval/pairs.tsv, then lines per second of
+# character-conversion engine on data/eval/*.tsv, then lines per second of
 # both on 10,000 lines of Japanese manual pages (manpages-ja, roff stripped).
 #   bench/engine/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -13,8 +13,10 @@ for f in "$bench" "$real" "$simple"; do
   [ -e "$f" ] || { echo "run.sh: $f is missing; build first" >&2; exit 1; }
 done
 
-echo "== chrF on $(wc -l < "$root/data/eval/pairs.tsv") sentences"
-"$bench" chrf "$real" "$simple" -- "$root/data/eval/pairs.tsv"
+for pairs in "$root"/data/eval/*.tsv; do
+  echo "== chrF on $(basename "$pairs")"
+  "$bench" chrf "$real" "$simple" -- "$pairs"
+done
 
 lines=$(mktemp)
 trap 'rm -f "$lines"' EXIT

@@ -47,6 +47,7 @@ CLexicon::CLexicon(std::string_view text) {
         if (flag == "subj") entry.subj = true;
         if (flag == "state") entry.state = true;
         if (flag == "cheng") entry.cheng = true;
+        if (flag == "wei") entry.wei = true;
         if (flag == "ride") entry.ride = true;
         if (flag == "tool") entry.tool = true;
         if (flag == "adv") entry.adv = true;
@@ -60,6 +61,7 @@ CLexicon::CLexicon(std::string_view text) {
       e.after |= entry.after, e.to |= entry.to, e.give |= entry.give, e.dui |= entry.dui;
       e.pos |= entry.pos, e.time |= entry.time, e.person |= entry.person;
       e.obj |= entry.obj, e.subj |= entry.subj, e.state |= entry.state, e.cheng |= entry.cheng;
+      e.wei |= entry.wei;
       e.ride |= entry.ride, e.tool |= entry.tool, e.adv |= entry.adv, e.node |= entry.node;
       e.count |= entry.count;
     }

@@ -18,6 +18,7 @@
 //   subj   its が-phrase follows it (発生: エラーが発生した → 发生了错误)
 //   state  ている is a state, not an action going on (知っている → 知道)
 //   cheng  a に-phrase goes after the verb with 成 (翻訳: 中文に翻訳 → 翻译成中文)
+//   wei    a に-phrase goes after the verb with 为 (設定: 0に設定 → 设置为0)
 //   ride   a vehicle: で before it means 坐
 //   tool   a tool: で before it means 用
 //   adv    a noun used as an adverb: no preposition for its に (一緒に → 一起)
@@ -36,7 +37,7 @@ struct LexiconEntry {
   std::string chinese;  // empty: no Chinese counterpart
   bool after = false, to = false, give = false, dui = false;
   bool pos = false, time = false, person = false;
-  bool obj = false, subj = false, state = false, cheng = false;
+  bool obj = false, subj = false, state = false, cheng = false, wei = false;
   bool ride = false, tool = false, adv = false, node = false, count = false;
 };
 

@@ -315,6 +315,7 @@ class CSentenceTranslator {
     bool can = false;      // できる: 可以, negated 不能
     bool passive = false;  // される: 被 before a person's に-phrase
     bool progressive = false;
+    bool attributive = false;  // a relative clause: no 很, no 了
   };
 
   const Token& T(std::size_t i) const {
@@ -343,6 +344,12 @@ class CSentenceTranslator {
   bool StartsNounPhrase(std::size_t i) const;
   bool IsCopula(std::size_t i) const;
   const LexiconEntry* Entry(std::size_t i) const { return lex_.Find(T(i).surface); }
+  // The token that begins at UTF-8 offset b.
+  std::size_t IndexAt(int b) const {
+    for (std::size_t i = 0; i < t_.size(); ++i)
+      if (t_[i].b == b) return i;
+    return t_.size();
+  }
 
   // Chinese of a content word (tokens from..to); `copy` set when the source
   // bytes stay.
@@ -591,6 +598,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         pred.prefix.push_back(Function(j, "想"));
       } else if (b == "べし") {
         pred.prefix.push_back(Function(j, "应该"));
+      } else if ((b == "う" || b == "よう") && j > 0 && T(j - 1).base == "ます") {
+        pred.tail.push_back(Function(j, "吧"));  // 行きましょう → 去吧
       } else if (b == "ます" || b == "う" || b == "よう" || b == "らしい" || b == "そうだ" ||
                  b == "まい") {
         // politeness and mood: no Chinese word
@@ -609,6 +618,22 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         pred.passive = true;
       ++j;
       continue;
+    }
+    if (t.kind == Kind::kConjParticle && (t.surface == "て" || t.surface == "で") &&
+        Is(j + 1, Kind::kTopic)) {
+      // てもいい → 可以, てはいけない / てはならない → 不能
+      if (T(j + 1).surface == "も" && (BaseIs(j + 2, "いい") || BaseIs(j + 2, "よい"))) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可以"));
+        j += 3;
+        continue;
+      }
+      if (T(j + 1).surface == "は" && (BaseIs(j + 2, "いける") || BaseIs(j + 2, "なる")) &&
+          Is(j + 3, Kind::kAux) && T(j + 3).base == "ない") {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 4, "不能"));
+        j += 4;
+        continue;
+      }
+      break;
     }
     if (t.kind == Kind::kConjParticle && (t.surface == "て" || t.surface == "で") &&
         (Is(j + 1, Kind::kVerbAux) || Is(j + 1, Kind::kAdjAux))) {
@@ -801,6 +826,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         } else if (e && e->cheng) {
           postVerb = true;
           prep.zh = "成";
+        } else if (e && e->wei) {
+          postVerb = true;
+          prep.zh = "为";
         } else if (e && e->to) {
           postVerb = true;
           prep.zh = "到";
@@ -891,6 +919,14 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                                      [](const Piece& p) { return p.zh == "在"; }),
                       pred.prefix.end());
   }
+  // 冬は寒い → 冬天很冷: a bare adjective predicate takes 很, unless an
+  // adverb of degree (とても, 少し) stands before it or it is negated.
+  bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&
+                args.back().np.back().b >= 0 &&
+                T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
+  if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
+      !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
+    pred.prefix.push_back(Inserted("很"));
   out.insert(out.end(), pre.begin(), pre.end());
   if (also) out.push_back(Inserted("也"));
   out.insert(out.end(), pred.prefix.begin(), pred.prefix.end());
@@ -956,6 +992,7 @@ Pieces CSentenceTranslator::RelativeClause(std::vector<Arg>& args, Predicate& pr
                        std::make_move_iterator(args.end()));
   args.erase(args.begin() + from, args.end());
   pred.suffix.clear();  // 読んだ本 → 读的书
+  pred.attributive = true;
   Pieces rel;
   EmitClause(own, pred, rel);
   return rel;
@@ -1063,6 +1100,7 @@ Pieces CSentenceTranslator::Run() {
           // 好きです → 喜欢, 必要です → 需要: the word is the predicate.
           pred.core = std::move(a.np);
           if (pred.entry && pred.entry->obj) pred.copula = false;
+          pred.adjective = Is(i, Kind::kAdjNoun) && !(pred.entry && pred.entry->obj);
         } else {
           pred.core.push_back(copula);
           pred.complement = std::move(a.np);

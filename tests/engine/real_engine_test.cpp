@@ -107,6 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"存在しない場合", "不存在的情况下"},
         // object and goal: 把
         TranslationCase{"ファイルをディレクトリにコピーする。", "把文件复制到目录。"},
+        // a bare adjective predicate takes 很; an adverb of degree does instead
+        TranslationCase{"日本の冬は寒い。", "日本的冬天很冷。"},
+        TranslationCase{"今日はとても寒いです。", "今天非常冷。"},
+        // obligation, ability, request, past negation, volition
+        TranslationCase{"ファイルを保存しなければならない。", "必须保存文件。"},
+        TranslationCase{"妹はピアノを弾くことができる。", "妹妹可以弹钢琴。"},
+        TranslationCase{"サーバーに接続できません。", "不能连接到服务器。"},
+        TranslationCase{"窓を開けてください。", "请打开窗户。"},
+        TranslationCase{"朝ご飯を食べなかった。", "没吃早饭。"},
+        TranslationCase{"行きましょう。", "去吧。"},
+        // a clause with から/ので: 因为 …，所以
+        TranslationCase{"雨が降っているので、家にいます。", "因为在下雨，所以在家。"},
         // unknown katakana and Latin letters stay as they are
         TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
         TranslationCase{"ls コマンド", "ls 命令"}));
@@ -241,7 +253,7 @@ TEST(EngineParagraph, SplitsAtLineBreaksAndSentenceEndsKeepingCrLf) {
   std::string source = Internal("私は学生です。彼は先生です。\r\n今日は寒い。\n\r\nこれは本です。");
   std::vector<char> out(2048);
   tavo_translate_para(source.c_str(), out.data(), 2048);
-  EXPECT_EQ(Utf8(out.data()), "我是学生。他是老师。\r\n今天冷。\n\r\n这是书。");
+  EXPECT_EQ(Utf8(out.data()), "我是学生。他是老师。\r\n今天很冷。\n\r\n这是书。");
 }
 
 // ---- translation memory ----------------------------------------------------
@@ -317,6 +329,24 @@ TEST(EngineMemory, AnswersFromTheMemoryOnlyWhenSwitchedOn) {
 
   tavo_use_tm(0);
   EXPECT_EQ(Utf8(Translate(source).text), without);
+
+  // The data tree's tm/ is read too; the user's pairs win over it.
+  fs::create_directories(home / "data" / "tm");
+  std::ofstream(home / "data" / "tm" / "tree.tmx")
+      << "<tmx version=\"1.4\"><body>"
+         "<tu><tuv xml:lang=\"ja\"><seg>吾輩は 猫である。</seg></tuv>"
+         "<tuv xml:lang=\"zh-CN\"><seg>树里的猫。</seg></tuv></tu>"
+         "<tu><tuv xml:lang=\"ja\"><seg>名前はまだ無い。</seg></tuv>"
+         "<tuv xml:lang=\"zh-CN\"><seg>名字还没有。</seg></tuv></tu></body></tmx>";
+  std::ofstream(home / "machine.ini") << "[Software\\Veldane\\Tavo System\\Settings]\n"
+                                      << "InstallPath=" << (home / "data").string() << "\n";
+  setenv("TAVO_MACHINE_SETTINGS", (home / "machine.ini").c_str(), 1);
+  testing::internal::CaptureStderr();
+  tavo_use_tm(1);  // switching on reads the files again
+  EXPECT_EQ(Utf8(Translate(Internal("名前はまだ無い。")).text), "名字还没有。");
+  EXPECT_EQ(Utf8(Translate(source).text), "我是猫。");
+  testing::internal::GetCapturedStderr();
+  tavo_use_tm(0);
   unsetenv("XDG_DATA_HOME");
   unsetenv("TAVO_MACHINE_SETTINGS");
   fs::remove_all(home);
