@@ -31,6 +31,8 @@ mode_t NewFileMode() {
 }  // namespace
 
 ReplacingFileSink::ReplacingFileSink(const std::string& path) : target_(ResolveLinks(path)) {
+  // A file that could not be opened for writing is not replaced either.
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) return;
   std::string pattern = target_ + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

@@ -13,7 +13,8 @@ class ReplacingFileSink final : public platform::ByteSink {
  public:
   // Creates the temporary file beside `path` (a symbolic link is followed,
   // so the link stays and its target is replaced). IsOpen() tells whether
-  // that worked.
+  // that worked; an existing file without write permission is refused, as
+  // opening it for writing would be.
   explicit ReplacingFileSink(const std::string& path);
   ~ReplacingFileSink() override;
   ReplacingFileSink(const ReplacingFileSink&) = delete;

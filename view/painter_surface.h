@@ -20,12 +20,36 @@
 class QPainter;
 class QWidget;
 
+// A pane's window image. Its rows form a ring: client row y is image row
+// (y + top) mod height, so a vertical scroll moves no pixel, it only turns
+// the ring; a horizontal scroll moves every row.
+class CWindowImage {
+ public:
+  // A white image of `size`.
+  void Reset(QSize size);
+  QSize Size() const { return pixels.size(); }
+  QRect Rect() const { return QRect(QPoint(0, 0), pixels.size()); }
+  // Client row y, 0 <= y < height.
+  QRgb* Row(int y) { return reinterpret_cast<QRgb*>(pixels.scanLine((y + top) % pixels.height())); }
+  void Fill(const QRect& rect, QRgb colour);
+  // Moves the picture by (dx, dy); the uncovered strips keep stale pixels.
+  void Scroll(int dx, int dy);
+  // Puts client rectangle `rect` of the picture on `painter` at the same place.
+  void Draw(QPainter* painter, const QRect& rect) const;
+  // The picture in client order.
+  QImage Picture() const;
+
+ private:
+  QImage pixels;  // Format_RGB32
+  int top = 0;    // the image row that shows at client row 0
+};
+
 class CWindowImageSurface : public platform::Surface {
  public:
-  // Paints into `image` (Format_RGB32) inside `clip`. When `screen` is set
+  // Paints into `image` inside `clip`. When `screen` is set
   // (drawing outside painting), every painted rectangle is added to `shown`
   // and `screen` is asked to put it on the screen.
-  CWindowImageSurface(QImage* image, const QRegion& clip, platform::PaneWindow* window,
+  CWindowImageSurface(CWindowImage* image, const QRegion& clip, platform::PaneWindow* window,
                       QWidget* screen = nullptr, QRegion* shown = nullptr);
 
   bool RectVisible(const platform::Rect& rect) const override;
@@ -34,7 +58,7 @@ class CWindowImageSurface : public platform::Surface {
   platform::PaneWindow* Window() const override { return window; }
 
  private:
-  QImage* image;
+  CWindowImage* image;
   QRegion clip;
   platform::PaneWindow* window;
   QWidget* screen;
@@ -62,7 +86,3 @@ class CPainterSurface : public platform::Surface {
 inline QRgb ToQRgb(platform::Colour colour) {
   return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
-
-// Moves the pixels of `image` by (dx, dy); the uncovered strips keep their
-// old pixels.
-void ScrollImage(QImage* image, int dx, int dy);

@@ -48,14 +48,6 @@ CStatusPanes* mainStatusPanes = nullptr;
 
 constexpr QRgb kPaperRgb = qRgb(255, 255, 255);
 
-void FillImage(QImage* image, const QRect& rect, QRgb colour) {
-  const QRect part = rect & image->rect();
-  for (int y = part.top(); y <= part.bottom(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
-    std::fill(row + part.left(), row + part.right() + 1, colour);
-  }
-}
-
 // The scroll model compares on unsigned 32-bit values: a page that ends
 // before line 0 (P = 0) counts as running past the end.
 bool UnsignedGreater(int a, int b) {
@@ -159,7 +151,7 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   caretPoint += QPoint(dx, dy);
   pixelScroll += QPoint(dx, dy);
   const QRect client = viewport()->rect();
-  ScrollImage(&windowImage, dx, dy);
+  windowImage.Scroll(dx, dy);
   // What was waiting moves with the pixels; the uncovered strip is erased
   // and drawn again.
   invalid.translate(dx, dy);
@@ -167,7 +159,7 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   const QRegion uncovered = QRegion(client) - QRegion(client.translated(dx, dy));
   invalid = (invalid + uncovered) & client;
   shown &= client;
-  for (const QRect& rect : uncovered) FillImage(&windowImage, rect, kPaperRgb);
+  for (const QRect& rect : uncovered) windowImage.Fill(rect, kPaperRgb);
   viewport()->scroll(dx, dy);
   viewport()->update(invalid + shown);
 }
@@ -363,8 +355,7 @@ bool CTavoView::eventFilter(QObject* watched, QEvent* event) {
 void CTavoView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   // A new size repaints the whole pane, erased.
-  windowImage = QImage(viewport()->size(), QImage::Format_RGB32);
-  windowImage.fill(kPaperRgb);
+  windowImage.Reset(viewport()->size());
   invalid = QRegion(viewport()->rect());
   eraseInvalid = true;
   shown = QRegion();
@@ -379,7 +370,7 @@ void CTavoView::paintEvent(QPaintEvent* event) {
   const QRegion redraw = invalid & region;
   if (!redraw.isEmpty()) {
     if (eraseInvalid) {
-      for (const QRect& rect : redraw) FillImage(&windowImage, rect, kPaperRgb);
+      for (const QRect& rect : redraw) windowImage.Fill(rect, kPaperRgb);
     }
     painting = true;
     CWindowImageSurface surface(&windowImage, redraw, this);
@@ -390,7 +381,7 @@ void CTavoView::paintEvent(QPaintEvent* event) {
   }
   shown -= region;
   QPainter painter(viewport());
-  for (const QRect& rect : region) painter.drawImage(rect.topLeft(), windowImage, rect);
+  for (const QRect& rect : region) windowImage.Draw(&painter, rect);
   if (CaretShown() && blinkOn) {
     painter.fillRect(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)), Qt::black);
   }

@@ -120,7 +120,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   Position PointToPosition(QPoint point) const;
   QPoint CaretPoint() const;  // the caret bar's top-left corner, client pixels
   // The pane's picture as the screen shows it (without the caret bar).
-  const QImage& WindowImage() const { return windowImage; }
+  QImage WindowImage() const { return windowImage.Picture(); }
   // The pixels moved by the last scrolls since ResetPixelScroll, for tests.
   QPoint PixelScroll() const { return pixelScroll; }
   void ResetPixelScroll() { pixelScroll = QPoint(); }
@@ -194,7 +194,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   // screen. `invalid` is the part the buffer must draw again (DrawAll) at
   // the next paint, erased first when `eraseInvalid`; `shown` is drawn but
   // not yet on the screen.
-  QImage windowImage;
+  CWindowImage windowImage;
   QRegion invalid;
   bool eraseInvalid = false;
   QRegion shown;

@@ -261,7 +261,13 @@ TEST_F(FileSetTest, FailedStoreKeepsTheOldFiles) {
   EXPECT_FALSE(nowhere.StoreFileSet(dir.File("no-such-folder/a.jpn")));
   EXPECT_EQ(nowhere.IsModified(), 1);
 
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only files and folders";
+  // A read-only main file in a writable folder is not replaced.
+  dir.Write("ro.jpn", "old\r\n");
+  chmod(dir.File("ro.jpn").c_str(), 0444);
+  EXPECT_FALSE(nowhere.StoreFileSet(dir.File("ro.jpn")));
+  EXPECT_EQ(dir.Read("ro.jpn"), "old\r\n");
+
   dir.Write("r.jpn", "old\r\n");
   chmod(dir.path().c_str(), 0500);
   CTavoDoc doc;

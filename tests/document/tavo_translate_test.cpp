@@ -1,5 +1,6 @@
 // tavo-translate: translate, store, load, and the same records on both
 // buffers; its options and exit codes.
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -32,10 +33,11 @@ class TavoTranslateTest : public document_test::SettingsTest {
 
   // Runs the tool with `arguments`; returns its exit status, its standard
   // error in `errors`.
-  int Run(const std::string& arguments, std::string* errors = nullptr) {
+  int Run(const std::string& arguments, std::string* errors = nullptr,
+          const std::string& prefix = "") {
     const std::string errorFile = dir.File("stderr.txt");
-    const std::string command = std::string(TAVO_TRANSLATE) + " --data " + TAVO_TEST_DATA_DIR +
-                                " " + arguments + " >/dev/null 2>" + errorFile;
+    const std::string command = prefix + std::string(TAVO_TRANSLATE) + " --data " +
+                                TAVO_TEST_DATA_DIR + " " + arguments + " >/dev/null 2>" + errorFile;
     int status = std::system(command.c_str());
     if (errors != nullptr) *errors = dir.Read("stderr.txt");
     std::filesystem::remove(errorFile);
@@ -71,16 +73,50 @@ TEST_F(TavoTranslateTest, RoundTripGivesTheEnginesRecordsOnBothBuffers) {
     std::vector<AlignRecord> plain;
     std::vector<AlignRecord> swapped;
     for (const unit* u = units; u->src_offset != -1; ++u) {
-      plain.push_back({u->src_offset, u->src_length, u->dst_offset, u->dst_length,
-                       u->dst2_offset, u->dst2_length});
-      swapped.push_back({u->dst_offset, u->dst_length, u->src_offset, u->src_length,
-                         u->src_offset, u->src_length});
+      plain.push_back({u->src_offset, u->src_length, u->dst_offset, u->dst_length, u->dst2_offset,
+                       u->dst2_length});
+      swapped.push_back({u->dst_offset, u->dst_length, u->src_offset, u->src_length, u->src_offset,
+                         u->src_length});
     }
     EXPECT_TRUE(SameRecords(Records(doc.buffers[0], static_cast<int>(i)), plain)) << i;
     EXPECT_TRUE(SameRecords(Records(doc.buffers[1], static_cast<int>(i)), swapped)) << i;
   }
   EXPECT_EQ(Lines(doc.buffers[1])[0], Kjdd("驿へ行く。"));
   EXPECT_EQ(Lines(doc.buffers[1])[2], Kjdd("语学の勉强 ABC"));
+}
+
+TEST_F(TavoTranslateTest, RoundTripWithTheDefaultEngine) {
+  // The tests run with the character-conversion engine swapped in; here the
+  // tool runs with the default engine, which the test loads beside it.
+  void* engine = dlopen(TAVO_DEFAULT_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(engine, nullptr) << dlerror();
+  using Translate = int32_t (*)(const char*, char*, int32_t, unit**);
+  auto translate = reinterpret_cast<Translate>(dlsym(engine, "tavo_translate"));
+  ASSERT_NE(translate, nullptr);
+
+  const std::vector<std::string> source = {Kjdd("私は駅で友人を待っている。"),
+                                           Kjdd("雨が降った。")};
+  dir.Write("d.jpn", source[0] + "\r\n" + source[1] + "\r\n");
+  std::string errors;
+  ASSERT_EQ(Run(dir.File("d.jpn"), &errors, "env -u LD_LIBRARY_PATH "), 0) << errors;
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("d.jpn")));
+  std::vector<std::string> target = Lines(doc.buffers[1]);
+  ASSERT_EQ(target.size(), source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    std::vector<char> out(1024);
+    unit* units = nullptr;
+    translate(source[i].c_str(), out.data(), 1024, &units);
+    EXPECT_EQ(target[i], out.data()) << i;
+    std::vector<AlignRecord> plain;
+    for (const unit* u = units; u != nullptr && u->src_offset != -1; ++u) {
+      plain.push_back({u->src_offset, u->src_length, u->dst_offset, u->dst_length, u->dst2_offset,
+                       u->dst2_length});
+    }
+    EXPECT_TRUE(SameRecords(Records(doc.buffers[0], static_cast<int>(i)), plain)) << i;
+    EXPECT_EQ(Records(doc.buffers[1], static_cast<int>(i)).size(), plain.size()) << i;
+  }
+  dlclose(engine);
 }
 
 TEST_F(TavoTranslateTest, ParagraphModeAndCodingOption) {
@@ -92,7 +128,8 @@ TEST_F(TavoTranslateTest, ParagraphModeAndCodingOption) {
   ASSERT_TRUE(doc.LoadFileSet(dir.File("p.chn")));  // the target read as a main file
   EXPECT_EQ(Lines(doc.buffers[0]), (std::vector<std::string>{Kjdd("驿へ"), Kjdd("语学")}));
   // No records: one terminator per line of both texts.
-  EXPECT_EQ(dir.Read("p.map"), std::string(4 * 24, '\0').replace(0, 4, "\xFF\xFF\xFF\xFF")
+  EXPECT_EQ(dir.Read("p.map"), std::string(4 * 24, '\0')
+                                   .replace(0, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(24, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(48, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(72, 4, "\xFF\xFF\xFF\xFF"));

@@ -718,6 +718,20 @@ void ViewTest::scrolledPictureMatchesBuffer() {
   QCOMPARE(pane.buffer().leftColumn, 1);
   QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
            0);
+  // Back and forth past the picture's own height, with the pixels moved by
+  // whole pages and single lines both ways.
+  for (ScrollRequest request :
+       {ScrollRequest::kPageDown, ScrollRequest::kLineUp, ScrollRequest::kPageDown,
+        ScrollRequest::kPageUp, ScrollRequest::kLineDown}) {
+    pane.view.OnScroll(Qt::Vertical, request);
+    QApplication::processEvents();
+    QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
+             0);
+  }
+  pane.view.OnScroll(Qt::Horizontal, ScrollRequest::kLineUp);
+  QApplication::processEvents();
+  QCOMPARE(pane.buffer().leftColumn, 0);
+  QCOMPARE(pane.buffer().topLine, 10);
   const QImage screen =
       pane.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   QCOMPARE(Differences(screen, Reference(pane.buffer(), pane.view.ClientSize())), 0);
