@@ -21,9 +21,9 @@ bool IsSentenceMark(const char* at) {
   return lead == 0xA1 && (trail == 0x31 || trail == 0x30 || trail == 0x2A);
 }
 
-// The first match of `pattern` in `text` that starts on a character boundary
-// at or after `from` (itself a boundary), or -1. A match never goes past the
-// line's end.
+// The first match of `pattern` in `text` that starts and ends on character
+// boundaries, at or after `from` (itself a boundary), or -1. A match never
+// goes past the line's end.
 int FindInLine(const char* text, int from, std::string_view pattern) {
   const int length = Length(text);
   int boundary = from;  // a character boundary at or before every candidate
@@ -45,7 +45,17 @@ int FindInLine(const char* text, int from, std::string_view pattern) {
     if (hit == nullptr) return -1;
     const int candidate = static_cast<int>(hit - text);
     while (boundary < candidate) boundary += IsLead(text[boundary]) ? 2 : 1;
-    if (boundary == candidate) return candidate;
+    if (boundary == candidate) {
+      // The match must also end on a boundary: a pattern that ends in a lone
+      // lead byte never matches half a character.
+      const int end = candidate + static_cast<int>(pattern.size());
+      int after = candidate;
+      while (after < end) after += IsLead(text[after]) ? 2 : 1;
+      if (after == end) return candidate;
+      at = candidate + (IsLead(text[candidate]) ? 2 : 1);
+      boundary = at;
+      continue;
+    }
     at = boundary;  // the candidate began inside a double-byte character
   }
 }
