@@ -113,7 +113,7 @@ void CChildFrame::ToggleBilingual() {
   SetRowZeroHeight(RowHeightOnToggle(splitter->height(), document->bilingual));
   // Both panes start at the beginning of the text.
   if (document->bilingual) upper->OnEditorKey(1045, 1);
-  for (CTavoView* view : views) view->viewport()->update();
+  for (CTavoView* view : views) view->InvalidateAll(false);
 }
 
 bool CChildFrame::HasBothPanes() const {

@@ -401,6 +401,11 @@ void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   viewport()->update(clipped);
 }
 
+void CTavoView::InvalidateAll(bool erase) {
+  const QSize client = ClientSize();
+  Invalidate({0, 0, client.width(), client.height()}, erase);
+}
+
 void CTavoView::RepaintNow() {
   if (painting) return;
   const QRegion region = invalid + shown;
@@ -651,7 +656,7 @@ void CTavoView::OnSplitSentences() {
   upper->curColumn = caret.column;
   SetModifiedFlag(true);
   upper->ScrollToCaret(0);
-  upper->viewport()->update();
+  upper->InvalidateAll(false);
 }
 
 void CTavoView::OnClearAll() {
@@ -661,5 +666,5 @@ void CTavoView::OnClearAll() {
   curColumn = caret.column;
   SetModifiedFlag(true);
   ScrollToCaret(0);
-  viewport()->update();
+  InvalidateAll(true);
 }

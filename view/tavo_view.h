@@ -151,6 +151,9 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   QSize SizeForClient(QSize client) const;
   QSize ClientSize() const;
 
+  // Marks the whole client area for repainting through the buffer.
+  void InvalidateAll(bool erase);
+
   // platform::PaneWindow
   void Invalidate(const platform::Rect& rect, bool erase) override;
   void RepaintNow() override;

@@ -29,6 +29,7 @@
 #include "app/tavo_app.h"
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
+#include "glyphs/glyph_fonts.h"
 #include "platform/message_box.h"
 #include "view/tavo_view.h"
 
@@ -139,6 +140,9 @@ void AppTest::initTestCase() {
   QSettings(QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication))
       .clear();
   QVERIFY(dir.isValid());
+  // The fonts of the build's data tree: panes paint what they show.
+  theFonts.LoadFontsFrom(TAVO_TEST_DATA_DIR);
+  QCOMPARE(theFonts.status, 1);
 }
 
 void AppTest::init() {
@@ -488,6 +492,11 @@ void AppTest::bilingualCarets() {
   QCOMPARE(upper->curColumn, 0);
   QCOMPARE(lower->curLine, 0);
   QCOMPARE(child->Document()->buffers[1].caretLine, 0);
+  // Both panes are repainted: the current line on the grey band.
+  QApplication::processEvents();
+  const QRgb grey = qRgb(200, 200, 200);
+  QCOMPARE(upper->WindowImage().pixel(upper->ClientSize().width() - 5, 1), grey);
+  QCOMPARE(lower->WindowImage().pixel(lower->ClientSize().width() - 5, 1), grey);
   // Line moves are mirrored from now on.
   upper->OnEditorKey(281, 1);
   QCOMPARE(lower->curLine, 1);
@@ -496,6 +505,9 @@ void AppTest::bilingualCarets() {
   QCOMPARE(upper->curLine, 1);
   QCOMPARE(lower->curLine, 1);
   QCOMPARE(child->splitter->sizes()[1], 0);
+  QApplication::processEvents();
+  QCOMPARE(upper->WindowImage().pixel(upper->ClientSize().width() - 5, 22 + 1),
+           qRgb(255, 255, 255));
 }
 
 void AppTest::startWithoutArguments() {

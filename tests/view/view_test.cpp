@@ -634,9 +634,12 @@ void ViewTest::keysDoNotReachThePane() {
 }
 
 void ViewTest::clearAll() {
+  TinyFonts fonts;
   SinglePane pane(NumberedLines(50), QSize(400, 220));
   pane.view.OnCmdMsg(command::kSelectAll, nullptr);
   QVERIFY(pane.buffer().topLine > 0);
+  QApplication::processEvents();
+  QVERIFY(pane.view.WindowImage().pixel(4, 1) == qRgb(0, 0, 0));  // selected paper
   CCmdUI ui;
   pane.view.OnCmdMsg(command::kClearAll, &ui);
   QVERIFY(ui.enabled);
@@ -646,6 +649,13 @@ void ViewTest::clearAll() {
   QCOMPARE(pane.view.curLine, 0);
   QCOMPARE(pane.view.verticalScrollBar()->value(), 0);
   QVERIFY(pane.doc.modified);
+  // The pane is repainted empty.
+  QApplication::processEvents();
+  const QImage picture = pane.view.WindowImage();
+  for (int y = 0; y < picture.height(); y += 3) {
+    for (int x = 0; x < picture.width(); x += 3)
+      QCOMPARE(picture.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+  }
 }
 
 void ViewTest::insertIntoPane() {
