@@ -316,6 +316,7 @@ class CSentenceTranslator {
     bool passive = false;  // される: 被 before a person's に-phrase
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
+    Piece conditional;         // たら: 如果 before the clause
   };
 
   const Token& T(std::size_t i) const {
@@ -385,6 +386,11 @@ class CSentenceTranslator {
 };
 
 bool CSentenceTranslator::IsCopula(std::size_t i) const {
+  // 責任ではない: MeCab reads this で as the particle.
+  if (Is(i, Kind::kCase) && T(i).surface == "で" &&
+      (SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+      (BaseIs(i + 2, "ない") || BaseIs(i + 2, "ある")))
+    return true;
   if (!Is(i, Kind::kAux)) return false;
   std::string_view b = T(i).base, s = T(i).surface;
   if (s == "で") {
@@ -601,6 +607,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       if (b == "ない" || b == "ぬ" || b == "ん" || b == "ず") {
         pred.negative = true;
         negPiece = Function(j, "不");
+      } else if (t.ctype == "特殊・タ" && t.cform == "仮定形") {
+        pred.conditional = Function(j, "如果");  // 降ったら → 如果下雨
       } else if (t.ctype == "特殊・タ") {
         past = true;
         pastPiece = Function(j, "了");
@@ -624,8 +632,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     }
     if (t.kind == Kind::kVerbSuffix) {
       // される → 被; other voices (られる, せる) are left unmarked.
-      if ((t.base == "れる" || t.base == "られる") && j > 0 && T(j - 1).base == "する")
-        pred.passive = true;
+      if (t.base == "れる" || t.base == "られる") pred.passive = true;
       ++j;
       continue;
     }
@@ -661,6 +668,11 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         negPiece = Span(j, j + 2, "不");
       }
       j += 2;
+      continue;
+    }
+    if (t.kind == Kind::kVerbAux && t.base == "すぎる") {
+      pred.prefix.insert(pred.prefix.begin(), Function(j, "太"));  // 大きすぎる → 太大
+      ++j;
       continue;
     }
     if (t.kind == Kind::kVerbAux && (t.base == "いる" || t.base == "しまう")) {
@@ -922,8 +934,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
     }
     if (a.also) also = true;
-    bool leading = a.role == Role::kFree || a.role == Role::kTopic || a.role == Role::kSubject ||
-                   a.timeLike || a.adverbial;
+    bool adverb = a.role == Role::kFree && !a.np.empty() && a.np[0].b >= 0 &&
+                  T(IndexAt(a.np[0].b)).kind == Kind::kAdverb;
+    bool leading = (a.role == Role::kFree && !adverb) || a.role == Role::kTopic ||
+                   a.role == Role::kSubject || a.timeLike || a.adverbial;
     if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
@@ -1122,6 +1136,34 @@ Pieces CSentenceTranslator::Run() {
         modifier.pop_back();  // its 的
         j = i + 1;
         if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
+            BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) {
+          // 読んだことがある → 曾经读; ことがない → 从来没有
+          Predicate pred;
+          pred.exists = true;
+          std::size_t c = Auxiliaries(j + 2, pred);
+          bool never = pred.negative;
+          pred.prefix.clear();
+          pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
+          Pieces clause;
+          EmitClause(args, pred, clause);
+          endClause(clause);
+          std::size_t tail = out.size();
+          out.insert(out.end(), modifier.begin(), modifier.end());
+          // 吗 of the question goes after the clause
+          for (std::size_t k = 0; k < tail; ++k) {
+            if (out[k].zh == "吗" && k + 1 == tail) {
+              Piece q = out[k];
+              out.erase(out.begin() + k);
+              out.push_back(q);
+              break;
+            }
+          }
+          modifier.clear();
+          i = c;
+          clauseStart = out.size();
+          continue;
+        }
+        if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
             BaseIs(j + 1, "できる")) {
           // 弾くことができる → 可以弹
           Predicate pred;
@@ -1164,6 +1206,11 @@ Pieces CSentenceTranslator::Run() {
           ++c;
         }
         Piece copula{"是", T(j).b, copE};
+        if (Is(c, Kind::kAdj) && T(c).base == "ない") {
+          pred.negative = true;  // ではない with ない read as an adjective
+          pred.prefix.push_back(Function(c, "不"));
+          ++c;
+        }
         c = Auxiliaries(c, pred);
         if (pred.negative) {
           // ではない → 不是: the negation is the copula's.
@@ -1234,6 +1281,15 @@ Pieces CSentenceTranslator::Run() {
       EmitClause(args, pred, clause);
       std::size_t predicateStart = out.size() + lastPredicateStart_;
       endClause(clause);
+      if (pred.conditional.b >= 0) {
+        out.insert(out.begin() + std::min(clauseStart, out.size()), pred.conditional);
+        if (Is(j, Kind::kComma)) {
+          out.push_back(Inserted("，"));
+          ++j;
+        } else {
+          out.push_back(Inserted("，"));
+        }
+      }
       if (Is(j, Kind::kConjParticle)) {
         std::string_view c = T(j).surface;
         std::size_t at = std::min(clauseStart, out.size());

@@ -120,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"行きましょう。", "去吧。"},
         // a clause with から/ので: 因为 …，所以
         TranslationCase{"雨が降っているので、家にいます。", "因为在下雨，所以在家。"},
+        // ではない read with the particle で; conditional たら; passive with its agent
+        TranslationCase{"それは私の責任ではない。", "那不是我的责任。"},
+        TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
+        TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
+        TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
         // unknown katakana and Latin letters stay as they are
         TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
         TranslationCase{"ls コマンド", "ls 命令"}));
