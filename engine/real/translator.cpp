@@ -273,6 +273,17 @@ CTranslator::CTranslator() : impl_(std::make_unique<Impl>()) {
   std::string args = stat(dic, &st) == 0 ? std::string("-d ") + dic : std::string();
   impl_->model = MeCab::createModel(args.c_str());
   if (!impl_->model && !args.empty()) impl_->model = MeCab::createModel("");
+  if (impl_->model) {
+    // Only a UTF-8 dictionary reads our text; another one would cut it
+    // inside characters.
+    const MeCab::DictionaryInfo* info = impl_->model->dictionary_info();
+    std::string charset = info && info->charset ? info->charset : "";
+    std::transform(charset.begin(), charset.end(), charset.begin(), ::tolower);
+    if (charset != "utf-8" && charset != "utf8") {
+      delete impl_->model;
+      impl_->model = nullptr;
+    }
+  }
   if (impl_->model) impl_->tagger = impl_->model->createTagger();
   impl_->toTraditional = opencc_open("jp2t.json");
   impl_->toSimplified = opencc_open("t2s.json");
@@ -1367,6 +1378,11 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
         t.b = static_cast<int>(n->surface - lattice->sentence());
         t.e = t.b + n->length;
         if (t.b < 0 || t.e > static_cast<int>(sentence.size())) continue;
+        auto boundary = [&](int at) {
+          return at == static_cast<int>(sentence.size()) ||
+                 (static_cast<unsigned char>(sentence[at]) & 0xC0) != 0x80;
+        };
+        if (!boundary(t.b) || !boundary(t.e)) continue;
         t.surface = std::string_view(text.utf8).substr(t.b, n->length);
         // Feature strings live in the dictionary, which outlives the lattice.
         std::vector<std::string_view> f = SplitFeature(n->feature);
