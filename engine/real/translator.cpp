@@ -567,6 +567,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.adverbial = e && e->adv;
       a.count = e && e->count;
       np.push_back(Word(i, i + n));
+      // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
+      if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
+        np.back().zh = "全部";
       i += n;
       if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix))
         break;
