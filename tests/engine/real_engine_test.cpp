@@ -143,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // false friends and pronouns from the lexicon
         TranslationCase{"手紙", "信"}, TranslationCase{"大丈夫です。", "没问题。"},
+        TranslationCase{"彼に本を貸した。", "把书借给了他。"},
         // object を verb → verb object, tense after the verb
         TranslationCase{"彼は新聞を読んだ。", "他看了报纸。"},
         // サ-verbs and negation before the verb
@@ -174,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
         TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
         TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
+        // a question: 吗, or the question word alone
+        TranslationCase{"大丈夫ですか。", "没问题吗？"},
+        TranslationCase{"何を食べたいですか。", "想吃什么？"},
         // unknown katakana and Latin letters stay as they are
         TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
         TranslationCase{"ls コマンド", "ls 命令"}));
