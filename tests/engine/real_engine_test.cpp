@@ -62,6 +62,7 @@ TEST(EngineCodec, WritesGbkOnlyWhereItsTrailByteIsHigh) {
       {"這", true, "\xCA\x73"},  // GBK DF 40 would read as Japanese: its JIS code (39, 71)
       {"說", false, ""},         // GBK D5 66 only, no JIS code: cannot be written
       {"A1", true, "A1"},
+      {"ア", true, "\xA5\x45"},  // kana: Japanese codes (5, 2), though GBK has them too
   };
   for (const Case& c : cases) {
     std::string out = "x";
@@ -119,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"行きましょう。", "去吧。"},
         // a clause with から/ので: 因为 …，所以
         TranslationCase{"雨が降っているので、家にいます。", "因为在下雨，所以在家。"},
+        // ではない read with the particle で; conditional たら; passive with its agent
+        TranslationCase{"それは私の責任ではない。", "那不是我的责任。"},
+        TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
+        TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
+        TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
         // unknown katakana and Latin letters stay as they are
         TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
         TranslationCase{"ls コマンド", "ls 命令"}));
@@ -142,7 +148,9 @@ void ExpectSoundUnits(const std::string& source, const engine_test::Result& r) {
     EXPECT_TRUE(boundary(r.text, u.dst_offset) && boundary(r.text, u.dst_offset + u.dst_length));
     EXPECT_GE(u.dst2_length, 0);
     EXPECT_LE(u.dst2_offset + u.dst2_length, static_cast<int>(r.text.size()));
-    if (u.dst2_length == 0) EXPECT_EQ(u.dst2_offset, 0);
+    if (u.dst2_length == 0) {
+      EXPECT_EQ(u.dst2_offset, 0);
+    }
     lastEnd = u.src_offset + u.src_length;
   }
   EXPECT_LE(r.units.size(), 255u);
