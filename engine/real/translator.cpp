@@ -358,9 +358,10 @@ class CSentenceTranslator {
   const LexiconEntry* Entry(std::size_t i) const { return lex_.Find(T(i).surface); }
   // The token that begins at UTF-8 offset b.
   std::size_t IndexAt(int b) const {
-    for (std::size_t i = 0; i < t_.size(); ++i)
-      if (t_[i].b == b) return i;
-    return t_.size();
+    // Tokens are in text order.
+    auto it = std::lower_bound(t_.begin(), t_.end(), b,
+                               [](const Token& t, int at) { return t.b < at; });
+    return it != t_.end() && it->b == b ? static_cast<std::size_t>(it - t_.begin()) : t_.size();
   }
 
   // Chinese of a content word (tokens from..to); `copy` set when the source
