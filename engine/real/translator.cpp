@@ -359,8 +359,8 @@ class CSentenceTranslator {
   // The token that begins at UTF-8 offset b.
   std::size_t IndexAt(int b) const {
     // Tokens are in text order.
-    auto it = std::lower_bound(t_.begin(), t_.end(), b,
-                               [](const Token& t, int at) { return t.b < at; });
+    auto it =
+        std::lower_bound(t_.begin(), t_.end(), b, [](const Token& t, int at) { return t.b < at; });
     return it != t_.end() && it->b == b ? static_cast<std::size_t>(it - t_.begin()) : t_.size();
   }
 

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"何を食べたいですか。", "想吃什么？"},
         // unknown katakana and Latin letters stay as they are
         TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
-        TranslationCase{"ls コマンド", "ls 命令"}));
+        TranslationCase{"ls コマンド", "ls 命令"}, TranslationCase{"Done. Next.", "Done. Next."}));
 
 // The units of a translation: in source order, inside both texts, on
 // character boundaries, and each source stretch once.
@@ -398,6 +398,13 @@ TEST(EngineMemory, AnswersFromTheMemoryOnlyWhenSwitchedOn) {
   EXPECT_EQ(r.units[0].src_length, static_cast<int>(source.size()));
   EXPECT_EQ(r.units[0].dst_length, static_cast<int>(r.text.size()));
   EXPECT_NE(messages.find("b.tmx"), std::string::npos) << messages;
+  // A line of two sentences: each is looked up on its own.
+  std::string first = Internal("これは本です。");
+  engine_test::Result two = Translate(first + source);
+  EXPECT_EQ(Utf8(two.text), "这是书。我是猫。");
+  ASSERT_FALSE(two.units.empty());
+  EXPECT_EQ(two.units.back().src_offset, static_cast<int>(first.size()));
+  EXPECT_EQ(two.units.back().src_length, static_cast<int>(source.size()));
 
   tavo_use_tm(0);
   EXPECT_EQ(Utf8(Translate(source).text), without);
