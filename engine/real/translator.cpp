@@ -580,6 +580,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
+      if (a.count) {
+        ++i;  // 三つのファイル → 三个文件
+        a.count = false;
+        continue;
+      }
       bool times = next && next->time && before && before->time;  // 来週の月曜日
       if ((next && next->pos) || (before && before->node) || times) {
         ++i;  // 机の上 → 桌子上, 次の行 → 下一行
@@ -644,6 +649,12 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         break;
       }
       ++j;
+      continue;
+    }
+    if (t.surface == "かも" && BaseIs(j + 1, "しれる") && Is(j + 2, Kind::kAux) &&
+        T(j + 2).base == "ない") {
+      pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可能"));  // 降るかもしれない
+      j += 3;
       continue;
     }
     if (t.kind == Kind::kVerbSuffix) {
@@ -1261,6 +1272,15 @@ Pieces CSentenceTranslator::Run() {
         i = c;
         continue;
       }
+      if (SurfaceIs(j, "という") && StartsNounPhrase(j + 1)) {
+        // config というファイル → 名为 config 的文件
+        modifier.clear();
+        modifier.push_back(Function(j, "名为"));
+        modifier.insert(modifier.end(), a.np.begin(), a.np.end());
+        modifier.push_back(Inserted("的"));
+        i = j + 1;
+        continue;
+      }
       j = Particle(j, a);
       std::size_t head = j >= 2 ? j - 2 : 0;  // the noun before を
       bool verbalHead = (Is(head, Kind::kSahenNoun) && !(Entry(head) && Entry(head)->thing)) ||
@@ -1307,7 +1327,22 @@ Pieces CSentenceTranslator::Run() {
       }
       // A clause ends here.
       Pieces clause;
-      EmitClause(args, pred, clause);
+      if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
+          (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
+        // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
+        std::vector<Arg> speaker;
+        for (std::size_t k = 0; k < args.size() && args[k].role == Role::kTopic && args[k].person;
+             ++k)
+          speaker.push_back(args[k]);
+        args.erase(args.begin(), args.begin() + speaker.size());
+        Predicate saying;
+        std::size_t after = ParsePredicate(j + 1, saying);
+        EmitClause(speaker, saying, clause);
+        EmitClause(args, pred, clause);
+        j = after;
+      } else {
+        EmitClause(args, pred, clause);
+      }
       std::size_t predicateStart = out.size() + lastPredicateStart_;
       endClause(clause);
       if (pred.conditional.b >= 0) {

@@ -175,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
         TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
         TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
+        // と思う and と言う open their clause; かもしれない; という; a count before its noun
+        TranslationCase{"明日は雨が降ると思います。", "认为明天下雨。"},
+        TranslationCase{"彼は来ないと言った。", "他说了不来。"},
+        TranslationCase{"雨が降るかもしれない。", "可能下雨。"},
+        TranslationCase{"config というファイルを作成する。", "创建名为config的文件。"},
+        TranslationCase{"三つのファイルを削除した。", "删除了三个文件。"},
         // a question: 吗, or the question word alone
         TranslationCase{"大丈夫ですか。", "没问题吗？"},
         TranslationCase{"何を食べたいですか。", "想吃什么？"},
