@@ -389,6 +389,7 @@ class CSentenceTranslator {
   Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
 
   std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
+  bool question_ = false;               // the sentence so far ends in か
 
   CTranslator::Impl& impl_;
   const CLexicon& lex_;
@@ -1024,6 +1025,19 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
     out.insert(out.end(), post.begin(), post.end());
   }
+  // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
+  static const std::string_view kQuestionWords[] = {"什么",   "哪里", "谁",   "什么时候", "怎么",
+                                                    "为什么", "哪个", "多少", "几"};
+  auto asks = [&](const Pieces& pieces) {
+    for (const Piece& p : pieces)
+      for (std::string_view q : kQuestionWords)
+        if (p.zh == q) return true;
+    return false;
+  };
+  if (!pred.tail.empty() && pred.tail[0].zh == "吗") {
+    question_ = true;
+    if (asks(pre) || asks(post) || asks(pred.complement)) pred.tail.erase(pred.tail.begin());
+  }
   out.insert(out.end(), pred.tail.begin(), pred.tail.end());
   args.clear();
 }
@@ -1041,12 +1055,12 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"と", Role::kWith},        {"から", Role::kFrom},       {"まで", Role::kUntil},
       {"へ", Role::kToward},      {"より", Role::kThan},       {"について", Role::kAbout},
       {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
-      {"として", Role::kAs},      {"に対して", Role::kDative},
+      {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
   auto it = roles.find(p);
   if (it != roles.end()) {
     a.role = it->second;
-    a.also = p == "も";
+    a.also = p == "も" || p == "でも";
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
     a.np.insert(a.np.begin(), Function(j, "只"));
@@ -1109,9 +1123,9 @@ Pieces CSentenceTranslator::Run() {
       }
       a.np.push_back(WordOf(i));
       // 本当ですか。→ 真的吗？
-      if (k == Kind::kPeriod && !out.empty() && out.back().zh == "吗" && a.np.size() == 1 &&
-          a.np[0].zh == "。")
+      if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。")
         a.np[0].zh = "？";
+      if (k == Kind::kPeriod) question_ = false;
       args.push_back(std::move(a));
       if (k == Kind::kPeriod) {
         FlushArgs(args, out);
