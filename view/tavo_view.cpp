@@ -565,6 +565,12 @@ void CTavoView::keyReleaseEvent(QKeyEvent* event) {
   event->ignore();
 }
 
+bool CTavoView::focusNextPrevChild(bool) {
+  // Tab and Shift+Tab are keys like any other: they leave the focus in the
+  // pane (the other pane may be hidden) and go no further.
+  return true;
+}
+
 bool CTavoView::event(QEvent* event) {
   if (event->type() == CEditorKeyEvent::Type()) {
     auto* key = static_cast<CEditorKeyEvent*>(event);

@@ -96,6 +96,7 @@ class ViewTest : public QObject {
   void translationRunIgnoresClicksAndUnforcedKeys();
   void counterpartHighlight();
   void keysDoNotReachThePane();
+  void tabDoesNotMoveFocusToOtherPane();
   void clearAll();
   void insertIntoPane();
   void splitSentencesFromLowerPane();
@@ -631,6 +632,21 @@ void ViewTest::keysDoNotReachThePane() {
   PostKey(&pane.view, 'x', 1);
   QCOMPARE(std::string(pane.buffer().LineText(0)), std::string("xabc"));
   QVERIFY(pane.doc.modified);
+}
+
+// Tab is a key like any other for the pane: it never takes the focus to the
+// other pane, which is hidden while the document is not bilingual.
+void ViewTest::tabDoesNotMoveFocusToOtherPane() {
+  TwoPanes panes("source", "target", QSize(400, 220), 0);
+  panes.splitter.setSizes({440, 0});
+  panes.upper->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), panes.upper);
+  QTest::keyClick(panes.upper, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), panes.upper);
+  QTest::keyClick(panes.upper, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), panes.upper);
+  QCOMPARE(panes.doc.activeRow, 0);
+  QCOMPARE(std::string(panes.doc.buffers[0].LineText(0)), std::string("source"));
 }
 
 void ViewTest::clearAll() {
