@@ -77,6 +77,7 @@ class ViewTest : public QObject {
   void scrollRequests_data();
   void scrollRequests();
   void scrollBarActions();
+  void barMovedWithoutRequestGoesBack();
   void scrollToCaret_data();
   void scrollToCaret();
   void wheelIsOneLine_data();
@@ -266,6 +267,25 @@ void ViewTest::scrollBarActions() {
   bar->setSliderDown(false);  // released where tracking left it
   QCOMPARE(pane.buffer().topLine, 3);
   QCOMPARE(bar->value(), 3);
+}
+
+// A bar position set without a request (the bar menu's Scroll Here, which
+// is no tracking) leaves the pane where it was, and the thumb with it.
+void ViewTest::barMovedWithoutRequestGoesBack() {
+  SinglePane pane(NumberedLines(30), QSize(800, 440));
+  pane.view.OnScroll(Qt::Vertical, ScrollRequest::kLineDown);
+  QScrollBar* bar = pane.view.verticalScrollBar();
+  bar->setValue(7);
+  QCOMPARE(pane.buffer().topLine, 1);
+  QCOMPARE(bar->value(), 1);
+  QScrollBar* across = pane.view.horizontalScrollBar();
+  across->setValue(300);
+  QCOMPARE(pane.buffer().leftColumn, 0);
+  QCOMPARE(across->value(), 0);
+  // The requests go on from there.
+  pane.view.OnScroll(Qt::Vertical, ScrollRequest::kLineDown);
+  QCOMPARE(pane.buffer().topLine, 2);
+  QCOMPARE(bar->value(), 2);
 }
 
 // --- ScrollToCaret. ---
