@@ -328,6 +328,7 @@ class CSentenceTranslator {
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
     Piece conditional;         // たら: 如果 before the clause
+    bool bare = true;          // an adjective that ends its clause: 很
   };
 
   const Token& T(std::size_t i) const {
@@ -804,6 +805,10 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       }
     }
     pred.adjective = t.kind == Kind::kAdj;
+    // 詳しくは: an adjective that does not end its clause takes no 很.
+    pred.bare = t.kind == Kind::kAdj &&
+                (t.cform == "基本形" || Is(i + 1, Kind::kAux) || Is(i + 1, Kind::kPeriod) ||
+                 Is(i + 1, Kind::kFinal) || i + 1 >= t_.size());
     std::size_t split = p.zh.find("…");
     if (split != std::string::npos) {
       pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
@@ -844,6 +849,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  bool agentNamed = false, hasObject = false;
+  for (const Arg& a : args) {
+    if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
+    if (a.role == Role::kObject) hasObject = true;
+  }
   bool hasSubject = false;
   for (const Arg& a : args)
     if (a.role == Role::kSubject) hasSubject = true;
@@ -877,6 +887,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kSubject:
         if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
           postVerb = true;
+        // ディレクトリが使われる → 使用目录: a passive without its agent.
+        if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
@@ -1008,8 +1020,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
   for (const Arg& a : args)
     if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
-  if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
-      !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
+  if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
+      !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
+      pred.core[0].zh.size() <= 6)
     pred.prefix.push_back(Inserted("很"));
   // ここに書いてください → 请在这里写: 请 goes before the first phrase of
   // place or manner, after topics, times and clauses of time.
