@@ -1159,13 +1159,17 @@ Pieces CSentenceTranslator::Run() {
       ++i;
       continue;
     }
-    if (!modifier.empty() && t.surface == "必要" &&
-        (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
-        BaseIs(i + 2, "ある")) {
-      // 調べる必要がある → 需要检查
+    bool better = (t.surface == "ほう" || t.surface == "方") && SurfaceIs(i + 1, "が") &&
+                  (BaseIs(i + 2, "いい") || BaseIs(i + 2, "よい"));
+    if (!modifier.empty() &&
+        ((t.surface == "必要" &&
+          (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+          BaseIs(i + 2, "ある")) ||
+         better)) {
+      // 調べる必要がある → 需要检查; 寝たほうがいい → 最好睡觉
       modifier.pop_back();  // its 的
       Predicate pred;
-      pred.prefix.push_back(Span(i, i + 3, "需要"));
+      pred.prefix.push_back(Span(i, i + 3, better ? "最好" : "需要"));
       std::size_t c = Auxiliaries(i + 3, pred);
       for (Piece& p : pred.prefix)
         if (p.zh == "没" || p.zh == "不") p.zh = "不";
@@ -1188,13 +1192,14 @@ Pieces CSentenceTranslator::Run() {
         // 読むこと → 读: the clause itself is the noun phrase.
         modifier.pop_back();  // its 的
         j = i + 1;
+        bool noneAdj = BaseIs(j + 1, "ない") && Is(j + 1, Kind::kAdj);
         if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
-            BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) {
+            ((BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) || noneAdj)) {
           // 読んだことがある → 曾经读; ことがない → 从来没有
           Predicate pred;
           pred.exists = true;
           std::size_t c = Auxiliaries(j + 2, pred);
-          bool never = pred.negative;
+          bool never = pred.negative || noneAdj;
           pred.prefix.clear();
           pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
           Pieces clause;
@@ -1249,8 +1254,9 @@ Pieces CSentenceTranslator::Run() {
       if (IsCopula(j)) {
         Predicate pred;
         pred.copula = true;
-        bool adjectival = a.np.size() == 1 && (Is(i, Kind::kAdjNoun) || Is(i, Kind::kSahenNoun) ||
-                                               (Entry(i) && Entry(i)->obj));
+        bool adjectival =
+            a.np.size() == 1 &&
+            (Is(i, Kind::kAdjNoun) || (Entry(i) && Entry(i)->obj) || (Entry(i) && Entry(i)->state));
         pred.entry = adjectival ? Entry(i) : nullptr;
         std::size_t c = j + 1;
         int copE = T(j).e;
