@@ -536,8 +536,6 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     if (k == Kind::kNumber) {
       std::size_t j = i;
       while (Is(j, Kind::kNumber)) ++j;
-      std::size_t n = Compound(i);
-      if (n > j - i) j = i + n;
       np.push_back(Word(i, j));
       if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
         np.back().zh.clear();
