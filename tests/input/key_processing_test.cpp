@@ -497,6 +497,27 @@ TEST_F(KeyProcessingTest, PostKeyJoinsALeadAndATrailByte) {
   EXPECT_EQ(Take(), std::vector<Delivery>{User(281)});
 }
 
+TEST_F(KeyProcessingTest, PostCharPostsTheGbkFormOfTheCharacter) {
+  struct Case {
+    int lead, trail;
+    std::vector<Delivery> deliveries;
+  };
+  const Case cases[] = {
+      {0xB0, 0xA1, CharacterDeliveries(0xB0, 0xA1, 0xB0, 0xA1)},  // a GBK code as it is
+      {0xA4, 0x3E, CharacterDeliveries(0xA4, 0x3E, 0xA4, 0xA2)},  // あ through the tables
+      // A Japanese-region code that the tables give no GBK code: "**", as in
+      // every GBK output (QuDian "0000" posts A0 20, such a code).
+      {0xFF, 0x7E, CharacterDeliveries(0xFF, 0x7E, '*', '*')},
+      {0xA0, 0x20, CharacterDeliveries(0xA0, 0x20, '*', '*')},
+      // A trail byte of 0 ends the text: no GBK bytes at all.
+      {0xB0, 0x00, {User(0xB0), User(0x00)}},
+  };
+  for (const Case& c : cases) {
+    ime_->PostChar(static_cast<std::uint8_t>(c.lead), static_cast<std::uint8_t>(c.trail));
+    EXPECT_EQ(Take(), c.deliveries) << std::hex << c.lead << " " << c.trail;
+  }
+}
+
 TEST_F(KeyProcessingTest, CompositionLineBounds) {
   ime_->SetColumn(83);
   ime_->PutByte('x');
