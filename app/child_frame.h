@@ -13,7 +13,7 @@ class CPaneDocument;
 class CTavoView;
 class QSplitter;
 
-// The sizing-border height the row height rule subtracts (SM_CYFRAME).
+// The height of a frame's sizing border, which the row height rule subtracts.
 inline constexpr int kSizingBorder = 4;
 // Row 0 is never shown lower than this; below it the row is hidden.
 inline constexpr int kRowMinimum = 21;

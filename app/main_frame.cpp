@@ -24,6 +24,7 @@
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
 #include "document/tavo_libraries.h"
+#include "input/input_method.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -114,6 +115,24 @@ const Accelerator kAccelerators[] = {
     {Qt::ALT | Qt::Key_Backspace, command::kEditUndo},
     {Qt::SHIFT | Qt::Key_Delete, command::kEditCut},
 };
+
+// The input method that an Internal Input command selects.
+int InputMethodOf(int id) {
+  switch (id) {
+    case command::kInputQuWei:
+      return kMethodQuWei;
+    case command::kInputPinYin:
+      return kMethodPinYin;
+    case command::kInputQuDian:
+      return kMethodQuDian;
+    case command::kInputHanYin:
+      return kMethodHanYin;
+    case command::kInputRoma:
+      return kMethodRoma;
+    default:
+      return kMethodAscii;
+  }
+}
 
 // Renders an SVG icon of the resource file at the tool bar's 16 x 15 pixels.
 QIcon SvgIcon(const char* name) {
@@ -567,6 +586,19 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
       }
       return true;
     }
+    case kInputQuWei:
+    case kInputPinYin:
+    case kInputQuDian:
+    case kInputHanYin:
+    case kInputRoma:
+    case kInputAscii:
+      // The check mark follows the current input method; choosing one comes
+      // with the keyboard filter of the input methods.
+      if (ui != nullptr) {
+        ui->Enable(false);
+        ui->SetCheck(theInputMethod.method == InputMethodOf(id));
+      }
+      return ui != nullptr;
     case kWindowCascade:
     case kWindowTile:
     case kWindowArrange:

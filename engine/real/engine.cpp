@@ -129,6 +129,87 @@ void TranslateSentence(std::string_view source, std::string& out, std::vector<un
   CTranslator::Instance().Translate(source.substr(0, text.internalOffset.back()), text, out, units);
 }
 
+struct Segment {
+  std::size_t begin, end;
+  bool lineBreak;  // CR LF, LF or CR, kept as it is
+};
+
+// Cuts text at line breaks and after the ends of sentences: 。．！？ (their
+// Japanese and GBK codes) with the closing brackets that follow them, and
+// . ! ? before a space or the end.
+std::vector<Segment> SplitText(std::string_view src) {
+  auto jis = [](int row, int cell) {
+    int n = (row - 1) * 94 + (cell - 1);
+    return static_cast<std::uint16_t>((0xA1 + n / 87) << 8 | (0x28 + n % 87));
+  };
+  const std::uint16_t ends[] = {jis(1, 3), jis(1, 5), jis(1, 9), jis(1, 10),
+                                0xA1A3,    0xA3A1,    0xA3BF,    0xA3AE};
+  // ） 」 』 】 ” and their GBK codes
+  const std::uint16_t closers[] = {jis(1, 43), jis(1, 55), jis(1, 57), jis(1, 59), jis(1, 41),
+                                   0xA1B1,     0xA1B9,     0xA3A9,     0xA1BB};
+  auto in = [](std::uint16_t code, const auto& set) {
+    for (std::uint16_t c : set)
+      if (c == code) return true;
+    return false;
+  };
+  auto pairAt = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(src[at]) << 8 |
+                                      static_cast<unsigned char>(src[at + 1]));
+  };
+  std::vector<Segment> segments;
+  std::size_t i = 0, start = 0;
+  auto cut = [&](std::size_t end) {
+    if (end > start) segments.push_back({start, end, false});
+    start = end;
+  };
+  while (i < src.size()) {
+    auto c = static_cast<unsigned char>(src[i]);
+    if (c == '\r' || c == '\n') {
+      cut(i);
+      std::size_t len = (c == '\r' && i + 1 < src.size() && src[i + 1] == '\n') ? 2 : 1;
+      segments.push_back({i, i + len, true});
+      i += len;
+      start = i;
+      continue;
+    }
+    if (c >= 0x80) {
+      if (i + 1 >= src.size()) break;  // a lone lead byte: no character
+      std::uint16_t code = pairAt(i);
+      i += 2;
+      if (in(code, ends)) {
+        while (i + 1 < src.size() && static_cast<unsigned char>(src[i]) >= 0x80 &&
+               in(pairAt(i), closers))
+          i += 2;
+        cut(i);
+      }
+      continue;
+    }
+    ++i;
+    if ((c == '.' || c == '!' || c == '?') && (i == src.size() || src[i] == ' ')) cut(i);
+  }
+  cut(i);
+  return segments;
+}
+
+// Text of one or more sentences: each sentence translated on its own, line
+// breaks kept; units with offsets in the whole text.
+void TranslateText(std::string_view src, std::string& out, std::vector<unit>& units) {
+  for (const Segment& s : SplitText(src)) {
+    if (s.lineBreak) {
+      out.append(src.substr(s.begin, s.end - s.begin));
+      continue;
+    }
+    // "Done. Next." keeps the space between its sentences.
+    if (src[s.begin] == ' ' && !out.empty() && static_cast<unsigned char>(out.back()) < 0x80 &&
+        out.back() != ' ' && out.back() != '\n' && out.back() != '\r')
+      out += ' ';
+    std::size_t first = units.size();
+    TranslateSentence(src.substr(s.begin, s.end - s.begin), out, units);
+    for (std::size_t k = first; k < units.size(); ++k)
+      units[k].src_offset += static_cast<int32_t>(s.begin);
+  }
+}
+
 // Writes `text` into output (outputSize bytes) zero-terminated, cut at a
 // character boundary; returns the bytes written before the terminator.
 std::size_t WriteOutput(const std::string& text, char* output, std::int32_t outputSize) {
@@ -154,7 +235,7 @@ __attribute__((visibility("default"))) int32_t tavo_translate(const char* source
   std::string out;
   std::vector<unit> list;
   try {
-    TranslateSentence(src, out, list);
+    TranslateText(src, out, list);
   } catch (...) {
     out.assign(src.data(), src.size());
     list.clear();
@@ -188,67 +269,7 @@ __attribute__((visibility("default"))) int32_t tavo_translate_para(const char* s
   std::string_view src = source ? std::string_view(source) : std::string_view();
   std::string out;
   std::vector<unit> ignored;
-  // Lines end at CR LF, LF or CR, each kept as it was; a line is cut into
-  // sentences after 。！？.!? (with closing brackets that follow).
-  std::size_t i = 0, start = 0;
-  auto flush = [&](std::size_t end) {
-    if (end > start) {
-      try {
-        TranslateSentence(src.substr(start, end - start), out, ignored);
-      } catch (...) {
-        out.append(src.substr(start, end - start));
-      }
-      ignored.clear();
-    }
-  };
-  // Internal codes of sentence ends and closing brackets (Japanese codes,
-  // JIS rows 1 and 2) and their GBK forms.
-  auto jis = [](int row, int cell) {
-    int n = (row - 1) * 94 + (cell - 1);
-    return static_cast<std::uint16_t>((0xA1 + n / 87) << 8 | (0x28 + n % 87));
-  };
-  const std::uint16_t ends[] = {jis(1, 3), jis(1, 5), jis(1, 9), jis(1, 10),
-                                0xA1A3,    0xA3A1,    0xA3BF,    0xA3AE};
-  const std::uint16_t closers[] = {jis(1, 43), jis(1, 55), jis(1, 57), jis(1, 59), jis(1, 41),
-                                   0xA1B1,     0xA1B9,     0xA3A9,     0xA1BB};
-  auto in = [](std::uint16_t code, const auto& set) {
-    for (std::uint16_t c : set)
-      if (c == code) return true;
-    return false;
-  };
-  while (i < src.size()) {
-    auto c = static_cast<unsigned char>(src[i]);
-    if (c == '\r' || c == '\n') {
-      flush(i);
-      std::size_t len = (c == '\r' && i + 1 < src.size() && src[i + 1] == '\n') ? 2 : 1;
-      out.append(src.substr(i, len));
-      i += len;
-      start = i;
-      continue;
-    }
-    if (c >= 0x80) {
-      if (i + 1 >= src.size()) break;
-      std::uint16_t code =
-          static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(src[i + 1]));
-      i += 2;
-      if (in(code, ends)) {
-        while (i + 1 < src.size() && static_cast<unsigned char>(src[i]) >= 0x80 &&
-               in(static_cast<std::uint16_t>(static_cast<unsigned char>(src[i]) << 8 |
-                                             static_cast<unsigned char>(src[i + 1])),
-                  closers))
-          i += 2;
-        flush(i);
-        start = i;
-      }
-      continue;
-    }
-    ++i;
-    if ((c == '.' || c == '!' || c == '?') && (i == src.size() || src[i] == ' ')) {
-      flush(i);
-      start = i;
-    }
-  }
-  flush(std::min(i, src.size()));
+  TranslateText(src, out, ignored);
   return static_cast<int32_t>(WriteOutput(out, output, outputSize));
 }
 

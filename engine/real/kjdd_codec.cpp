@@ -172,7 +172,13 @@ bool Encode(std::string_view utf8, std::string& out) {
       continue;
     }
     if (cp >= 0x10000) return false;
-    if (std::uint16_t g = t.unicodeToGbk[cp]) {
+    bool kana = (cp >= 0x3041 && cp <= 0x30F6) || cp == 0x30FC;
+    if (std::uint16_t j = kana ? t.unicodeToJis[cp] : 0) {
+      // Kana are Japanese characters: their Japanese codes, as in the source.
+      int n = j - 1;
+      piece += static_cast<char>(0xA1 + n / 87);
+      piece += static_cast<char>(0x28 + n % 87);
+    } else if (std::uint16_t g = t.unicodeToGbk[cp]) {
       piece += static_cast<char>(g >> 8);
       piece += static_cast<char>(g & 0xFF);
     } else if (std::uint16_t j = t.unicodeToJis[cp]) {

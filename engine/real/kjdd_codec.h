@@ -10,7 +10,7 @@
 // Japanese codes. A character of the translation is therefore written as a
 // GBK code when its GBK trail byte is 0x80 or above, else under its Japanese
 // code when JIS X 0208 has it, else it cannot be written (Encode fails and the
-// caller keeps the source's own bytes).
+// caller keeps the source's own bytes). Kana keep their Japanese codes.
 #pragma once
 
 #include <cstdint>

@@ -53,8 +53,11 @@ CLexicon::CLexicon(std::string_view text) {
         if (flag == "adv") entry.adv = true;
         if (flag == "node") entry.node = true;
         if (flag == "count") entry.count = true;
+        if (flag == "thing") entry.thing = true;
+        if (flag == "path") entry.path = true;
       }
     }
+    if (fields.size() >= 4) entry.measure = std::string(fields[3]);
     auto [it, fresh] = entries_.emplace(std::string(fields[0]), entry);
     if (!fresh) {
       LexiconEntry& e = it->second;
@@ -64,6 +67,9 @@ CLexicon::CLexicon(std::string_view text) {
       e.wei |= entry.wei;
       e.ride |= entry.ride, e.tool |= entry.tool, e.adv |= entry.adv, e.node |= entry.node;
       e.count |= entry.count;
+      e.thing |= entry.thing;
+      e.path |= entry.path;
+      if (e.measure.empty()) e.measure = entry.measure;
     }
   }
 }

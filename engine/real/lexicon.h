@@ -4,7 +4,7 @@
 // loanwords. Its text is lexicon.tsv, built into the library.
 //
 // Line format (UTF-8, "#" starts a comment line):
-//   key<TAB>chinese[<TAB>flags]
+//   key<TAB>chinese[<TAB>flags[<TAB>measure]]
 // `chinese` "-" means the word has no Chinese counterpart; "…" splits a
 // verb around its に-phrase (会う → 跟…见面). Flags, comma-separated:
 //   after  a に/へ-phrase goes after the verb (行く: 学校に行く → 去学校)
@@ -24,6 +24,9 @@
 //   adv    a noun used as an adverb: no preposition for its に (一緒に → 一起)
 //   node   no 的 after it before a noun (次の行 → 下一行)
 //   count  a number of things (三つ): it goes before the noun it counts
+//   path   its を-phrase is the place it goes through (公園を散歩する → 在公园散步)
+//   thing  a サ変 noun that stays a noun: 宿題をする → 做作业, not 作业
+// `measure` is the noun's measure word: この川 → 这条河.
 // A key listed twice keeps its first Chinese and gains the flags of both.
 #pragma once
 
@@ -35,10 +38,12 @@ namespace tavo_engine {
 
 struct LexiconEntry {
   std::string chinese;  // empty: no Chinese counterpart
+  std::string measure;  // empty: 个
   bool after = false, to = false, give = false, dui = false;
   bool pos = false, time = false, person = false;
   bool obj = false, subj = false, state = false, cheng = false, wei = false;
   bool ride = false, tool = false, adv = false, node = false, count = false;
+  bool thing = false, path = false;
 };
 
 class CLexicon {

@@ -273,6 +273,17 @@ CTranslator::CTranslator() : impl_(std::make_unique<Impl>()) {
   std::string args = stat(dic, &st) == 0 ? std::string("-d ") + dic : std::string();
   impl_->model = MeCab::createModel(args.c_str());
   if (!impl_->model && !args.empty()) impl_->model = MeCab::createModel("");
+  if (impl_->model) {
+    // Only a UTF-8 dictionary reads our text; another one would cut it
+    // inside characters.
+    const MeCab::DictionaryInfo* info = impl_->model->dictionary_info();
+    std::string charset = info && info->charset ? info->charset : "";
+    std::transform(charset.begin(), charset.end(), charset.begin(), ::tolower);
+    if (charset != "utf-8" && charset != "utf8") {
+      delete impl_->model;
+      impl_->model = nullptr;
+    }
+  }
   if (impl_->model) impl_->tagger = impl_->model->createTagger();
   impl_->toTraditional = opencc_open("jp2t.json");
   impl_->toSimplified = opencc_open("t2s.json");
@@ -316,6 +327,7 @@ class CSentenceTranslator {
     bool passive = false;  // される: 被 before a person's に-phrase
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
+    Piece conditional;         // たら: 如果 before the clause
   };
 
   const Token& T(std::size_t i) const {
@@ -346,9 +358,10 @@ class CSentenceTranslator {
   const LexiconEntry* Entry(std::size_t i) const { return lex_.Find(T(i).surface); }
   // The token that begins at UTF-8 offset b.
   std::size_t IndexAt(int b) const {
-    for (std::size_t i = 0; i < t_.size(); ++i)
-      if (t_[i].b == b) return i;
-    return t_.size();
+    // Tokens are in text order.
+    auto it =
+        std::lower_bound(t_.begin(), t_.end(), b, [](const Token& t, int at) { return t.b < at; });
+    return it != t_.end() && it->b == b ? static_cast<std::size_t>(it - t_.begin()) : t_.size();
   }
 
   // Chinese of a content word (tokens from..to); `copy` set when the source
@@ -376,6 +389,9 @@ class CSentenceTranslator {
   // that belong to it; removes them from args.
   Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
 
+  std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
+  bool question_ = false;               // the sentence so far ends in か
+
   CTranslator::Impl& impl_;
   const CLexicon& lex_;
   std::string_view text_;
@@ -383,6 +399,11 @@ class CSentenceTranslator {
 };
 
 bool CSentenceTranslator::IsCopula(std::size_t i) const {
+  // 責任ではない: MeCab reads this で as the particle.
+  if (Is(i, Kind::kCase) && T(i).surface == "で" &&
+      (SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+      (BaseIs(i + 2, "ない") || BaseIs(i + 2, "ある")))
+    return true;
   if (!Is(i, Kind::kAux)) return false;
   std::string_view b = T(i).base, s = T(i).surface;
   if (s == "で") {
@@ -480,7 +501,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       continue;
     }
     if (k == Kind::kPrenominal) {
-      np.push_back(WordOf(i));
+      Piece p = WordOf(i);
+      // この川 → 这条河: the noun's own measure word in place of 个.
+      const LexiconEntry* noun = lex_.Find(T(i + 1).surface);
+      if (noun && !noun->measure.empty() && p.zh.size() == 6 && p.zh.compare(3, 3, "个") == 0)
+        p.zh = p.zh.substr(0, 3) + noun->measure;
+      np.push_back(std::move(p));
       ++i;
       continue;
     }
@@ -517,7 +543,10 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
+      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+        np.push_back(Function(j, "点"));  // 三時 → 三点
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
         np.push_back(WordOf(j));
         ++j;
       }
@@ -540,6 +569,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.adverbial = e && e->adv;
       a.count = e && e->count;
       np.push_back(Word(i, i + n));
+      // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
+      if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
+        np.back().zh = "全部";
       i += n;
       if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix))
         break;
@@ -548,6 +580,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
+      if (a.count) {
+        ++i;  // 三つのファイル → 三个文件
+        a.count = false;
+        continue;
+      }
       bool times = next && next->time && before && before->time;  // 来週の月曜日
       if ((next && next->pos) || (before && before->node) || times) {
         ++i;  // 机の上 → 桌子上, 次の行 → 下一行
@@ -591,6 +628,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       if (b == "ない" || b == "ぬ" || b == "ん" || b == "ず") {
         pred.negative = true;
         negPiece = Function(j, "不");
+      } else if (t.ctype == "特殊・タ" && t.cform == "仮定形") {
+        pred.conditional = Function(j, "如果");  // 降ったら → 如果下雨
       } else if (t.ctype == "特殊・タ") {
         past = true;
         pastPiece = Function(j, "了");
@@ -612,10 +651,15 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    if (t.surface == "かも" && BaseIs(j + 1, "しれる") && Is(j + 2, Kind::kAux) &&
+        T(j + 2).base == "ない") {
+      pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可能"));  // 降るかもしれない
+      j += 3;
+      continue;
+    }
     if (t.kind == Kind::kVerbSuffix) {
       // される → 被; other voices (られる, せる) are left unmarked.
-      if ((t.base == "れる" || t.base == "られる") && j > 0 && T(j - 1).base == "する")
-        pred.passive = true;
+      if (t.base == "れる" || t.base == "られる") pred.passive = true;
       ++j;
       continue;
     }
@@ -653,6 +697,11 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       j += 2;
       continue;
     }
+    if (t.kind == Kind::kVerbAux && t.base == "すぎる") {
+      pred.prefix.insert(pred.prefix.begin(), Function(j, "太"));  // 大きすぎる → 太大
+      ++j;
+      continue;
+    }
     if (t.kind == Kind::kVerbAux && (t.base == "いる" || t.base == "しまう")) {
       ++j;
       continue;
@@ -675,7 +724,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   if (pred.can) {
     // できる → 可以; できない → 不能.
     for (Piece& p : pred.prefix)
-      if (p.zh == "可以" && pred.negative) p.zh = "不能";
+      if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "不能";
     if (pred.negative) negPiece = Piece{};
   }
   if (pred.negative && negPiece.b >= 0) {
@@ -733,6 +782,27 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     Piece p = WordOf(i);
     pred.entry = lex_.Find(t.base);
     if (!pred.entry) pred.entry = lex_.Find(t.surface);
+    if (!pred.entry && t.kind == Kind::kVerb) {
+      // 話せる → 能说: a potential verb through its plain form.
+      static const std::pair<std::string_view, std::string_view> kPotential[] = {
+          {"せる", "す"}, {"ける", "く"}, {"げる", "ぐ"}, {"てる", "つ"}, {"べる", "ぶ"},
+          {"める", "む"}, {"ねる", "ぬ"}, {"れる", "る"}, {"える", "う"}};
+      for (auto [ending, plain] : kPotential) {
+        std::string_view base = t.base;
+        if (base.size() <= ending.size() || base.substr(base.size() - ending.size()) != ending)
+          continue;
+        std::string candidate = std::string(base.substr(0, base.size() - ending.size()));
+        candidate += plain;
+        if (const LexiconEntry* e = lex_.Find(candidate); e && !e->chinese.empty()) {
+          pred.entry = e;
+          p.zh = e->chinese;
+          p.copy = false;
+          pred.can = true;
+          pred.prefix.push_back(Inserted("能"));
+          break;
+        }
+      }
+    }
     pred.adjective = t.kind == Kind::kAdj;
     std::size_t split = p.zh.find("…");
     if (split != std::string::npos) {
@@ -773,6 +843,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool hasPlace = false;
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
+  std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
   bool hasSubject = false;
   for (const Arg& a : args)
     if (a.role == Role::kSubject) hasSubject = true;
@@ -809,7 +880,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
-        postVerb = true;
+        if (e && e->path) {
+          prep.zh = "在";  // 公園を散歩する → 在公园散步
+          hasPlace = true;
+        } else {
+          postVerb = true;
+        }
         break;
       case Role::kDative:
         if (a.timeLike || a.adverbial) break;
@@ -846,6 +922,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         }
         break;
       case Role::kPlace:
+        if (a.adverbial) break;  // 無料で → 免费
         prep.zh = a.ride ? "坐" : a.tool ? "用" : "在";
         if (!a.ride && !a.tool) hasPlace = true;
         break;
@@ -884,6 +961,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
     }
     if (a.also) also = true;
+    bool adverb = a.role == Role::kFree && !a.np.empty() && a.np[0].b >= 0 &&
+                  T(IndexAt(a.np[0].b)).kind == Kind::kAdverb;
+    bool leading = (a.role == Role::kFree && !adverb) || a.role == Role::kTopic ||
+                   a.role == Role::kSubject || a.timeLike || a.adverbial;
+    if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
     if (postVerb && a.role != Role::kObject && a.role != Role::kSubject) {
@@ -924,9 +1006,23 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&
                 args.back().np.back().b >= 0 &&
                 T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
+  for (const Arg& a : args)
+    if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
   if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
       !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
     pred.prefix.push_back(Inserted("很"));
+  // ここに書いてください → 请在这里写: 请 goes before the first phrase of
+  // place or manner, after topics, times and clauses of time.
+  if (!pred.prefix.empty() && pred.prefix[0].zh == "请" && pleaseAt < pre.size()) {
+    pre.insert(pre.begin() + pleaseAt, pred.prefix[0]);
+    pred.prefix.erase(pred.prefix.begin());
+  }
+  std::size_t topics = 0;  // the leading topic and subject pieces of pre
+  for (const Arg& a : args) {
+    if (a.role != Role::kTopic && a.role != Role::kSubject) break;
+    topics += a.np.size();
+  }
+  lastPredicateStart_ = out.size() + std::min(topics, pre.size());
   out.insert(out.end(), pre.begin(), pre.end());
   if (also) out.push_back(Inserted("也"));
   out.insert(out.end(), pred.prefix.begin(), pred.prefix.end());
@@ -940,6 +1036,19 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), pred.coreAfter.begin(), pred.coreAfter.end());
     out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
     out.insert(out.end(), post.begin(), post.end());
+  }
+  // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
+  static const std::string_view kQuestionWords[] = {"什么",   "哪里", "谁",   "什么时候", "怎么",
+                                                    "为什么", "哪个", "多少", "几"};
+  auto asks = [&](const Pieces& pieces) {
+    for (const Piece& p : pieces)
+      for (std::string_view q : kQuestionWords)
+        if (p.zh == q) return true;
+    return false;
+  };
+  if (!pred.tail.empty() && pred.tail[0].zh == "吗") {
+    question_ = true;
+    if (asks(pre) || asks(post) || asks(pred.complement)) pred.tail.erase(pred.tail.begin());
   }
   out.insert(out.end(), pred.tail.begin(), pred.tail.end());
   args.clear();
@@ -958,12 +1067,12 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"と", Role::kWith},        {"から", Role::kFrom},       {"まで", Role::kUntil},
       {"へ", Role::kToward},      {"より", Role::kThan},       {"について", Role::kAbout},
       {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
-      {"として", Role::kAs},      {"に対して", Role::kDative},
+      {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
   auto it = roles.find(p);
   if (it != roles.end()) {
     a.role = it->second;
-    a.also = p == "も";
+    a.also = p == "も" || p == "でも";
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
     a.np.insert(a.np.begin(), Function(j, "只"));
@@ -1026,15 +1135,34 @@ Pieces CSentenceTranslator::Run() {
       }
       a.np.push_back(WordOf(i));
       // 本当ですか。→ 真的吗？
-      if (k == Kind::kPeriod && !out.empty() && out.back().zh == "吗" && a.np.size() == 1 &&
-          a.np[0].zh == "。")
+      if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。")
         a.np[0].zh = "？";
+      if (k == Kind::kPeriod) question_ = false;
       args.push_back(std::move(a));
       if (k == Kind::kPeriod) {
         FlushArgs(args, out);
         clauseStart = out.size();
       }
       ++i;
+      continue;
+    }
+    if (!modifier.empty() && t.surface == "必要" &&
+        (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+        BaseIs(i + 2, "ある")) {
+      // 調べる必要がある → 需要检查
+      modifier.pop_back();  // its 的
+      Predicate pred;
+      pred.prefix.push_back(Span(i, i + 3, "需要"));
+      std::size_t c = Auxiliaries(i + 3, pred);
+      for (Piece& p : pred.prefix)
+        if (p.zh == "没" || p.zh == "不") p.zh = "不";
+      Pieces clause;
+      EmitClause(args, pred, clause);
+      endClause(clause);
+      out.insert(out.end(), modifier.begin(), modifier.end());
+      modifier.clear();
+      i = c;
+      clauseStart = out.size();
       continue;
     }
     bool nominal = !modifier.empty() && (k == Kind::kDependent || IsNounKind(k)) &&
@@ -1048,8 +1176,36 @@ Pieces CSentenceTranslator::Run() {
         modifier.pop_back();  // its 的
         j = i + 1;
         if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
+            BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) {
+          // 読んだことがある → 曾经读; ことがない → 从来没有
+          Predicate pred;
+          pred.exists = true;
+          std::size_t c = Auxiliaries(j + 2, pred);
+          bool never = pred.negative;
+          pred.prefix.clear();
+          pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
+          Pieces clause;
+          EmitClause(args, pred, clause);
+          endClause(clause);
+          std::size_t tail = out.size();
+          out.insert(out.end(), modifier.begin(), modifier.end());
+          // 吗 of the question goes after the clause
+          for (std::size_t k = 0; k < tail; ++k) {
+            if (out[k].zh == "吗" && k + 1 == tail) {
+              Piece q = out[k];
+              out.erase(out.begin() + k);
+              out.push_back(q);
+              break;
+            }
+          }
+          modifier.clear();
+          i = c;
+          clauseStart = out.size();
+          continue;
+        }
+        if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
             BaseIs(j + 1, "できる")) {
-          // 弾くことができる → 能弹
+          // 弾くことができる → 可以弹
           Predicate pred;
           pred.can = true;
           pred.prefix.push_back(Span(i, j + 2, "可以"));
@@ -1090,6 +1246,11 @@ Pieces CSentenceTranslator::Run() {
           ++c;
         }
         Piece copula{"是", T(j).b, copE};
+        if (Is(c, Kind::kAdj) && T(c).base == "ない") {
+          pred.negative = true;  // ではない with ない read as an adjective
+          pred.prefix.push_back(Function(c, "不"));
+          ++c;
+        }
         c = Auxiliaries(c, pred);
         if (pred.negative) {
           // ではない → 不是: the negation is the copula's.
@@ -1111,9 +1272,19 @@ Pieces CSentenceTranslator::Run() {
         i = c;
         continue;
       }
+      if (SurfaceIs(j, "という") && StartsNounPhrase(j + 1)) {
+        // config というファイル → 名为 config 的文件
+        modifier.clear();
+        modifier.push_back(Function(j, "名为"));
+        modifier.insert(modifier.end(), a.np.begin(), a.np.end());
+        modifier.push_back(Inserted("的"));
+        i = j + 1;
+        continue;
+      }
       j = Particle(j, a);
       std::size_t head = j >= 2 ? j - 2 : 0;  // the noun before を
-      bool verbalHead = Is(head, Kind::kSahenNoun) || (a.np.size() == 1 && a.np[0].copy);
+      bool verbalHead = (Is(head, Kind::kSahenNoun) && !(Entry(head) && Entry(head)->thing)) ||
+                        (a.np.size() == 1 && a.np[0].copy);
       if (a.role == Role::kObject && Is(j, Kind::kVerb) && T(j).base == "する" && verbalHead &&
           (a.np.size() == 1 || (a.np.size() >= 3 && Is(head - 1, Kind::kGenitive)))) {
         // 勉強をする → 学习: the noun is the verb; 部屋の掃除をする → 打扫房间.
@@ -1156,8 +1327,33 @@ Pieces CSentenceTranslator::Run() {
       }
       // A clause ends here.
       Pieces clause;
-      EmitClause(args, pred, clause);
+      if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
+          (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
+        // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
+        std::vector<Arg> speaker;
+        for (std::size_t k = 0; k < args.size() && args[k].role == Role::kTopic && args[k].person;
+             ++k)
+          speaker.push_back(args[k]);
+        args.erase(args.begin(), args.begin() + speaker.size());
+        Predicate saying;
+        std::size_t after = ParsePredicate(j + 1, saying);
+        EmitClause(speaker, saying, clause);
+        EmitClause(args, pred, clause);
+        j = after;
+      } else {
+        EmitClause(args, pred, clause);
+      }
+      std::size_t predicateStart = out.size() + lastPredicateStart_;
       endClause(clause);
+      if (pred.conditional.b >= 0) {
+        out.insert(out.begin() + std::min(clauseStart, out.size()), pred.conditional);
+        if (Is(j, Kind::kComma)) {
+          out.push_back(Inserted("，"));
+          ++j;
+        } else {
+          out.push_back(Inserted("，"));
+        }
+      }
       if (Is(j, Kind::kConjParticle)) {
         std::string_view c = T(j).surface;
         std::size_t at = std::min(clauseStart, out.size());
@@ -1170,9 +1366,20 @@ Pieces CSentenceTranslator::Run() {
         } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
           out.push_back(Function(j, "，但"));
         } else if (c == "ながら") {
-          out.push_back(Function(j, "，一边"));
+          // 聞きながら → 一边听…一边, after the clause's subject
+          out.insert(out.begin() + std::min(predicateStart, out.size()), Inserted("一边"));
+          out.push_back(Function(j, "一边"));
         } else if (c == "し") {
           out.push_back(Function(j, "，"));
+        } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "から")) {
+          out.push_back(Span(j, j + 2, "之后"));  // 保存してから → 保存之后，
+          ++j;
+          if (Is(j + 1, Kind::kComma)) {
+            out.push_back(WordOf(j + 1));
+            ++j;
+          } else {
+            out.push_back(Inserted("，"));
+          }
         } else if (c == "て" || c == "で") {
           if (!Is(j + 1, Kind::kComma)) out.push_back(Function(j, "，"));
         }
@@ -1224,6 +1431,11 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
         t.b = static_cast<int>(n->surface - lattice->sentence());
         t.e = t.b + n->length;
         if (t.b < 0 || t.e > static_cast<int>(sentence.size())) continue;
+        auto boundary = [&](int at) {
+          return at == static_cast<int>(sentence.size()) ||
+                 (static_cast<unsigned char>(sentence[at]) & 0xC0) != 0x80;
+        };
+        if (!boundary(t.b) || !boundary(t.e)) continue;
         t.surface = std::string_view(text.utf8).substr(t.b, n->length);
         // Feature strings live in the dictionary, which outlives the lattice.
         std::vector<std::string_view> f = SplitFeature(n->feature);

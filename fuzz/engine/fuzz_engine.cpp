@@ -2,7 +2,7 @@
 // picks the output block size (1..256, or the usual 2 × length but at least
 // 1024); the rest, up to its first zero byte, is the source. Checks what the
 // system relies on: a zero-terminated output inside the block, no lead byte
-// without its trail, and units inside both texts.
+// without its trail, and units in source order inside both texts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (i < length) i += static_cast<unsigned char>(out[i]) >= 0x80 ? 2 : 1;
   if (i != length) __builtin_trap();
   if (!units) __builtin_trap();
-  int n = 0;
+  int n = 0, lastEnd = 0;
   for (unit* u = units; u->src_offset != -1; ++u, ++n) {
+    // In source order, each source stretch once.
+    if (u->src_offset < lastEnd) __builtin_trap();
+    lastEnd = u->src_offset + u->src_length;
     if (n > 255 || u->src_offset < 0 || u->src_length <= 0 ||
         u->src_offset + u->src_length > static_cast<int>(source.size()) || u->dst_offset < 0 ||
         u->dst_length <= 0 || u->dst_offset + u->dst_length > static_cast<int>(length) ||

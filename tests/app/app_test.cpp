@@ -328,6 +328,11 @@ void AppTest::freshRunChecks() {
   QVERIFY(!main.Action(kModeParagraph)->isChecked());
   QVERIFY(!main.Action(kUseTransMem)->isChecked());
   QCOMPARE(main.useTransMem, 0);
+  // ASCII is the current input method; the others are unchecked.
+  QVERIFY(main.Action(kInputAscii)->isChecked());
+  for (int id : {kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma}) {
+    QVERIFY(!main.Action(id)->isChecked());
+  }
   // The construction switched the translation memory off.
   QCOMPARE(useTmCalls, std::vector<int>({0}));
 }

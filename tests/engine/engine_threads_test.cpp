@@ -2,6 +2,7 @@
 // while the translation-memory switch is flipped, and every call must give
 // the translation that a lone call gives, with its own unit list.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <string>
@@ -21,6 +22,9 @@ TEST(EngineThreads, TwentyFourThreadsGiveTheSameTranslations) {
       "",
       "ls コマンドはディレクトリの内容を表示する。",
   };
+  // No translation memory of the user's may answer these sentences.
+  setenv("XDG_DATA_HOME", "/nonexistent/tavo-engine-test", 1);
+  setenv("TAVO_MACHINE_SETTINGS", "/nonexistent/tavo-engine-test.ini", 1);
   std::vector<std::string> sources, expected;
   for (const char* j : japanese) {
     sources.push_back(engine_test::Internal(j));
@@ -60,6 +64,8 @@ TEST(EngineThreads, TwentyFourThreadsGiveTheSameTranslations) {
   tavo_use_tm(0);
   EXPECT_EQ(calls.load(), 24 * 40);
   EXPECT_EQ(wrong.load(), 0);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("TAVO_MACHINE_SETTINGS");
 }
 
 }  // namespace

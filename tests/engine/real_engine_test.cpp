@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/real/kjdd_codec.h"
+#include "engine/real/lexicon.h"
 #include "engine/real/translation_memory.h"
 #include "tests/engine/engine_test_support.h"
 
@@ -62,6 +63,7 @@ TEST(EngineCodec, WritesGbkOnlyWhereItsTrailByteIsHigh) {
       {"這", true, "\xCA\x73"},  // GBK DF 40 would read as Japanese: its JIS code (39, 71)
       {"說", false, ""},         // GBK D5 66 only, no JIS code: cannot be written
       {"A1", true, "A1"},
+      {"ア", true, "\xA5\x45"},  // kana: Japanese codes (5, 2), though GBK has them too
   };
   for (const Case& c : cases) {
     std::string out = "x";
@@ -72,6 +74,54 @@ TEST(EngineCodec, WritesGbkOnlyWhereItsTrailByteIsHigh) {
   std::string out;
   ASSERT_TRUE(Encode("日本語の文章を中文に翻訳する这個", out));
   EXPECT_EQ(Decode(out).utf8, "日本語の文章を中文に翻訳する这個");
+}
+
+// ---- lexicon -------------------------------------------------------------
+
+TEST(EngineLexicon, ParsesEntriesFlagsAndMeasureWords) {
+  tavo_engine::CLexicon lex(
+      "# comment\n"
+      "行く\t去\tafter\n"
+      "は\t-\n"
+      "川\t河\t\t条\n"
+      "川\t江\tpos\n"  // listed again: first Chinese, flags of both
+      "broken line without tab\n"
+      "\t空\n"
+      "会う\t跟…见面\r\n");
+  ASSERT_NE(lex.Find("行く"), nullptr);
+  EXPECT_EQ(lex.Find("行く")->chinese, "去");
+  EXPECT_TRUE(lex.Find("行く")->after);
+  ASSERT_NE(lex.Find("は"), nullptr);
+  EXPECT_EQ(lex.Find("は")->chinese, "");
+  ASSERT_NE(lex.Find("川"), nullptr);
+  EXPECT_EQ(lex.Find("川")->chinese, "河");
+  EXPECT_EQ(lex.Find("川")->measure, "条");
+  EXPECT_TRUE(lex.Find("川")->pos);
+  EXPECT_EQ(lex.Find("broken line without tab"), nullptr);
+  ASSERT_NE(lex.Find("会う"), nullptr);
+  EXPECT_EQ(lex.Find("会う")->chinese, "跟…见面");  // CR LF line ends
+}
+
+TEST(EngineLexicon, EveryBuiltInTranslationCanBeWritten) {
+  // Each Chinese of lexicon.tsv fits the internal code, so no entry falls
+  // back to the source's Japanese.
+  std::string text = tavo_engine::kLexiconText;
+  std::size_t start = 0;
+  int lines = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    std::string chinese = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+    std::string out;
+    EXPECT_TRUE(chinese == "-" || Encode(chinese, out)) << line;
+    ++lines;
+  }
+  EXPECT_GT(lines, 500);
 }
 
 // ---- translation ---------------------------------------------------------
@@ -93,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // false friends and pronouns from the lexicon
         TranslationCase{"手紙", "信"}, TranslationCase{"大丈夫です。", "没问题。"},
+        TranslationCase{"彼に本を貸した。", "把书借给了他。"},
         // object を verb → verb object, tense after the verb
         TranslationCase{"彼は新聞を読んだ。", "他看了报纸。"},
         // サ-verbs and negation before the verb
@@ -119,9 +170,23 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"行きましょう。", "去吧。"},
         // a clause with から/ので: 因为 …，所以
         TranslationCase{"雨が降っているので、家にいます。", "因为在下雨，所以在家。"},
+        // ではない read with the particle で; conditional たら; passive with its agent
+        TranslationCase{"それは私の責任ではない。", "那不是我的责任。"},
+        TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
+        TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
+        TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
+        // と思う and と言う open their clause; かもしれない; という; a count before its noun
+        TranslationCase{"明日は雨が降ると思います。", "认为明天下雨。"},
+        TranslationCase{"彼は来ないと言った。", "他说了不来。"},
+        TranslationCase{"雨が降るかもしれない。", "可能下雨。"},
+        TranslationCase{"config というファイルを作成する。", "创建名为config的文件。"},
+        TranslationCase{"三つのファイルを削除した。", "删除了三个文件。"},
+        // a question: 吗, or the question word alone
+        TranslationCase{"大丈夫ですか。", "没问题吗？"},
+        TranslationCase{"何を食べたいですか。", "想吃什么？"},
         // unknown katakana and Latin letters stay as they are
         TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
-        TranslationCase{"ls コマンド", "ls 命令"}));
+        TranslationCase{"ls コマンド", "ls 命令"}, TranslationCase{"Done. Next.", "Done. Next."}));
 
 // The units of a translation: in source order, inside both texts, on
 // character boundaries, and each source stretch once.
@@ -142,7 +207,9 @@ void ExpectSoundUnits(const std::string& source, const engine_test::Result& r) {
     EXPECT_TRUE(boundary(r.text, u.dst_offset) && boundary(r.text, u.dst_offset + u.dst_length));
     EXPECT_GE(u.dst2_length, 0);
     EXPECT_LE(u.dst2_offset + u.dst2_length, static_cast<int>(r.text.size()));
-    if (u.dst2_length == 0) EXPECT_EQ(u.dst2_offset, 0);
+    if (u.dst2_length == 0) {
+      EXPECT_EQ(u.dst2_offset, 0);
+    }
     lastEnd = u.src_offset + u.src_length;
   }
   EXPECT_LE(r.units.size(), 255u);
@@ -247,6 +314,17 @@ TEST(EngineRobustness, AlwaysTerminatedWithinTheBlockWithSoundUnits) {
   }
 }
 
+TEST(EngineUnits, AtMost255UnitsTheFirstInSourceOrder) {
+  // A line's records hold 255 units; a line of 500 words keeps the first 255.
+  std::string source;
+  for (int i = 0; i < 500; ++i) source += "a ";
+  engine_test::Result r = Translate(source);
+  ASSERT_EQ(r.units.size(), 255u);
+  ExpectSoundUnits(source, r);
+  EXPECT_EQ(r.units[0].src_offset, 0);
+  EXPECT_EQ(r.units[254].src_offset, 2 * 254);
+}
+
 // ---- paragraph mode ------------------------------------------------------
 
 TEST(EngineParagraph, SplitsAtLineBreaksAndSentenceEndsKeepingCrLf) {
@@ -326,6 +404,13 @@ TEST(EngineMemory, AnswersFromTheMemoryOnlyWhenSwitchedOn) {
   EXPECT_EQ(r.units[0].src_length, static_cast<int>(source.size()));
   EXPECT_EQ(r.units[0].dst_length, static_cast<int>(r.text.size()));
   EXPECT_NE(messages.find("b.tmx"), std::string::npos) << messages;
+  // A line of two sentences: each is looked up on its own.
+  std::string first = Internal("これは本です。");
+  engine_test::Result two = Translate(first + source);
+  EXPECT_EQ(Utf8(two.text), "这是书。我是猫。");
+  ASSERT_FALSE(two.units.empty());
+  EXPECT_EQ(two.units.back().src_offset, static_cast<int>(first.size()));
+  EXPECT_EQ(two.units.back().src_length, static_cast<int>(source.size()));
 
   tavo_use_tm(0);
   EXPECT_EQ(Utf8(Translate(source).text), without);
