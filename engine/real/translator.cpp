@@ -328,6 +328,7 @@ class CSentenceTranslator {
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
     Piece conditional;         // たら: 如果 before the clause
+    bool bare = true;          // an adjective that ends its clause: 很
   };
 
   const Token& T(std::size_t i) const {
@@ -535,8 +536,6 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     if (k == Kind::kNumber) {
       std::size_t j = i;
       while (Is(j, Kind::kNumber)) ++j;
-      std::size_t n = Compound(i);
-      if (n > j - i) j = i + n;
       np.push_back(Word(i, j));
       if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
         np.back().zh.clear();
@@ -804,6 +803,10 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       }
     }
     pred.adjective = t.kind == Kind::kAdj;
+    // 詳しくは: an adjective that does not end its clause takes no 很.
+    pred.bare = t.kind == Kind::kAdj &&
+                (t.cform == "基本形" || Is(i + 1, Kind::kAux) || Is(i + 1, Kind::kPeriod) ||
+                 Is(i + 1, Kind::kFinal) || i + 1 >= t_.size());
     std::size_t split = p.zh.find("…");
     if (split != std::string::npos) {
       pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
@@ -844,6 +847,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  bool agentNamed = false, hasObject = false;
+  for (const Arg& a : args) {
+    if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
+    if (a.role == Role::kObject) hasObject = true;
+  }
   bool hasSubject = false;
   for (const Arg& a : args)
     if (a.role == Role::kSubject) hasSubject = true;
@@ -877,6 +885,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kSubject:
         if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
           postVerb = true;
+        // ディレクトリが使われる → 使用目录: a passive without its agent.
+        if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
@@ -1008,8 +1018,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
   for (const Arg& a : args)
     if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
-  if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
-      !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
+  if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
+      !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
+      pred.core[0].zh.size() <= 6)
     pred.prefix.push_back(Inserted("很"));
   // ここに書いてください → 请在这里写: 请 goes before the first phrase of
   // place or manner, after topics, times and clauses of time.
@@ -1146,13 +1157,17 @@ Pieces CSentenceTranslator::Run() {
       ++i;
       continue;
     }
-    if (!modifier.empty() && t.surface == "必要" &&
-        (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
-        BaseIs(i + 2, "ある")) {
-      // 調べる必要がある → 需要检查
+    bool better = (t.surface == "ほう" || t.surface == "方") && SurfaceIs(i + 1, "が") &&
+                  (BaseIs(i + 2, "いい") || BaseIs(i + 2, "よい"));
+    if (!modifier.empty() &&
+        ((t.surface == "必要" &&
+          (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+          BaseIs(i + 2, "ある")) ||
+         better)) {
+      // 調べる必要がある → 需要检查; 寝たほうがいい → 最好睡觉
       modifier.pop_back();  // its 的
       Predicate pred;
-      pred.prefix.push_back(Span(i, i + 3, "需要"));
+      pred.prefix.push_back(Span(i, i + 3, better ? "最好" : "需要"));
       std::size_t c = Auxiliaries(i + 3, pred);
       for (Piece& p : pred.prefix)
         if (p.zh == "没" || p.zh == "不") p.zh = "不";
@@ -1175,13 +1190,14 @@ Pieces CSentenceTranslator::Run() {
         // 読むこと → 读: the clause itself is the noun phrase.
         modifier.pop_back();  // its 的
         j = i + 1;
+        bool noneAdj = BaseIs(j + 1, "ない") && Is(j + 1, Kind::kAdj);
         if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
-            BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) {
+            ((BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) || noneAdj)) {
           // 読んだことがある → 曾经读; ことがない → 从来没有
           Predicate pred;
           pred.exists = true;
           std::size_t c = Auxiliaries(j + 2, pred);
-          bool never = pred.negative;
+          bool never = pred.negative || noneAdj;
           pred.prefix.clear();
           pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
           Pieces clause;
@@ -1236,8 +1252,9 @@ Pieces CSentenceTranslator::Run() {
       if (IsCopula(j)) {
         Predicate pred;
         pred.copula = true;
-        bool adjectival = a.np.size() == 1 && (Is(i, Kind::kAdjNoun) || Is(i, Kind::kSahenNoun) ||
-                                               (Entry(i) && Entry(i)->obj));
+        bool adjectival =
+            a.np.size() == 1 &&
+            (Is(i, Kind::kAdjNoun) || (Entry(i) && Entry(i)->obj) || (Entry(i) && Entry(i)->state));
         pred.entry = adjectival ? Entry(i) : nullptr;
         std::size_t c = j + 1;
         int copE = T(j).e;

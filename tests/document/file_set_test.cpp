@@ -6,7 +6,6 @@
 
 #include "coding/code_tables.h"
 #include "document/file_set_names.h"
-#include "platform/machine_settings.h"
 #include "tests/document/document_fixture.h"
 
 namespace {
@@ -201,8 +200,7 @@ TEST_F(FileSetTest, OpeningWithoutCompanionsThenStoring) {
 }
 
 TEST_F(FileSetTest, MainFileInFileCodingCompanionsInTheInternalCode) {
-  platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
-  theCodeTables.LoadCodeTables();
+  tavo_test::LoadTablesFrom(TAVO_TEST_DATA_DIR);
   ASSERT_EQ(theCodeTables.loaded, 1);
   fileCoding = 6;
   CTavoDoc doc;
@@ -214,8 +212,7 @@ TEST_F(FileSetTest, MainFileInFileCodingCompanionsInTheInternalCode) {
                                            "a\0b\0\r\0\n\0",
                                            10));
   EXPECT_EQ(dir.Read("u.chn"), "cd\r\n");
-  theCodeTables.Unload();
-  platform::ClearMachineSettingOverrides();
+  tavo_test::UnloadTables();
 }
 
 TEST_F(FileSetTest, CompanionNamedLikeTheMainFileIsNeverWritten) {
