@@ -479,6 +479,11 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     // 書く → 书, 取り消し → 取消.
     if (to == from + 1 && (t.kind == Kind::kVerb || t.kind == Kind::kAdj) && t.base != "*")
       stem = t.base;
+    // 組み込む → 组入: 込む, which GBK lacks, is 入 at the end of a verb.
+    constexpr std::string_view kKomu = "込む";
+    if (to == from + 1 && t.kind == Kind::kVerb && stem.size() > kKomu.size() &&
+        std::string_view(stem).substr(stem.size() - kKomu.size()) == kKomu)
+      stem = stem.substr(0, stem.size() - kKomu.size()) + "入";
     stem = WithoutHiragana(stem);
     if (!stem.empty()) {
       p.zh = impl_.Simplify(stem);
