@@ -655,11 +655,15 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
-    if (t.surface == "かも" && BaseIs(j + 1, "しれる") && Is(j + 2, Kind::kAux) &&
-        T(j + 2).base == "ない") {
-      pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可能"));  // 降るかもしれない
-      j += 3;
-      continue;
+    if (t.surface == "かも" && BaseIs(j + 1, "しれる")) {
+      // 降るかもしれない, かもしれません → 可能下雨
+      std::size_t k = j + 2;
+      if (Is(k, Kind::kAux) && T(k).base == "ます") ++k;
+      if (Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, k + 1, "可能"));
+        j = k + 1;
+        continue;
+      }
     }
     if (t.kind == Kind::kVerbSuffix) {
       // される → 被; other voices (られる, せる) are left unmarked.
@@ -1148,6 +1152,13 @@ Pieces CSentenceTranslator::Run() {
         a.np = std::move(modifier);
         modifier.clear();
         a.np.pop_back();  // its 的
+      }
+      // が, で read as conjunctions (a line that begins with a particle):
+      // no Chinese word unless the lexicon has one.
+      if (k == Kind::kConjunction && !Entry(i) && AllChars(t.surface, IsHiragana)) {
+        args.push_back(std::move(a));
+        ++i;
+        continue;
       }
       a.np.push_back(WordOf(i));
       // 本当ですか。→ 真的吗？
