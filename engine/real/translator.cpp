@@ -328,6 +328,7 @@ class CSentenceTranslator {
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
     Piece conditional;         // たら: 如果 before the clause
+    bool bare = true;          // an adjective that ends its clause: 很
   };
 
   const Token& T(std::size_t i) const {
@@ -478,6 +479,11 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     // 書く → 书, 取り消し → 取消.
     if (to == from + 1 && (t.kind == Kind::kVerb || t.kind == Kind::kAdj) && t.base != "*")
       stem = t.base;
+    // 組み込む → 组入: 込む, which GBK lacks, is 入 at the end of a verb.
+    constexpr std::string_view kKomu = "込む";
+    if (to == from + 1 && t.kind == Kind::kVerb && stem.size() > kKomu.size() &&
+        std::string_view(stem).substr(stem.size() - kKomu.size()) == kKomu)
+      stem = stem.substr(0, stem.size() - kKomu.size()) + "入";
     stem = WithoutHiragana(stem);
     if (!stem.empty()) {
       p.zh = impl_.Simplify(stem);
@@ -535,8 +541,6 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     if (k == Kind::kNumber) {
       std::size_t j = i;
       while (Is(j, Kind::kNumber)) ++j;
-      std::size_t n = Compound(i);
-      if (n > j - i) j = i + n;
       np.push_back(Word(i, j));
       if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
         np.back().zh.clear();
@@ -651,11 +655,15 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
-    if (t.surface == "かも" && BaseIs(j + 1, "しれる") && Is(j + 2, Kind::kAux) &&
-        T(j + 2).base == "ない") {
-      pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可能"));  // 降るかもしれない
-      j += 3;
-      continue;
+    if (t.surface == "かも" && BaseIs(j + 1, "しれる")) {
+      // 降るかもしれない, かもしれません → 可能下雨
+      std::size_t k = j + 2;
+      if (Is(k, Kind::kAux) && T(k).base == "ます") ++k;
+      if (Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, k + 1, "可能"));
+        j = k + 1;
+        continue;
+      }
     }
     if (t.kind == Kind::kVerbSuffix) {
       // される → 被; other voices (られる, せる) are left unmarked.
@@ -804,6 +812,10 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       }
     }
     pred.adjective = t.kind == Kind::kAdj;
+    // 詳しくは: an adjective that does not end its clause takes no 很.
+    pred.bare = t.kind == Kind::kAdj &&
+                (t.cform == "基本形" || Is(i + 1, Kind::kAux) || Is(i + 1, Kind::kPeriod) ||
+                 Is(i + 1, Kind::kFinal) || i + 1 >= t_.size());
     std::size_t split = p.zh.find("…");
     if (split != std::string::npos) {
       pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
@@ -844,6 +856,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  bool agentNamed = false, hasObject = false;
+  for (const Arg& a : args) {
+    if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
+    if (a.role == Role::kObject) hasObject = true;
+  }
   bool hasSubject = false;
   for (const Arg& a : args)
     if (a.role == Role::kSubject) hasSubject = true;
@@ -877,6 +894,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kSubject:
         if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
           postVerb = true;
+        // ディレクトリが使われる → 使用目录: a passive without its agent.
+        if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
@@ -1008,8 +1027,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
   for (const Arg& a : args)
     if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
-  if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
-      !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
+  if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
+      !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
+      pred.core[0].zh.size() <= 6)
     pred.prefix.push_back(Inserted("很"));
   // ここに書いてください → 请在这里写: 请 goes before the first phrase of
   // place or manner, after topics, times and clauses of time.
@@ -1133,6 +1153,13 @@ Pieces CSentenceTranslator::Run() {
         modifier.clear();
         a.np.pop_back();  // its 的
       }
+      // が, で read as conjunctions (a line that begins with a particle):
+      // no Chinese word unless the lexicon has one.
+      if (k == Kind::kConjunction && !Entry(i) && AllChars(t.surface, IsHiragana)) {
+        args.push_back(std::move(a));
+        ++i;
+        continue;
+      }
       a.np.push_back(WordOf(i));
       // 本当ですか。→ 真的吗？
       if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。")
@@ -1146,13 +1173,17 @@ Pieces CSentenceTranslator::Run() {
       ++i;
       continue;
     }
-    if (!modifier.empty() && t.surface == "必要" &&
-        (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
-        BaseIs(i + 2, "ある")) {
-      // 調べる必要がある → 需要检查
+    bool better = (t.surface == "ほう" || t.surface == "方") && SurfaceIs(i + 1, "が") &&
+                  (BaseIs(i + 2, "いい") || BaseIs(i + 2, "よい"));
+    if (!modifier.empty() &&
+        ((t.surface == "必要" &&
+          (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+          BaseIs(i + 2, "ある")) ||
+         better)) {
+      // 調べる必要がある → 需要检查; 寝たほうがいい → 最好睡觉
       modifier.pop_back();  // its 的
       Predicate pred;
-      pred.prefix.push_back(Span(i, i + 3, "需要"));
+      pred.prefix.push_back(Span(i, i + 3, better ? "最好" : "需要"));
       std::size_t c = Auxiliaries(i + 3, pred);
       for (Piece& p : pred.prefix)
         if (p.zh == "没" || p.zh == "不") p.zh = "不";
@@ -1175,13 +1206,14 @@ Pieces CSentenceTranslator::Run() {
         // 読むこと → 读: the clause itself is the noun phrase.
         modifier.pop_back();  // its 的
         j = i + 1;
+        bool noneAdj = BaseIs(j + 1, "ない") && Is(j + 1, Kind::kAdj);
         if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
-            BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) {
+            ((BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) || noneAdj)) {
           // 読んだことがある → 曾经读; ことがない → 从来没有
           Predicate pred;
           pred.exists = true;
           std::size_t c = Auxiliaries(j + 2, pred);
-          bool never = pred.negative;
+          bool never = pred.negative || noneAdj;
           pred.prefix.clear();
           pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
           Pieces clause;
@@ -1236,8 +1268,9 @@ Pieces CSentenceTranslator::Run() {
       if (IsCopula(j)) {
         Predicate pred;
         pred.copula = true;
-        bool adjectival = a.np.size() == 1 && (Is(i, Kind::kAdjNoun) || Is(i, Kind::kSahenNoun) ||
-                                               (Entry(i) && Entry(i)->obj));
+        bool adjectival =
+            a.np.size() == 1 &&
+            (Is(i, Kind::kAdjNoun) || (Entry(i) && Entry(i)->obj) || (Entry(i) && Entry(i)->state));
         pred.entry = adjectival ? Entry(i) : nullptr;
         std::size_t c = j + 1;
         int copE = T(j).e;

@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"雨が降るかもしれない。", "可能下雨。"},
         TranslationCase{"config というファイルを作成する。", "创建名为config的文件。"},
         TranslationCase{"三つのファイルを削除した。", "删除了三个文件。"},
+        // ことがない; a サ変 noun after は…です is 是 unless it names a state
+        TranslationCase{"この映画を見たことがない。", "从来没有看这部电影。"},
+        TranslationCase{"私の趣味は読書です。", "我的爱好是读书。"},
         // a question: 吗, or the question word alone
         TranslationCase{"大丈夫ですか。", "没问题吗？"},
         TranslationCase{"何を食べたいですか。", "想吃什么？"},
