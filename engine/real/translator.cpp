@@ -1160,6 +1160,17 @@ Pieces CSentenceTranslator::Run() {
         ++i;
         continue;
       }
+      // もう一度 → 再一次: an adverb and what follows, when the lexicon
+      // knows them as one.
+      std::size_t words = 1;
+      for (std::size_t n = 3; k == Kind::kAdverb && n >= 2 && words == 1; --n)
+        if (i + n <= t_.size() && lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b))) words = n;
+      if (words > 1) {
+        a.np.push_back(Word(i, i + words));
+        args.push_back(std::move(a));
+        i += words;
+        continue;
+      }
       a.np.push_back(WordOf(i));
       // 本当ですか。→ 真的吗？
       if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。")
@@ -1360,8 +1371,29 @@ Pieces CSentenceTranslator::Run() {
       }
       // A clause ends here.
       Pieces clause;
-      if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
-          (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
+      if (SurfaceIs(j, "に") && Is(j + 1, Kind::kVerb) &&
+          (BaseIs(j + 1, "行く") || BaseIs(j + 1, "来る")) && T(i).cform == "連用形") {
+        // 映画を見に行く → 去看电影: the movement first, then its purpose.
+        std::vector<Arg> outer;
+        while (!args.empty() &&
+               (args.front().role == Role::kTopic || args.front().role == Role::kSubject ||
+                args.front().timeLike || args.front().role == Role::kFree)) {
+          outer.push_back(std::move(args.front()));
+          args.erase(args.begin());
+        }
+        Predicate going;
+        std::size_t after = ParsePredicate(j + 1, going);
+        Pieces tail = going.tail;
+        going.tail.clear();
+        for (const Piece& p : tail)
+          if (p.zh == "吗") question_ = true;
+        pred.suffix.clear();
+        EmitClause(outer, going, clause);
+        EmitClause(args, pred, clause);
+        clause.insert(clause.end(), tail.begin(), tail.end());
+        j = after;
+      } else if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
+                 (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
         // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
         std::vector<Arg> speaker;
         for (std::size_t k = 0; k < args.size() && args[k].role == Role::kTopic && args[k].person;
