@@ -101,6 +101,7 @@ struct Arg {
   bool adverbial = false;    // 一緒に: no preposition
   bool topicMarked = false;  // には, では: a second particle は
   bool count = false;        // 三つ: a number of things, not a time
+  bool adjectival = false;   // 有効に: an adjectival noun alone
 };
 
 bool IsKatakana(char32_t c) {
@@ -572,6 +573,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.tool = e && e->tool;
       a.adverbial = e && e->adv;
       a.count = e && e->count;
+      a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
       np.push_back(Word(i, i + n));
       // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
@@ -822,6 +824,14 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       p.zh.resize(split);
     }
     if (t.kind == Kind::kVerbAux || t.kind == Kind::kAdjAux) p.zh.clear(), p.copy = false;
+    if (t.kind == Kind::kAdj && Is(j, Kind::kVerb) && T(j).base == "なる" && !p.copy) {
+      // 高くなる → 变高
+      p.zh = "变" + p.zh;
+      p.e = T(j).e;
+      pred.adjective = false;
+      pred.entry = nullptr;
+      ++j;
+    }
     pred.core.push_back(std::move(p));
   }
   j = Auxiliaries(j, pred);
@@ -907,7 +917,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         }
         break;
       case Role::kDative:
-        if (a.timeLike || a.adverbial) break;
+        if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "なる") {
+          pred.core[0].zh = "变得";  // 有効になる → 变得有效
+          postVerb = true;
+          break;
+        }
+        if (a.timeLike || a.adverbial || (e && e->bare)) break;
         if (split) {
           between = a.np;
           continue;
