@@ -1,8 +1,12 @@
 // The file set of a document: names, load and store order, missing
 // companions, the map's byte layout, and replacing files as a whole.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "coding/code_tables.h"
 #include "document/file_set_names.h"
@@ -288,6 +292,44 @@ TEST_F(FileSetTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
   struct stat status;
   ASSERT_EQ(stat(dir.File("real.jpn").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileSetTest, NewFilesTakeTheUmaskWhichAStoreLeavesAlone) {
+  const mode_t saved = umask(027);
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "a");
+  Fill(doc.buffers[1], "b");
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("new.jpn")));
+  for (const char* name : {"new.jpn", "new.chn", "new.map"}) {
+    struct stat status;
+    ASSERT_EQ(stat(dir.File(name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << name;
+  }
+
+  // Files that another thread creates meanwhile always get the umask: a
+  // store must not clear it, not even for a moment, to find it out.
+  std::atomic<bool> storing = true;
+  std::atomic<int> unmasked = 0;
+  std::thread creator([&] {
+    const std::string file = dir.File("other");
+    while (storing) {
+      const int fd = open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+      if (fd < 0) continue;
+      struct stat status;
+      if (fstat(fd, &status) == 0 && (status.st_mode & 027) != 0) ++unmasked;
+      close(fd);
+      unlink(file.c_str());
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "n" + std::to_string(i) + ".jpn";
+    EXPECT_TRUE(doc.StoreFileSet(dir.File(name)));
+  }
+  storing = false;
+  creator.join();
+  umask(saved);
+  EXPECT_EQ(unmasked, 0);
 }
 
 TEST_F(FileSetTest, EmptyUnitListRoundTripsAsNoRecords) {
