@@ -101,6 +101,7 @@ struct Arg {
   bool adverbial = false;    // 一緒に: no preposition
   bool topicMarked = false;  // には, では: a second particle は
   bool count = false;        // 三つ: a number of things, not a time
+  bool adjectival = false;   // 有効に: an adjectival noun alone
 };
 
 bool IsKatakana(char32_t c) {
@@ -479,6 +480,11 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     // 書く → 书, 取り消し → 取消.
     if (to == from + 1 && (t.kind == Kind::kVerb || t.kind == Kind::kAdj) && t.base != "*")
       stem = t.base;
+    // 組み込む → 组入: 込む, which GBK lacks, is 入 at the end of a verb.
+    constexpr std::string_view kKomu = "込む";
+    if (to == from + 1 && t.kind == Kind::kVerb && stem.size() > kKomu.size() &&
+        std::string_view(stem).substr(stem.size() - kKomu.size()) == kKomu)
+      stem = stem.substr(0, stem.size() - kKomu.size()) + "入";
     stem = WithoutHiragana(stem);
     if (!stem.empty()) {
       p.zh = impl_.Simplify(stem);
@@ -567,6 +573,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.tool = e && e->tool;
       a.adverbial = e && e->adv;
       a.count = e && e->count;
+      a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
       np.push_back(Word(i, i + n));
       // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
@@ -650,11 +657,15 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
-    if (t.surface == "かも" && BaseIs(j + 1, "しれる") && Is(j + 2, Kind::kAux) &&
-        T(j + 2).base == "ない") {
-      pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可能"));  // 降るかもしれない
-      j += 3;
-      continue;
+    if (t.surface == "かも" && BaseIs(j + 1, "しれる")) {
+      // 降るかもしれない, かもしれません → 可能下雨
+      std::size_t k = j + 2;
+      if (Is(k, Kind::kAux) && T(k).base == "ます") ++k;
+      if (Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, k + 1, "可能"));
+        j = k + 1;
+        continue;
+      }
     }
     if (t.kind == Kind::kVerbSuffix) {
       // される → 被; other voices (られる, せる) are left unmarked.
@@ -813,6 +824,14 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       p.zh.resize(split);
     }
     if (t.kind == Kind::kVerbAux || t.kind == Kind::kAdjAux) p.zh.clear(), p.copy = false;
+    if (t.kind == Kind::kAdj && Is(j, Kind::kVerb) && T(j).base == "なる" && !p.copy) {
+      // 高くなる → 变高
+      p.zh = "变" + p.zh;
+      p.e = T(j).e;
+      pred.adjective = false;
+      pred.entry = nullptr;
+      ++j;
+    }
     pred.core.push_back(std::move(p));
   }
   j = Auxiliaries(j, pred);
@@ -898,7 +917,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         }
         break;
       case Role::kDative:
-        if (a.timeLike || a.adverbial) break;
+        if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "なる") {
+          pred.core[0].zh = "变得";  // 有効になる → 变得有效
+          postVerb = true;
+          break;
+        }
+        if (a.timeLike || a.adverbial || (e && e->bare)) break;
         if (split) {
           between = a.np;
           continue;
@@ -1144,6 +1169,24 @@ Pieces CSentenceTranslator::Run() {
         modifier.clear();
         a.np.pop_back();  // its 的
       }
+      // が, で read as conjunctions (a line that begins with a particle):
+      // no Chinese word unless the lexicon has one.
+      if (k == Kind::kConjunction && !Entry(i) && AllChars(t.surface, IsHiragana)) {
+        args.push_back(std::move(a));
+        ++i;
+        continue;
+      }
+      // もう一度 → 再一次: an adverb and what follows, when the lexicon
+      // knows them as one.
+      std::size_t words = 1;
+      for (std::size_t n = 3; k == Kind::kAdverb && n >= 2 && words == 1; --n)
+        if (i + n <= t_.size() && lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b))) words = n;
+      if (words > 1) {
+        a.np.push_back(Word(i, i + words));
+        args.push_back(std::move(a));
+        i += words;
+        continue;
+      }
       a.np.push_back(WordOf(i));
       // 本当ですか。→ 真的吗？
       if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。")
@@ -1344,8 +1387,29 @@ Pieces CSentenceTranslator::Run() {
       }
       // A clause ends here.
       Pieces clause;
-      if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
-          (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
+      if (SurfaceIs(j, "に") && Is(j + 1, Kind::kVerb) &&
+          (BaseIs(j + 1, "行く") || BaseIs(j + 1, "来る")) && T(i).cform == "連用形") {
+        // 映画を見に行く → 去看电影: the movement first, then its purpose.
+        std::vector<Arg> outer;
+        while (!args.empty() &&
+               (args.front().role == Role::kTopic || args.front().role == Role::kSubject ||
+                args.front().timeLike || args.front().role == Role::kFree)) {
+          outer.push_back(std::move(args.front()));
+          args.erase(args.begin());
+        }
+        Predicate going;
+        std::size_t after = ParsePredicate(j + 1, going);
+        Pieces tail = going.tail;
+        going.tail.clear();
+        for (const Piece& p : tail)
+          if (p.zh == "吗") question_ = true;
+        pred.suffix.clear();
+        EmitClause(outer, going, clause);
+        EmitClause(args, pred, clause);
+        clause.insert(clause.end(), tail.begin(), tail.end());
+        j = after;
+      } else if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
+                 (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
         // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
         std::vector<Arg> speaker;
         for (std::size_t k = 0; k < args.size() && args[k].role == Role::kTopic && args[k].person;

@@ -24,6 +24,16 @@ using tavo_test::ScratchDir;
 
 class TablesTest : public ::testing::Test {
  protected:
+  // Writes the three table files into `dir` and loads them from there; true
+  // when they loaded.
+  static bool LoadTables(const ScratchDir& dir, const std::string& gbk, const std::string& kjdd,
+                         const std::string& halfKana) {
+    dir.Write("qv_code_gbk.txt", gbk);
+    dir.Write("qv_code_kjdd.txt", kjdd);
+    dir.Write("qv_code_half_kana.txt", halfKana);
+    tavo_test::LoadTablesFrom(dir.path());
+    return theCodeTables.loaded == 1;
+  }
   void TearDown() override {
     tavo_test::UnloadTables();
     unsetenv("TAVO_MACHINE_SETTINGS");
@@ -65,24 +75,16 @@ TEST_F(TablesTest, MissingTableLeavesEveryConversionACopy) {
 
 TEST_F(TablesTest, EmptyTablesLoadAndGiveStars) {
   ScratchDir dir;
-  for (const char* f : {"qv_code_gbk.txt", "qv_code_kjdd.txt", "qv_code_half_kana.txt"}) {
-    dir.Write(f, "");
-  }
-  tavo_test::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(dir, "", "", ""));
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "**");
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB0\xA1");
 }
 
 TEST_F(TablesTest, HalfKanaTableParsesInFileOrder) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "");
-  dir.Write("qv_code_kjdd.txt", "");
   // A one-byte key, then a two-byte key that begins with it: file order
   // decides, so the one-byte key always wins.
-  dir.Write("qv_code_half_kana.txt", "\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n");
-  tavo_test::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(dir, "", "", "\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n"));
   const std::string parsed(reinterpret_cast<const char*>(theCodeTables.halfKanaCodes), 10);
   EXPECT_EQ(parsed, std::string("\xB6\0\x83\x4A\xB6\xDE\0\x83\x4B\0", 10));
   // ｶﾞ reads as カ followed by the half-width sound mark, which has no key.
@@ -91,13 +93,10 @@ TEST_F(TablesTest, HalfKanaTableParsesInFileOrder) {
 
 TEST_F(TablesTest, MalformedHalfKanaLinesStayInsideTheTable) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "");
-  dir.Write("qv_code_kjdd.txt", "");
   // No comma, an empty key, a missing value, and a line far over 9 bytes.
-  dir.Write("qv_code_half_kana.txt",
-            "\xB1\xB1\n,\x83\x41\n\xB2,\n\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3,\x83\x45\n");
-  tavo_test::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(
+      dir, "", "",
+      "\xB1\xB1\n,\x83\x41\n\xB2,\n\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3,\x83\x45\n"));
   // Whatever the table holds, conversion consumes every byte and goes on.
   EXPECT_EQ(theCodeTables.ToInternal("\xB1"
                                      "A",
@@ -108,22 +107,15 @@ TEST_F(TablesTest, MalformedHalfKanaLinesStayInsideTheTable) {
 
 TEST_F(TablesTest, TablesOfDifferentLengthUseOnlyCommonEntries) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "\xB0\xA1\xB0\xA2");  // two entries
-  dir.Write("qv_code_kjdd.txt", "\xB1\x3A");         // one entry
-  dir.Write("qv_code_half_kana.txt", "");
-  tavo_test::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  // Two GBK entries, one KJDD entry.
+  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1\xB0\xA2", "\xB1\x3A", ""));
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1\xB0\xA2", kCodingGbk), "\xB1\x3A\xB0\xA2");
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "\xB0\xA1");
 }
 
 TEST_F(TablesTest, FirstEntryOfATableWins) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "\xB0\xA1\xB0\xA1");
-  dir.Write("qv_code_kjdd.txt", "\xB1\x3A\xB1\x3B");
-  dir.Write("qv_code_half_kana.txt", "");
-  tavo_test::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1\xB0\xA1", "\xB1\x3A\xB1\x3B", ""));
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB1\x3A");
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3B", kCodingGbk), "\xB0\xA1");
 }
