@@ -11,8 +11,9 @@ class DocumentPanes {
   virtual bool HasBothPanes() const = 0;
   // Performs editor key `code` on pane `row` at once, as the pane's key
   // message does: a key with `forced` 0 is ignored while a translation runs;
-  // a forced line-moving key in bilingual mode also moves the other pane's
-  // caret to the same line and column.
+  // in bilingual mode line up or down, page up or down and start or end of
+  // text, when forced or when they moved the caret, also move the other
+  // pane's caret to the same line and column.
   virtual void SendKey(int row, int code, int forced) = 0;
   // Inserts zero-terminated internal-code text at pane `row`'s caret, as paste
   // does: the pane takes the returned caret, marks the document modified and

@@ -6,20 +6,17 @@
 
 namespace {
 
-// Keys that move the caret to another line; a forced one in bilingual mode
-// moves the other pane's caret too.
-bool MovesLine(int code) {
+// The keys whose caret move is mirrored into the other pane of a bilingual
+// document: line up and down, page up and down, start and end of text.
+// Typing, left, right, line start and end, and the Shift moves are not.
+bool IsMirroredKey(int code) {
   switch (code) {
-    case 274:
-    case 275:
-    case 279:
-    case 281:  // Page Up, Page Down, Up, Down
-    case 786:
-    case 787:
-    case 791:
-    case 793:  // the same with Shift
-    case 1044:
-    case 1045:  // Ctrl+End, Ctrl+Home
+    case 279:   // line up
+    case 281:   // line down
+    case 274:   // page up
+    case 275:   // page down
+    case 1045:  // start of text
+    case 1044:  // end of text
       return true;
     default:
       return false;
@@ -33,7 +30,8 @@ void HeadlessPanes::SendKey(int row, int code, int forced) {
   CTextBuffer& buffer = doc_.buffers[row];
   CaretPair caret = buffer.HandleKey(nullptr, code);
   if (buffer.modified) doc_.SetModifiedFlag(1);
-  if (forced == 1 && buffer.bilingual == 1 && MovesLine(code)) {
+  // As the pane does: a move that happened, or any forced one.
+  if (buffer.bilingual == 1 && (buffer.caretMoved != 0 || forced == 1) && IsMirroredKey(code)) {
     doc_.buffers[1 - row].MoveCaretTo(nullptr, caret.line, caret.column);
   }
 }

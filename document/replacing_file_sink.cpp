@@ -22,8 +22,24 @@ std::string ResolveLinks(const std::string& path) {
   return resolved;
 }
 
+// The permissions of a file made now: 0666 less the process's umask. The
+// umask is read from the process status, never by setting it and putting it
+// back: for that moment every file that another thread creates would get no
+// umask at all.
 mode_t NewFileMode() {
-  mode_t mask = ::umask(0);
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (status != nullptr) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return 0666 & ~static_cast<mode_t>(mask);
+  }
+  // No process status to read: the only other way.
+  const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }

@@ -600,9 +600,9 @@ void CInputMethod::PostChar(std::uint8_t lead, std::uint8_t trail) {
   poster->PostUserMessage(lead);
   poster->PostUserMessage(trail);
   const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  // A pair that GBK cannot express comes out shorter ("?" for a Japanese
-  // character GBK lacks, nothing for a trail byte of 0): only what the
-  // conversion gives is posted.
+  // Only what the conversion gives is posted: two bytes for a character
+  // ("**" for an internal code that the tables give no GBK code), nothing
+  // for a trail byte of 0, which ends the text.
   const std::string gbk = theCodeTables.ToExternal(std::string_view(pair, 2), kCodingGbk);
   for (std::size_t i = 0; i < gbk.size() && i < 2; ++i) {
     poster->PostCharMessage(static_cast<std::uint8_t>(gbk[i]));

@@ -67,7 +67,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   // A file that grew since its status was taken is read to its end.
   char chunk[65536];
   for (std::size_t n; (n = source.Read(chunk, sizeof chunk)) > 0;) contents.append(chunk, n);
-  return true;
+  return !source.Failed();
 }
 
 }  // namespace platform

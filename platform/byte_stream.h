@@ -58,6 +58,9 @@ class FileSource final : public ByteSource {
   bool IsOpen() const { return file_ != nullptr; }
   std::size_t Length() const override { return length_; }
   std::size_t Read(void* buffer, std::size_t size) override;
+  // True once a read has failed (Read then returned fewer bytes than were
+  // there, as at the end of the file).
+  bool Failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
 
  private:
   std::FILE* file_ = nullptr;

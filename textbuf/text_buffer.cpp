@@ -232,7 +232,11 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
   while (*p != 0) {
     const unsigned char b = *p;
     bool ended = false;
-    if (b == '\r' || b == '\n') {
+    if (b >= 0x80 && p[1] == 0) {
+      // A lead byte without its trail byte at the end of the data is dropped,
+      // also where it would have started a new line.
+      ++p;
+    } else if (b == '\r' || b == '\n') {
       ++p;
       if (b == '\r' && *p == '\n') ++p;
       ended = true;
@@ -248,8 +252,6 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
       if (fill == kLineBytes - 1) {
         truncated = true;
         ended = true;
-      } else if (p[1] == 0) {
-        ++p;  // a lead byte without its trail byte at the end of the data is dropped
       } else {
         line->text[fill] = static_cast<char>(b);
         line->text[fill + 1] = static_cast<char>(p[1]);

@@ -108,8 +108,8 @@ static_assert(offsetof(AlignRecord, peerLength) == 12);
 static_assert(offsetof(AlignRecord, peerStart2) == 16);
 static_assert(offsetof(AlignRecord, peerLength2) == 20);
 
-// One line: a block from the C heap, allocated by AllocLine and freed by
-// FreeLines or the buffer's destruction together with its records.
+// One line: a block of the line pool (line_pool.h), allocated by AllocLine and
+// freed by FreeLines or the buffer's destruction together with its records.
 struct TextLine {
   TextLine* prev;             // null for the first line
   TextLine* next;             // null for the last line

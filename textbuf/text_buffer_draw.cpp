@@ -25,11 +25,13 @@ int ClampColumn(long long column) {
 
 }  // namespace
 
+// Column kLineBytes, right after a full line's text, is the cell of its line
+// break; text[kLineBytes] is always zero.
 void CTextBuffer::FillRange(int line, const char* text, int from, int to, platform::Colour ink,
                             platform::Colour paper) {
   if (dc == nullptr) return;
   from = std::max(from, 0);
-  to = std::min(to, kLineBytes - 1);
+  to = std::min(to, kLineBytes);
   const int y = (line - topLine) * kCellHeight;
   for (int c = from; c <= to; ++c) {
     theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, static_cast<std::uint8_t>(text[c]), ink,
@@ -41,7 +43,7 @@ void CTextBuffer::FillSpaces(int line, int from, int to, platform::Colour ink,
                              platform::Colour paper) {
   if (dc == nullptr) return;
   from = std::max(from, 0);
-  to = std::min(to, kLineBytes - 1);
+  to = std::min(to, kLineBytes);
   const int y = (line - topLine) * kCellHeight;
   for (int c = from; c <= to; ++c)
     theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, ' ', ink, paper);

@@ -150,18 +150,18 @@ struct Rendered {
 
 class Face {
  public:
-  Face(FT_Library lib, const std::string& spec) {
+  Face(FT_Library lib, const std::string& source) {
     // "file#index" picks a face of a collection, "file@Family Name" the face
     // whose family name matches.
-    std::string file = spec;
+    std::string file = source;
     long index = 0;
     std::string family;
-    if (auto at = spec.find('@'); at != std::string::npos) {
-      file = spec.substr(0, at);
-      family = spec.substr(at + 1);
-    } else if (auto hash = spec.find('#'); hash != std::string::npos) {
-      file = spec.substr(0, hash);
-      index = std::strtol(spec.c_str() + hash + 1, nullptr, 10);
+    if (auto at = source.find('@'); at != std::string::npos) {
+      file = source.substr(0, at);
+      family = source.substr(at + 1);
+    } else if (auto hash = source.find('#'); hash != std::string::npos) {
+      file = source.substr(0, hash);
+      index = std::strtol(source.c_str() + hash + 1, nullptr, 10);
     }
     if (!family.empty()) {
       FT_Face probe;

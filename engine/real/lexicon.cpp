@@ -55,6 +55,7 @@ CLexicon::CLexicon(std::string_view text) {
         if (flag == "count") entry.count = true;
         if (flag == "thing") entry.thing = true;
         if (flag == "path") entry.path = true;
+        if (flag == "bare") entry.bare = true;
       }
     }
     if (fields.size() >= 4) entry.measure = std::string(fields[3]);
@@ -69,6 +70,7 @@ CLexicon::CLexicon(std::string_view text) {
       e.count |= entry.count;
       e.thing |= entry.thing;
       e.path |= entry.path;
+      e.bare |= entry.bare;
       if (e.measure.empty()) e.measure = entry.measure;
     }
   }

@@ -24,6 +24,7 @@
 //   adv    a noun used as an adverb: no preposition for its に (一緒に → 一起)
 //   node   no 的 after it before a noun (次の行 → 下一行)
 //   count  a number of things (三つ): it goes before the noun it counts
+//   bare   its に-phrase takes no preposition (失敗: ログインに失敗 → 登录失败)
 //   path   its を-phrase is the place it goes through (公園を散歩する → 在公园散步)
 //   thing  a サ変 noun that stays a noun: 宿題をする → 做作业, not 作业
 // `measure` is the noun's measure word: この川 → 这条河.
@@ -43,7 +44,7 @@ struct LexiconEntry {
   bool pos = false, time = false, person = false;
   bool obj = false, subj = false, state = false, cheng = false, wei = false;
   bool ride = false, tool = false, adv = false, node = false, count = false;
-  bool thing = false, path = false;
+  bool thing = false, path = false, bare = false;
 };
 
 class CLexicon {

@@ -101,6 +101,7 @@ struct Arg {
   bool adverbial = false;    // 一緒に: no preposition
   bool topicMarked = false;  // には, では: a second particle は
   bool count = false;        // 三つ: a number of things, not a time
+  bool adjectival = false;   // 有効に: an adjectival noun alone
 };
 
 bool IsKatakana(char32_t c) {
@@ -328,6 +329,7 @@ class CSentenceTranslator {
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
     Piece conditional;         // たら: 如果 before the clause
+    bool bare = true;          // an adjective that ends its clause: 很
   };
 
   const Token& T(std::size_t i) const {
@@ -478,6 +480,11 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     // 書く → 书, 取り消し → 取消.
     if (to == from + 1 && (t.kind == Kind::kVerb || t.kind == Kind::kAdj) && t.base != "*")
       stem = t.base;
+    // 組み込む → 组入: 込む, which GBK lacks, is 入 at the end of a verb.
+    constexpr std::string_view kKomu = "込む";
+    if (to == from + 1 && t.kind == Kind::kVerb && stem.size() > kKomu.size() &&
+        std::string_view(stem).substr(stem.size() - kKomu.size()) == kKomu)
+      stem = stem.substr(0, stem.size() - kKomu.size()) + "入";
     stem = WithoutHiragana(stem);
     if (!stem.empty()) {
       p.zh = impl_.Simplify(stem);
@@ -535,8 +542,6 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     if (k == Kind::kNumber) {
       std::size_t j = i;
       while (Is(j, Kind::kNumber)) ++j;
-      std::size_t n = Compound(i);
-      if (n > j - i) j = i + n;
       np.push_back(Word(i, j));
       if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
         np.back().zh.clear();
@@ -568,6 +573,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.tool = e && e->tool;
       a.adverbial = e && e->adv;
       a.count = e && e->count;
+      a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
       np.push_back(Word(i, i + n));
       // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
@@ -651,11 +657,15 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
-    if (t.surface == "かも" && BaseIs(j + 1, "しれる") && Is(j + 2, Kind::kAux) &&
-        T(j + 2).base == "ない") {
-      pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可能"));  // 降るかもしれない
-      j += 3;
-      continue;
+    if (t.surface == "かも" && BaseIs(j + 1, "しれる")) {
+      // 降るかもしれない, かもしれません → 可能下雨
+      std::size_t k = j + 2;
+      if (Is(k, Kind::kAux) && T(k).base == "ます") ++k;
+      if (Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, k + 1, "可能"));
+        j = k + 1;
+        continue;
+      }
     }
     if (t.kind == Kind::kVerbSuffix) {
       // される → 被; other voices (られる, せる) are left unmarked.
@@ -804,12 +814,24 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       }
     }
     pred.adjective = t.kind == Kind::kAdj;
+    // 詳しくは: an adjective that does not end its clause takes no 很.
+    pred.bare = t.kind == Kind::kAdj &&
+                (t.cform == "基本形" || Is(i + 1, Kind::kAux) || Is(i + 1, Kind::kPeriod) ||
+                 Is(i + 1, Kind::kFinal) || i + 1 >= t_.size());
     std::size_t split = p.zh.find("…");
     if (split != std::string::npos) {
       pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
       p.zh.resize(split);
     }
     if (t.kind == Kind::kVerbAux || t.kind == Kind::kAdjAux) p.zh.clear(), p.copy = false;
+    if (t.kind == Kind::kAdj && Is(j, Kind::kVerb) && T(j).base == "なる" && !p.copy) {
+      // 高くなる → 变高
+      p.zh = "变" + p.zh;
+      p.e = T(j).e;
+      pred.adjective = false;
+      pred.entry = nullptr;
+      ++j;
+    }
     pred.core.push_back(std::move(p));
   }
   j = Auxiliaries(j, pred);
@@ -844,6 +866,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  bool agentNamed = false, hasObject = false;
+  for (const Arg& a : args) {
+    if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
+    if (a.role == Role::kObject) hasObject = true;
+  }
   bool hasSubject = false;
   for (const Arg& a : args)
     if (a.role == Role::kSubject) hasSubject = true;
@@ -877,6 +904,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kSubject:
         if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
           postVerb = true;
+        // ディレクトリが使われる → 使用目录: a passive without its agent.
+        if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
@@ -888,7 +917,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         }
         break;
       case Role::kDative:
-        if (a.timeLike || a.adverbial) break;
+        if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "なる") {
+          pred.core[0].zh = "变得";  // 有効になる → 变得有效
+          postVerb = true;
+          break;
+        }
+        if (a.timeLike || a.adverbial || (e && e->bare)) break;
         if (split) {
           between = a.np;
           continue;
@@ -1008,8 +1043,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
   for (const Arg& a : args)
     if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
-  if (pred.adjective && !pred.negative && !degree && pred.prefix.empty() && !pred.attributive &&
-      !(e && (e->obj || e->subj)) && pred.core.size() == 1 && pred.core[0].zh.size() <= 6)
+  if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
+      !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
+      pred.core[0].zh.size() <= 6)
     pred.prefix.push_back(Inserted("很"));
   // ここに書いてください → 请在这里写: 请 goes before the first phrase of
   // place or manner, after topics, times and clauses of time.
@@ -1133,6 +1169,24 @@ Pieces CSentenceTranslator::Run() {
         modifier.clear();
         a.np.pop_back();  // its 的
       }
+      // が, で read as conjunctions (a line that begins with a particle):
+      // no Chinese word unless the lexicon has one.
+      if (k == Kind::kConjunction && !Entry(i) && AllChars(t.surface, IsHiragana)) {
+        args.push_back(std::move(a));
+        ++i;
+        continue;
+      }
+      // もう一度 → 再一次: an adverb and what follows, when the lexicon
+      // knows them as one.
+      std::size_t words = 1;
+      for (std::size_t n = 3; k == Kind::kAdverb && n >= 2 && words == 1; --n)
+        if (i + n <= t_.size() && lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b))) words = n;
+      if (words > 1) {
+        a.np.push_back(Word(i, i + words));
+        args.push_back(std::move(a));
+        i += words;
+        continue;
+      }
       a.np.push_back(WordOf(i));
       // 本当ですか。→ 真的吗？
       if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。")
@@ -1146,13 +1200,17 @@ Pieces CSentenceTranslator::Run() {
       ++i;
       continue;
     }
-    if (!modifier.empty() && t.surface == "必要" &&
-        (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
-        BaseIs(i + 2, "ある")) {
-      // 調べる必要がある → 需要检查
+    bool better = (t.surface == "ほう" || t.surface == "方") && SurfaceIs(i + 1, "が") &&
+                  (BaseIs(i + 2, "いい") || BaseIs(i + 2, "よい"));
+    if (!modifier.empty() &&
+        ((t.surface == "必要" &&
+          (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+          BaseIs(i + 2, "ある")) ||
+         better)) {
+      // 調べる必要がある → 需要检查; 寝たほうがいい → 最好睡觉
       modifier.pop_back();  // its 的
       Predicate pred;
-      pred.prefix.push_back(Span(i, i + 3, "需要"));
+      pred.prefix.push_back(Span(i, i + 3, better ? "最好" : "需要"));
       std::size_t c = Auxiliaries(i + 3, pred);
       for (Piece& p : pred.prefix)
         if (p.zh == "没" || p.zh == "不") p.zh = "不";
@@ -1175,13 +1233,14 @@ Pieces CSentenceTranslator::Run() {
         // 読むこと → 读: the clause itself is the noun phrase.
         modifier.pop_back();  // its 的
         j = i + 1;
+        bool noneAdj = BaseIs(j + 1, "ない") && Is(j + 1, Kind::kAdj);
         if ((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
-            BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) {
+            ((BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) || noneAdj)) {
           // 読んだことがある → 曾经读; ことがない → 从来没有
           Predicate pred;
           pred.exists = true;
           std::size_t c = Auxiliaries(j + 2, pred);
-          bool never = pred.negative;
+          bool never = pred.negative || noneAdj;
           pred.prefix.clear();
           pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
           Pieces clause;
@@ -1236,8 +1295,9 @@ Pieces CSentenceTranslator::Run() {
       if (IsCopula(j)) {
         Predicate pred;
         pred.copula = true;
-        bool adjectival = a.np.size() == 1 && (Is(i, Kind::kAdjNoun) || Is(i, Kind::kSahenNoun) ||
-                                               (Entry(i) && Entry(i)->obj));
+        bool adjectival =
+            a.np.size() == 1 &&
+            (Is(i, Kind::kAdjNoun) || (Entry(i) && Entry(i)->obj) || (Entry(i) && Entry(i)->state));
         pred.entry = adjectival ? Entry(i) : nullptr;
         std::size_t c = j + 1;
         int copE = T(j).e;
@@ -1327,8 +1387,29 @@ Pieces CSentenceTranslator::Run() {
       }
       // A clause ends here.
       Pieces clause;
-      if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
-          (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
+      if (SurfaceIs(j, "に") && Is(j + 1, Kind::kVerb) &&
+          (BaseIs(j + 1, "行く") || BaseIs(j + 1, "来る")) && T(i).cform == "連用形") {
+        // 映画を見に行く → 去看电影: the movement first, then its purpose.
+        std::vector<Arg> outer;
+        while (!args.empty() &&
+               (args.front().role == Role::kTopic || args.front().role == Role::kSubject ||
+                args.front().timeLike || args.front().role == Role::kFree)) {
+          outer.push_back(std::move(args.front()));
+          args.erase(args.begin());
+        }
+        Predicate going;
+        std::size_t after = ParsePredicate(j + 1, going);
+        Pieces tail = going.tail;
+        going.tail.clear();
+        for (const Piece& p : tail)
+          if (p.zh == "吗") question_ = true;
+        pred.suffix.clear();
+        EmitClause(outer, going, clause);
+        EmitClause(args, pred, clause);
+        clause.insert(clause.end(), tail.begin(), tail.end());
+        j = after;
+      } else if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
+                 (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
         // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
         std::vector<Arg> speaker;
         for (std::size_t k = 0; k < args.size() && args[k].role == Role::kTopic && args[k].person;

@@ -4,32 +4,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/input/fuzz_input_method.h"
 #include "input/input_method.h"
+
+using namespace fuzz_input;
 
 namespace {
 
-CInputMethod* ime = nullptr;
-RecordingPoster poster;
-HeadlessCompositionWindow window;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-void TypeText(const char* text) {
+void TypeText(CInputMethod* ime, const char* text) {
   for (; *text != 0; ++text) ime->ProcessKey(static_cast<unsigned char>(*text));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (ime == nullptr) {
-    ime = new CInputMethod;
-    ime->lookupWords = nullptr;
-    ime->poster = &poster;
-    ime->AttachWindow(&window);
-  }
-  poster.deliveries.clear();
+  CInputMethod* ime = InputMethod();
   if (ime->LoadRomaBytes(data, size) != 0) {
     Check(ime->romaCount == 0);
     return 0;
@@ -43,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ime->composing = 1;
   ime->SelectMethod(kMethodRoma);
   for (int i = 0; i < ime->romaCount; ++i) {
-    TypeText(ime->romaTable[i].roma);
-    TypeText(" .,");
+    TypeText(ime, ime->romaTable[i].roma);
+    TypeText(ime, " .,");
     ime->ProcessKey(kKeyAlt0 + 1);
     ime->ProcessKey(kKeyEsc);
   }
-  TypeText("kyakkanna-KAaaaaaaaaaaaaaaaaaaaaaaaaaa2");
+  TypeText(ime, "kyakkanna-KAaaaaaaaaaaaaaaaaaaaaaaaaaa2");
   ime->ProcessKey(kKeyBackspace);
   Check(window.line[kLineColumns] == 0);
   Check(std::strlen(ime->romaWords[0]) <= kRomaWordBytes);

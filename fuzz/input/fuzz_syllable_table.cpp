@@ -5,28 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/input/fuzz_input_method.h"
 #include "input/input_method.h"
 
-namespace {
-
-CInputMethod* ime = nullptr;
-RecordingPoster poster;
-HeadlessCompositionWindow window;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-}  // namespace
+using namespace fuzz_input;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (ime == nullptr) {
-    ime = new CInputMethod;
-    ime->lookupWords = nullptr;
-    ime->poster = &poster;
-    ime->AttachWindow(&window);
-  }
-  poster.deliveries.clear();
+  CInputMethod* ime = InputMethod();
   if (ime->LoadSyllableBytes(data, size, SyllableTable::kHanyin) != 0) {
     Check(ime->hanyinImage == nullptr && ime->hanyinCount == 0);
     return 0;

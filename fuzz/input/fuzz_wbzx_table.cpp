@@ -3,27 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/input/fuzz_input_method.h"
 #include "input/input_method.h"
 
-namespace {
-
-CInputMethod* ime = nullptr;
-RecordingPoster poster;
-HeadlessCompositionWindow window;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-}  // namespace
+using namespace fuzz_input;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (ime == nullptr) {
-    ime = new CInputMethod;
-    ime->poster = &poster;
-    ime->AttachWindow(&window);
-  }
-  poster.deliveries.clear();
+  CInputMethod* ime = InputMethod();
   if (ime->LoadWbzxBytes(data, size) != 0) {
     Check(ime->wbzxImage == nullptr && ime->wbzxCount == 0);
     return 0;

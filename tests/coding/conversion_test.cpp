@@ -7,20 +7,12 @@
 
 #include "coding/code_tables.h"
 #include "platform/code_page.h"
-#include "platform/machine_settings.h"
-#include "tests/coding/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-class ConversionTest : public ::testing::Test {
+class ConversionTest : public tavo_test::DataTreeTablesTest {
  protected:
-  static void SetUpTestSuite() { testing_support::LoadTablesFrom(TAVO_TEST_DATA_DIR); }
-  static void TearDownTestSuite() {
-    theCodeTables.Unload();
-    platform::ClearMachineSettingOverrides();
-  }
-  void SetUp() override { ASSERT_EQ(theCodeTables.loaded, 1); }
-
   static std::string In(const std::string& s, int coding) {
     return theCodeTables.ToInternal(s, coding);
   }

@@ -15,31 +15,27 @@
 #include "coding/code_tables.h"
 #include "platform/message_box.h"
 #include "platform/shared_memory.h"
-#include "tests/coding/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using testing_support::ScratchDir;
-
-// Records every message box shown while it lives.
-class MessageRecorder {
- public:
-  MessageRecorder() {
-    previous_ = platform::SetMessageBoxHook(
-        [this](std::string_view text, std::string_view) { texts.emplace_back(text); });
-  }
-  ~MessageRecorder() { platform::SetMessageBoxHook(previous_); }
-  std::vector<std::string> texts;
-
- private:
-  platform::MessageBoxHook previous_;
-};
+using tavo_test::MessageRecorder;
+using tavo_test::ScratchDir;
 
 class TablesTest : public ::testing::Test {
  protected:
+  // Writes the three table files into `dir` and loads them from there; true
+  // when they loaded.
+  static bool LoadTables(const ScratchDir& dir, const std::string& gbk, const std::string& kjdd,
+                         const std::string& halfKana) {
+    dir.Write("qv_code_gbk.txt", gbk);
+    dir.Write("qv_code_kjdd.txt", kjdd);
+    dir.Write("qv_code_half_kana.txt", halfKana);
+    tavo_test::LoadTablesFrom(dir.path());
+    return theCodeTables.loaded == 1;
+  }
   void TearDown() override {
-    theCodeTables.Unload();
-    platform::ClearMachineSettingOverrides();
+    tavo_test::UnloadTables();
     unsetenv("TAVO_MACHINE_SETTINGS");
   }
 };
@@ -72,31 +68,23 @@ TEST_F(TablesTest, MissingTableLeavesEveryConversionACopy) {
   dir.Write("qv_code_gbk.txt", "");
   dir.Write("qv_code_kjdd.txt", "");
   // no half-width kana table
-  testing_support::LoadTablesFrom(dir.path());
+  tavo_test::LoadTablesFrom(dir.path());
   EXPECT_EQ(theCodeTables.loaded, 0);
   EXPECT_EQ(theCodeTables.ToInternal("\x88\x9F", kCodingShiftJis), "\x88\x9F");
 }
 
 TEST_F(TablesTest, EmptyTablesLoadAndGiveStars) {
   ScratchDir dir;
-  for (const char* f : {"qv_code_gbk.txt", "qv_code_kjdd.txt", "qv_code_half_kana.txt"}) {
-    dir.Write(f, "");
-  }
-  testing_support::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(dir, "", "", ""));
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "**");
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB0\xA1");
 }
 
 TEST_F(TablesTest, HalfKanaTableParsesInFileOrder) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "");
-  dir.Write("qv_code_kjdd.txt", "");
   // A one-byte key, then a two-byte key that begins with it: file order
   // decides, so the one-byte key always wins.
-  dir.Write("qv_code_half_kana.txt", "\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n");
-  testing_support::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(dir, "", "", "\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n"));
   const std::string parsed(reinterpret_cast<const char*>(theCodeTables.halfKanaCodes), 10);
   EXPECT_EQ(parsed, std::string("\xB6\0\x83\x4A\xB6\xDE\0\x83\x4B\0", 10));
   // ｶﾞ reads as カ followed by the half-width sound mark, which has no key.
@@ -105,13 +93,10 @@ TEST_F(TablesTest, HalfKanaTableParsesInFileOrder) {
 
 TEST_F(TablesTest, MalformedHalfKanaLinesStayInsideTheTable) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "");
-  dir.Write("qv_code_kjdd.txt", "");
   // No comma, an empty key, a missing value, and a line far over 9 bytes.
-  dir.Write("qv_code_half_kana.txt",
-            "\xB1\xB1\n,\x83\x41\n\xB2,\n\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3,\x83\x45\n");
-  testing_support::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(
+      dir, "", "",
+      "\xB1\xB1\n,\x83\x41\n\xB2,\n\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3,\x83\x45\n"));
   // Whatever the table holds, conversion consumes every byte and goes on.
   EXPECT_EQ(theCodeTables.ToInternal("\xB1"
                                      "A",
@@ -122,22 +107,15 @@ TEST_F(TablesTest, MalformedHalfKanaLinesStayInsideTheTable) {
 
 TEST_F(TablesTest, TablesOfDifferentLengthUseOnlyCommonEntries) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "\xB0\xA1\xB0\xA2");  // two entries
-  dir.Write("qv_code_kjdd.txt", "\xB1\x3A");         // one entry
-  dir.Write("qv_code_half_kana.txt", "");
-  testing_support::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  // Two GBK entries, one KJDD entry.
+  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1\xB0\xA2", "\xB1\x3A", ""));
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1\xB0\xA2", kCodingGbk), "\xB1\x3A\xB0\xA2");
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "\xB0\xA1");
 }
 
 TEST_F(TablesTest, FirstEntryOfATableWins) {
   ScratchDir dir;
-  dir.Write("qv_code_gbk.txt", "\xB0\xA1\xB0\xA1");
-  dir.Write("qv_code_kjdd.txt", "\xB1\x3A\xB1\x3B");
-  dir.Write("qv_code_half_kana.txt", "");
-  testing_support::LoadTablesFrom(dir.path());
-  ASSERT_EQ(theCodeTables.loaded, 1);
+  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1\xB0\xA1", "\xB1\x3A\xB1\x3B", ""));
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB1\x3A");
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3B", kCodingGbk), "\xB0\xA1");
 }
@@ -156,7 +134,7 @@ TEST_F(TablesTest, SecondProcessReadsNoFileAndTheLastHolderRemovesTables) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The first process: loads, says so, holds the tables until told to end.
-    testing_support::LoadTablesFrom(dir.path());
+    tavo_test::LoadTablesFrom(dir.path());
     char ok = theCodeTables.loaded == 1 ? 'y' : 'n';
     if (write(toParent[1], &ok, 1) != 1) _exit(3);
     char c;
@@ -172,7 +150,7 @@ TEST_F(TablesTest, SecondProcessReadsNoFileAndTheLastHolderRemovesTables) {
   std::filesystem::remove(dir.File("qv_code_gbk.txt"));
   std::filesystem::remove(dir.File("qv_code_kjdd.txt"));
   std::filesystem::remove(dir.File("qv_code_half_kana.txt"));
-  testing_support::LoadTablesFrom(dir.path());
+  tavo_test::LoadTablesFrom(dir.path());
   EXPECT_EQ(theCodeTables.loaded, 1);
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB1\x3A");
   EXPECT_EQ(theCodeTables.ToInternal("\xB1", kCodingShiftJis), "\xA5\x45");

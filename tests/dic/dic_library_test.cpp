@@ -10,22 +10,12 @@
 #include "dic/dictionary_file.h"
 #include "document/tavo_libraries.h"
 #include "platform/byte_stream.h"
-#include "platform/machine_settings.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-class DicLibraryTest : public ::testing::Test {
+class DicLibraryTest : public tavo_test::DataTreeTablesTest {
  protected:
-  static void SetUpTestSuite() {
-    platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
-    theCodeTables.LoadCodeTables();
-  }
-  static void TearDownTestSuite() {
-    theCodeTables.Unload();
-    platform::ClearMachineSettingOverrides();
-  }
-  void SetUp() override { ASSERT_EQ(theCodeTables.loaded, 1); }
-
   static std::string Kjdd(const std::string& utf8) {
     return theCodeTables.ToInternal(utf8, kCodingUtf8);
   }

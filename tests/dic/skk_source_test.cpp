@@ -7,22 +7,12 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "platform/machine_settings.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-class SkkSourceTest : public ::testing::Test {
+class SkkSourceTest : public tavo_test::DataTreeTablesTest {
  protected:
-  static void SetUpTestSuite() {
-    platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
-    theCodeTables.LoadCodeTables();
-  }
-  static void TearDownTestSuite() {
-    theCodeTables.Unload();
-    platform::ClearMachineSettingOverrides();
-  }
-  void SetUp() override { ASSERT_EQ(theCodeTables.loaded, 1); }
-
   // UTF-8 test text in the SKK file's coding.
   static std::string Euc(const std::string& utf8) {
     return theCodeTables.ToExternal(theCodeTables.ToInternal(utf8, kCodingUtf8), kCodingEuc);

@@ -1,5 +1,5 @@
-// Shared helpers of the document tests: scratch folders, files, buffer lines
-// and records, and the process-wide settings put back after each test.
+// Shared helpers of the document tests: buffer lines and records, and the
+// process-wide settings put back after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,48 +16,11 @@
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
 #include "platform/byte_stream.h"
+#include "tests/support/test_support.h"
 
 namespace document_test {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/tavo-doc-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~ScratchDir() {
-    std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::FILE* f = std::fopen(File(name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  std::string Read(const std::string& name) const {
-    std::string bytes;
-    platform::ReadWholeFile(File(name), bytes);
-    return bytes;
-  }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
-  // Names of the files in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+using ScratchDir = tavo_test::ScratchDir;
 
 // Puts the process-wide settings back to their initial values.
 class SettingsTest : public ::testing::Test {

@@ -1,12 +1,15 @@
 // The file set of a document: names, load and store order, missing
 // companions, the map's byte layout, and replacing files as a whole.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "coding/code_tables.h"
 #include "document/file_set_names.h"
-#include "platform/machine_settings.h"
 #include "tests/document/document_fixture.h"
 
 namespace {
@@ -107,6 +110,25 @@ TEST_F(FileSetTest, MissingCompanions) {
   EXPECT_FALSE(missing.LoadFileSet(dir.File("nothing.jpn")));
 }
 
+TEST_F(FileSetTest, UnreadableTargetOpensLikeAMissingOne) {
+  // A file that reads short: its status says 4096 bytes, a read gives a few.
+  const char* kShortFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat status;
+  if (stat(kShortFile, &status) != 0 || status.st_size <= 64) {
+    GTEST_SKIP() << "no file that reads shorter than its size";
+  }
+  dir.Write("s.jpn", "text\r\n");
+  std::filesystem::create_symlink(kShortFile, dir.File("s.chn"));
+  dir.Write("s.map", Group({{0, 4, 0, 4, 0, 0}}) + Group({{0, 1, 0, 1, 0, 0}}));
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("s.jpn")));
+  EXPECT_EQ(Lines(doc.buffers[0]), std::vector<std::string>{"text"});
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+  bool hasArray = true;
+  Records(doc.buffers[0], 0, &hasArray);
+  EXPECT_FALSE(hasArray);  // the map was not read
+}
+
 TEST_F(FileSetTest, MainFileIsReadInFileCodingAndCompanionsInTheInternalCode) {
   // A UTF-8 byte order mark on the main file sets fileCoding; the target's
   // identical bytes are text.
@@ -201,8 +223,7 @@ TEST_F(FileSetTest, OpeningWithoutCompanionsThenStoring) {
 }
 
 TEST_F(FileSetTest, MainFileInFileCodingCompanionsInTheInternalCode) {
-  platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
-  theCodeTables.LoadCodeTables();
+  tavo_test::LoadTablesFrom(TAVO_TEST_DATA_DIR);
   ASSERT_EQ(theCodeTables.loaded, 1);
   fileCoding = 6;
   CTavoDoc doc;
@@ -214,8 +235,7 @@ TEST_F(FileSetTest, MainFileInFileCodingCompanionsInTheInternalCode) {
                                            "a\0b\0\r\0\n\0",
                                            10));
   EXPECT_EQ(dir.Read("u.chn"), "cd\r\n");
-  theCodeTables.Unload();
-  platform::ClearMachineSettingOverrides();
+  tavo_test::UnloadTables();
 }
 
 TEST_F(FileSetTest, CompanionNamedLikeTheMainFileIsNeverWritten) {
@@ -291,6 +311,44 @@ TEST_F(FileSetTest, ReplacingKeepsPermissionsAndSymbolicLinks) {
   struct stat status;
   ASSERT_EQ(stat(dir.File("real.jpn").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileSetTest, NewFilesTakeTheUmaskWhichAStoreLeavesAlone) {
+  const mode_t saved = umask(027);
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "a");
+  Fill(doc.buffers[1], "b");
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("new.jpn")));
+  for (const char* name : {"new.jpn", "new.chn", "new.map"}) {
+    struct stat status;
+    ASSERT_EQ(stat(dir.File(name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << name;
+  }
+
+  // Files that another thread creates meanwhile always get the umask: a
+  // store must not clear it, not even for a moment, to find it out.
+  std::atomic<bool> storing = true;
+  std::atomic<int> unmasked = 0;
+  std::thread creator([&] {
+    const std::string file = dir.File("other");
+    while (storing) {
+      const int fd = open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+      if (fd < 0) continue;
+      struct stat status;
+      if (fstat(fd, &status) == 0 && (status.st_mode & 027) != 0) ++unmasked;
+      close(fd);
+      unlink(file.c_str());
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "n" + std::to_string(i) + ".jpn";
+    EXPECT_TRUE(doc.StoreFileSet(dir.File(name)));
+  }
+  storing = false;
+  creator.join();
+  umask(saved);
+  EXPECT_EQ(unmasked, 0);
 }
 
 TEST_F(FileSetTest, EmptyUnitListRoundTripsAsNoRecords) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "coding/code_tables.h"
-#include "platform/machine_settings.h"
 #include "tests/document/document_fixture.h"
 
 namespace {
@@ -18,14 +17,8 @@ using document_test::ScratchDir;
 
 class TavoTranslateTest : public document_test::SettingsTest {
  protected:
-  static void SetUpTestSuite() {
-    platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
-    theCodeTables.LoadCodeTables();
-  }
-  static void TearDownTestSuite() {
-    theCodeTables.Unload();
-    platform::ClearMachineSettingOverrides();
-  }
+  static void SetUpTestSuite() { tavo_test::LoadTablesFrom(TAVO_TEST_DATA_DIR); }
+  static void TearDownTestSuite() { tavo_test::UnloadTables(); }
   void SetUp() override {
     SettingsTest::SetUp();
     ASSERT_EQ(theCodeTables.loaded, 1);

@@ -328,3 +328,40 @@ TEST(TranslateRunEngineTest, SeveralDocumentsTranslateAtOnceWithTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessPanesTest, MirrorsTheLineMovesOfABilingualPaneOnly) {
+  struct Case {
+    int code;
+    int forced;
+    int startLine;
+    bool bilingual;
+    int otherLine;  // the lower pane's caret line afterwards
+  };
+  const Case cases[] = {
+      {281, 1, 0, true, 1},   // line down, forced
+      {281, 0, 0, true, 1},   // not forced, but the caret moved
+      {279, 1, 2, true, 1},   // line up
+      {1044, 1, 0, true, 2},  // end of text
+      {1045, 1, 2, true, 0},  // start of text
+      {793, 1, 0, true, 0},   // Shift+Down moves and selects: not mirrored
+      {787, 1, 0, true, 0},   // Shift+Page Down
+      {280, 1, 0, true, 0},   // right
+      {281, 1, 0, false, 0},  // no bilingual display
+  };
+  for (const Case& c : cases) {
+    document_test::SettingsTest::Reset();
+    CTavoDoc doc;
+    HeadlessPanes panes(doc);
+    Fill(doc.buffers[0], "a\r\nb\r\nc");
+    Fill(doc.buffers[1], "A\r\nB\r\nC");
+    doc.SetBilingual(c.bilingual ? 1 : 0);
+    doc.buffers[0].MoveCaretTo(nullptr, c.startLine, 0);
+    doc.buffers[1].MoveCaretTo(nullptr, 0, 0);
+    panes.SendKey(0, c.code, c.forced);
+    EXPECT_EQ(doc.buffers[1].caretLine, c.otherLine) << "key " << c.code;
+  }
+}
+
+}  // namespace

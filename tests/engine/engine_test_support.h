@@ -5,6 +5,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -181,6 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"雨が降るかもしれない。", "可能下雨。"},
         TranslationCase{"config というファイルを作成する。", "创建名为config的文件。"},
         TranslationCase{"三つのファイルを削除した。", "删除了三个文件。"},
+        // ことがない; a サ変 noun after は…です is 是 unless it names a state
+        TranslationCase{"この映画を見たことがない。", "从来没有看这部电影。"},
+        TranslationCase{"私の趣味は読書です。", "我的爱好是读书。"},
+        // movement with its purpose; 给 as the verb itself
+        TranslationCase{"週末に映画を見に行きませんか。", "周末不去看电影吗？"},
+        TranslationCase{"私は彼女に花をあげた。", "我把花给了她。"},
+        // なる after adjectives; a に-phrase without preposition
+        TranslationCase{"サーバーの負荷が高くなっている。", "服务器的负载在变高。"},
+        TranslationCase{"この設定は次回の起動時に有効になる。", "这个设置下次的启动时变得有效。"},
+        TranslationCase{"ログインに失敗した回数を記録する。", "记录登录失败的次数。"},
         // a question: 吗, or the question word alone
         TranslationCase{"大丈夫ですか。", "没问题吗？"},
         TranslationCase{"何を食べたいですか。", "想吃什么？"},

@@ -12,6 +12,7 @@
 #include "platform/machine_settings.h"
 #include "platform/recording_pane_window.h"
 #include "tests/glyphs/test_fonts.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 using platform::ImageSurface;
@@ -25,16 +26,10 @@ constexpr platform::Colour kInk = 0x112233;
 constexpr platform::Colour kPaper = 0xDDEEFF;
 constexpr platform::Colour kBackground = 0x808080;
 
-fs::path MakeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "tavo-glyphs-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return {};
-  return pattern;
-}
-
 class GlyphFontsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
+    dir_ = scratch_.path();
     ASSERT_FALSE(dir_.empty());
     test_fonts::WriteAll(dir_);
     ASSERT_EQ(theFonts.LoadFontsFrom(dir_.string()), 1);
@@ -43,9 +38,9 @@ class GlyphFontsTest : public ::testing::Test {
   void TearDown() override {
     theFonts.UnloadFonts();
     pendingLead = 0;
-    fs::remove_all(dir_);
   }
 
+  tavo_test::ScratchDir scratch_;
   fs::path dir_;
   RecordingPaneWindow window_;
 };

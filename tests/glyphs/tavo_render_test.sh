@@ -80,6 +80,8 @@ expect 2 "unknown coding" --data "$data" --coding ebcdic --text a "$work/o.pbm"
 expect 2 "unknown option" --data "$data" --frobnicate --text a "$work/o.pbm"
 expect 1 "unreadable input" --data "$data" "$work/does-not-exist" "$work/o.pbm"
 grep -q does-not-exist "$work/err" || fail "unreadable input not named"
+# An input that opens but cannot be read (every read fails with EIO).
+expect 1 "input with a read error" --data "$data" /proc/self/mem "$work/o.pbm"
 expect 1 "unwritable output" --data "$data" --text a "$work/no/such/dir/o.pbm"
 expect 1 "no data" --data "$work/empty" --text a "$work/o.pbm"
 # Code tables present but one font missing: the fonts are named in the error.

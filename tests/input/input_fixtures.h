@@ -1,8 +1,6 @@
 // Small hand-made input-method tables for the tests.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,22 +11,11 @@
 #include <vector>
 
 #include "input/input_method.h"
+#include "tests/support/test_support.h"
 
 namespace input_fixtures {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tavo-input-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 

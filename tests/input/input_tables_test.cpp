@@ -193,19 +193,19 @@ TEST(RomaTableTest, MalformedTablesAreRejected) {
 class LoadTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir_.path.empty());
-    WriteTables(dir_.path);
-    user_ = dir_.path / "user" / "tavo" / "IME&Fonts" / "hanyin";
+    ASSERT_FALSE(dir_.path().empty());
+    WriteTables(dir_.path());
+    user_ = fs::path(dir_.path()) / "user" / "tavo" / "IME&Fonts" / "hanyin";
   }
-  fs::path Installed(const char* name) const { return dir_.path / "IME&Fonts" / name; }
+  fs::path Installed(const char* name) const { return fs::path(dir_.path()) / "IME&Fonts" / name; }
 
-  TempDir dir_;
+  tavo_test::ScratchDir dir_;
   fs::path user_;
   std::unique_ptr<CInputMethod> ime_ = std::make_unique<CInputMethod>();
 };
 
 TEST_F(LoadTablesTest, AllFourLoad) {
-  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path.string(), user_.string()), 1);
+  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path(), user_.string()), 1);
   EXPECT_EQ(ime_->pinyinCount, 3);
   EXPECT_EQ(ime_->hanyinCount, 3);
   EXPECT_EQ(ime_->wbzxCount, 2);
@@ -219,7 +219,7 @@ TEST_F(LoadTablesTest, AllFourLoad) {
 TEST_F(LoadTablesTest, StopsAtTheFirstMissingTable) {
   fs::remove(Installed("wbzx"));
   fs::remove(Installed("roma"));
-  EXPECT_EQ(ime_->LoadTablesFrom(dir_.path.string(), user_.string()), -1);
+  EXPECT_EQ(ime_->LoadTablesFrom(dir_.path(), user_.string()), -1);
   EXPECT_EQ(ime_->pinyinCount, 3);  // read before the missing one
   EXPECT_EQ(ime_->hanyinCount, 3);
   EXPECT_EQ(ime_->romaCount, 0);  // not read
@@ -227,24 +227,24 @@ TEST_F(LoadTablesTest, StopsAtTheFirstMissingTable) {
 
 TEST_F(LoadTablesTest, MalformedTableStopsLoadingLikeAMissingOne) {
   WriteFile(Installed("roma"), "ka\n");
-  EXPECT_EQ(ime_->LoadTablesFrom(dir_.path.string(), user_.string()), -1);
+  EXPECT_EQ(ime_->LoadTablesFrom(dir_.path(), user_.string()), -1);
 }
 
 TEST_F(LoadTablesTest, PerUserHanyinIsPreferredAndABrokenOneIsPassedOver) {
   WriteFile(user_, SyllableFile({{"KO", kKanji1}}));
-  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path.string(), user_.string()), 1);
+  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path(), user_.string()), 1);
   EXPECT_EQ(ime_->hanyinCount, 1);
   EXPECT_EQ(ime_->hanyinReadPath, user_.string());
 
   WriteFile(user_, Masked("KO\r\n"));  // cut short
   auto again = std::make_unique<CInputMethod>();
-  ASSERT_EQ(again->LoadTablesFrom(dir_.path.string(), user_.string()), 1);
+  ASSERT_EQ(again->LoadTablesFrom(dir_.path(), user_.string()), 1);
   EXPECT_EQ(again->hanyinCount, 3);
   EXPECT_EQ(again->hanyinReadPath, Installed("hanyin").string());
 }
 
 TEST_F(LoadTablesTest, WriteBackWithoutAChoiceGivesIdenticalBytes) {
-  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path.string(), user_.string()), 1);
+  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path(), user_.string()), 1);
   ime_->status = 1;
   ime_->Unload();
   EXPECT_EQ(ReadFile(user_), ReadFile(Installed("hanyin")));
@@ -256,17 +256,21 @@ TEST_F(LoadTablesTest, WriteBackWithoutAChoiceGivesIdenticalBytes) {
   }
   EXPECT_EQ(files, 1);
   EXPECT_EQ(ime_->hanyinImage, nullptr);
+  // The folders made for the copy are the user's alone.
+  for (const fs::path& made : {user_.parent_path(), user_.parent_path().parent_path()}) {
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+  }
 }
 
 TEST_F(LoadTablesTest, NothingIsWrittenWhenLoadingFailed) {
   fs::remove(Installed("roma"));
-  ime_->status = ime_->LoadTablesFrom(dir_.path.string(), user_.string());
+  ime_->status = ime_->LoadTablesFrom(dir_.path(), user_.string());
   ime_->Unload();
   EXPECT_FALSE(fs::exists(user_));
 }
 
 TEST_F(LoadTablesTest, UnwritableUserCopyKeepsTheOldFile) {
-  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path.string(), (Installed("roma") / "hanyin").string()), 1);
+  ASSERT_EQ(ime_->LoadTablesFrom(dir_.path(), (Installed("roma") / "hanyin").string()), 1);
   EXPECT_FALSE(ime_->SaveHanyin());  // roma is a file, not a directory
   EXPECT_EQ(ReadFile(Installed("roma")), kRoma);
   // The image is still usable after the failed write.

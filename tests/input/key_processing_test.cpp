@@ -11,7 +11,6 @@
 #include "glyphs/glyph_fonts.h"
 #include "input/input_method.h"
 #include "platform/image_surface.h"
-#include "platform/machine_settings.h"
 #include "tests/glyphs/test_fonts.h"
 #include "tests/input/input_fixtures.h"
 
@@ -47,21 +46,12 @@ void SetFakeWords(const std::vector<std::string>& words) {
   }
 }
 
-class KeyProcessingTest : public ::testing::Test {
+class KeyProcessingTest : public tavo_test::DataTreeTablesTest {
  protected:
-  static void SetUpTestSuite() {
-    platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
-    theCodeTables.LoadCodeTables();
-  }
-  static void TearDownTestSuite() {
-    theCodeTables.Unload();
-    platform::ClearMachineSettingOverrides();
-  }
-
   void SetUp() override {
-    ASSERT_EQ(theCodeTables.loaded, 1);
-    WriteTables(dir_.path);
-    ime_->status = ime_->LoadTablesFrom(dir_.path.string(), "");
+    ASSERT_NO_FATAL_FAILURE(DataTreeTablesTest::SetUp());
+    WriteTables(dir_.path());
+    ime_->status = ime_->LoadTablesFrom(dir_.path(), "");
     ASSERT_EQ(ime_->status, 1);
     ime_->poster = &poster_;
     ime_->lookupWords = FakeLookup;
@@ -86,7 +76,7 @@ class KeyProcessingTest : public ::testing::Test {
   }
   std::string Code() const { return std::string(ime_->code, ime_->codeLength); }
 
-  TempDir dir_;
+  tavo_test::ScratchDir dir_;
   std::unique_ptr<CInputMethod> ime_ = std::make_unique<CInputMethod>();
   RecordingPoster poster_;
   HeadlessCompositionWindow window_;
@@ -497,6 +487,27 @@ TEST_F(KeyProcessingTest, PostKeyJoinsALeadAndATrailByte) {
   EXPECT_EQ(Take(), std::vector<Delivery>{User(281)});
 }
 
+TEST_F(KeyProcessingTest, PostCharPostsTheGbkFormOfTheCharacter) {
+  struct Case {
+    int lead, trail;
+    std::vector<Delivery> deliveries;
+  };
+  const Case cases[] = {
+      {0xB0, 0xA1, CharacterDeliveries(0xB0, 0xA1, 0xB0, 0xA1)},  // a GBK code as it is
+      {0xA4, 0x3E, CharacterDeliveries(0xA4, 0x3E, 0xA4, 0xA2)},  // あ through the tables
+      // A Japanese-region code that the tables give no GBK code: "**", as in
+      // every GBK output (QuDian "0000" posts A0 20, such a code).
+      {0xFF, 0x7E, CharacterDeliveries(0xFF, 0x7E, '*', '*')},
+      {0xA0, 0x20, CharacterDeliveries(0xA0, 0x20, '*', '*')},
+      // A trail byte of 0 ends the text: no GBK bytes at all.
+      {0xB0, 0x00, {User(0xB0), User(0x00)}},
+  };
+  for (const Case& c : cases) {
+    ime_->PostChar(static_cast<std::uint8_t>(c.lead), static_cast<std::uint8_t>(c.trail));
+    EXPECT_EQ(Take(), c.deliveries) << std::hex << c.lead << " " << c.trail;
+  }
+}
+
 TEST_F(KeyProcessingTest, CompositionLineBounds) {
   ime_->SetColumn(83);
   ime_->PutByte('x');
@@ -530,9 +541,9 @@ TEST_F(KeyProcessingTest, NoWindowMeansNoSelection) {
 class CompositionDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir_.path.empty());
-    test_fonts::WriteAll(dir_.path);
-    ASSERT_EQ(theFonts.LoadFontsFrom(dir_.path.string()), 1);
+    ASSERT_FALSE(dir_.path().empty());
+    test_fonts::WriteAll(dir_.path());
+    ASSERT_EQ(theFonts.LoadFontsFrom(dir_.path()), 1);
     ime_->AttachWindow(&window_);
   }
   void TearDown() override {
@@ -540,7 +551,7 @@ class CompositionDrawingTest : public ::testing::Test {
     pendingLead = 0;
   }
 
-  TempDir dir_;
+  tavo_test::ScratchDir dir_;
   platform::ImageSurface surface_{kWideClientWidth, kLineHeight, 0x123456};
   HeadlessCompositionWindow window_{&surface_};
   std::unique_ptr<CInputMethod> ime_ = std::make_unique<CInputMethod>();

@@ -124,6 +124,34 @@ TEST_F(DrawTest, ALineOutsideTheSelectionGetsOneSpaceCellAfterIt) {
   EXPECT_EQ(rects, expected);
 }
 
+// The line-break cell of a full line is column 1024, visible when the pane is
+// scrolled to the right.
+TEST_F(DrawTest, AFullLineShowsItsLineBreakCellAtColumn1024) {
+  CTextBuffer buffer;
+  const std::string full(kLineBytes, 'x');
+  textbuf_test::Fill(buffer, full + "\r\n" + full + "\r\nab");
+  buffer.leftColumn = 1000;
+  platform::ImageSurface pane(40 * kCellWidth, 4 * kCellHeight, 0x808080, &window_);
+  auto at1024 = [&](int line) {
+    auto row = Row(pane, line * kCellHeight);
+    return row.count(24) == 0 ? Kind::kOther : row[24];
+  };
+  buffer.SetSelection(nullptr, {0, 1}, {2, 1});
+  buffer.dc = &pane;
+  buffer.DrawLine(0, buffer.LineText(0));  // the start line
+  buffer.DrawLine(1, buffer.LineText(1));  // a line inside
+  EXPECT_EQ(at1024(0), Kind::kSelected);
+  EXPECT_EQ(at1024(1), Kind::kSelected);
+  buffer.MoveCaretTo(nullptr, 1, 0);
+  buffer.DrawCurrentLine(1, buffer.LineText(1));
+  EXPECT_EQ(at1024(1), Kind::kSelected);
+  // Without the selection the cell is a normal space again.
+  buffer.ClearSelection(nullptr);
+  buffer.dc = &pane;
+  buffer.DrawLine(1, buffer.LineText(1));
+  EXPECT_EQ(at1024(1), Kind::kNormal);
+}
+
 TEST_F(DrawTest, TheBandFollowsTheCaretAcrossTheWholeRow) {
   CTextBuffer buffer;
   textbuf_test::Fill(buffer, "l0\r\nl1\r\nl2\r\nline3\r\nl4\r\nl5");

@@ -76,6 +76,8 @@ TEST_F(TextFileTest, SplitsLinesByTheReadingRules) {
         "a"},
        false},
       {"lone lead byte at the end", "ab\xB1", {"ab"}, false},
+      {"lone lead byte after 1023 bytes", Repeat('x', 1023) + "\xB1", {Repeat('x', 1023)}, false},
+      {"lone lead byte after 1024 bytes", Repeat('x', 1024) + "\xB1", {Repeat('x', 1024)}, false},
       {"lead byte before CR pairs with it",
        "a\xB1\rb",
        {"a\xB1\r"

@@ -40,6 +40,14 @@ printf '\xb0\xa1' | run -f euc -t UTF-16LE --bom > "$work/out16"
 printf '\xb0\xa1' | run -f EUC -t utf8 --bom > "$work/out8"
 [ "$(hex "$work/out8")" = "efbbbfe4ba9c" ] || fail "--bom for UTF-8"
 
+# A file converted into itself (named, or as standard input) holds the
+# converted text afterwards.
+printf 'a\xe4\xba\x9c\n' > "$work/self"
+run -f utf-8 -t euc-jp "$work/self" -o "$work/self" 2> "$work/err" || fail "file into itself: $(cat "$work/err")"
+[ "$(hex "$work/self")" = "61b0a10a" ] || fail "file into itself: $(hex "$work/self")"
+run -f euc-jp -t utf-8 -o "$work/self" < "$work/self" 2> "$work/err" || fail "input into itself: $(cat "$work/err")"
+[ "$(hex "$work/self")" = "61e4ba9c0a" ] || fail "standard input into itself: $(hex "$work/self")"
+
 # Exit codes: 0 help, 2 usage, 1 failure.
 "$convert" --help > /dev/null; [ $? -eq 0 ] || fail "--help"
 run -f nonsense -t utf8 < /dev/null 2> /dev/null; [ $? -eq 2 ] || fail "unknown coding not 2"

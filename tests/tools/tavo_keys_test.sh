@@ -55,6 +55,18 @@ out=$(printf 'key 283\n' | run --trace --page-lines 10 --page-columns 20 "$work/
 out=$(printf 'key 281\n' | run --trace --bilingual "$work/two" | grep -c '^cell .* 000000 C8C8C8$')
 [ "$out" -gt 0 ] || fail "no band cells traced with --bilingual"
 
+# The largest page costs no image: the state still prints.
+out=$(printf 'key 281\n' | run --page-lines 100000 --page-columns 100000 "$work/two" 2>&1 | grep caret)
+[ "$out" = "caret 1 0" ] || fail "largest page: $out"
+# Scroll origins far out give far-out rectangles, and beyond 10000000 a usage error.
+out=$(printf 'key 283\n' | run --trace --top-line 10000000 --left-column 10000000 "$work/two" | head -1)
+[ "$out" = "invalidate -80000000 -220000000 -79999976 -219999978 erase" ] || fail "far origins: $out"
+for option in --top-line --left-column; do
+  printf 'type a\n' | run $option 2000000000 "$work/two" > /dev/null 2> "$work/err"
+  [ $? -eq 2 ] || fail "$option 2000000000: exit status"
+  grep -q "from 0 to 10000000" "$work/err" || fail "$option 2000000000: $(cat "$work/err")"
+done
+
 # Errors and exit codes.
 printf 'key 280\nfrobnicate\n' | run "$work/two" > /dev/null 2> "$work/err"
 [ $? -eq 2 ] || fail "unknown command: exit status"
@@ -62,6 +74,14 @@ grep -q "line 2" "$work/err" || fail "unknown command: no line number: $(cat "$w
 printf 'key x\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad key: exit status"
 printf 'type \\q\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad escape"
 run "$work/missing" < /dev/null > /dev/null 2>&1; [ $? -eq 1 ] || fail "missing FILE: exit status"
+run "$work" < /dev/null > /dev/null 2> "$work/err"; [ $? -eq 1 ] || fail "directory as FILE: exit status"
+grep -q "not a regular file" "$work/err" || fail "directory as FILE: $(cat "$work/err")"
+# A byte order mark needs the code tables even for the internal code.
+mkdir "$work/empty"
+printf '\xff\xfea\x00b\x00' > "$work/utf16"
+"$keys" --data "$work/empty" "$work/utf16" < /dev/null > /dev/null 2> "$work/err"
+[ $? -eq 1 ] || fail "mark without code tables: exit status"
+grep -q "code tables not found" "$work/err" || fail "mark without code tables: $(cat "$work/err")"
 printf 'write %s/no/such/dir/f\n' "$work" | run "$work/two" > /dev/null 2>&1
 [ $? -eq 1 ] || fail "failed write: exit status"
 run --page-lines > /dev/null 2>&1; [ $? -eq 2 ] || fail "option without value"

@@ -1,5 +1,8 @@
 // tavo-convert: converts a text from one external coding into another by way
 // of the internal code.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +88,20 @@ bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, std:
   return true;
 }
 
+// True when the file named `outputPath` is the input (the file `inputPath`,
+// or standard input for "" and "-"): opening it for writing would empty the
+// input before it is read.
+bool OutputIsInput(const std::string& inputPath, const std::string& outputPath) {
+  struct stat in {
+  }, out{};
+  if (::stat(outputPath.c_str(), &out) != 0) return false;
+  const bool standardInput = inputPath.empty() || inputPath == "-";
+  if ((standardInput ? ::fstat(STDIN_FILENO, &in) : ::stat(inputPath.c_str(), &in)) != 0) {
+    return false;
+  }
+  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +160,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string_view text = input.Bytes();
+  // Converting a file into itself: keep a copy of the input, because the
+  // output replaces the file's content (and its mapping) as it is written.
+  std::string inputCopy;
+  if (!outputPath.empty() && outputPath != "-" && OutputIsInput(inputPath, outputPath)) {
+    inputCopy.assign(text);
+    text = inputCopy;
+  }
   if (*from == kCodingUtf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (*from == kCodingUnicode && text.starts_with("\xFF\xFE")) text.remove_prefix(2);
 

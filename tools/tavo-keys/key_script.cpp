@@ -1,5 +1,6 @@
 #include "tools/tavo-keys/key_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -131,17 +132,18 @@ void TracingWindow::Invalidate(const platform::Rect& r, bool erase) {
 }
 
 TracingSurface::TracingSurface(int width, int height, TracingWindow* window, Printer print)
-    : platform::ImageSurface(width, height, 0xFFFFFF, window), print_(std::move(print)) {
-  SetLogging(false);
+    : width_(width), height_(height), window_(window), print_(std::move(print)) {}
+
+bool TracingSurface::RectVisible(const platform::Rect& r) const {
+  return std::max(r.left, 0) < std::min(r.right, width_) &&
+         std::max(r.top, 0) < std::min(r.bottom, height_);
 }
 
-void TracingSurface::PaintBits(int x, int y, int width, int height, const std::uint8_t* rows,
-                               int stride, platform::Colour ink, platform::Colour paper) {
-  if (tracing) {
-    print_("cell " + std::to_string(x) + " " + std::to_string(y) + " " + Hex6(ink) + " " +
-           Hex6(paper) + "\n");
-  }
-  platform::ImageSurface::PaintBits(x, y, width, height, rows, stride, ink, paper);
+void TracingSurface::PaintBits(int x, int y, int width, int height, const std::uint8_t*, int,
+                               platform::Colour ink, platform::Colour paper) {
+  if (!tracing || !RectVisible({x, y, x + width, y + height})) return;
+  print_("cell " + std::to_string(x) + " " + std::to_string(y) + " " + Hex6(ink) + " " +
+         Hex6(paper) + "\n");
 }
 
 ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& error) {
@@ -153,7 +155,7 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
       space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
   auto noArguments = [&]() {
     if (rest.empty()) return true;
-    error = "'" + std::string(command) + "' takes no arguments";
+    error = std::string(command) + " takes no arguments";
     return false;
   };
   std::string text;

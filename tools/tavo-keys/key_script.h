@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/image_surface.h"
 #include "platform/pane_window.h"
+#include "platform/surface.h"
 #include "textbuf/text_buffer.h"
 
 namespace keys {
@@ -60,16 +60,22 @@ class TracingWindow : public platform::PaneWindow {
   Printer print_;
 };
 
-// An image surface that prints every cell painted as
-// "cell X Y RRGGBB RRGGBB" (ink, paper) while tracing.
-class TracingSurface : public platform::ImageSurface {
+// A surface of `width` x `height` pixels that keeps no image: it prints every
+// cell painted inside it as "cell X Y RRGGBB RRGGBB" (ink, paper) while
+// tracing, so that a page of any size costs no memory.
+class TracingSurface : public platform::Surface {
  public:
   TracingSurface(int width, int height, TracingWindow* window, Printer print);
   bool tracing = false;
+  bool RectVisible(const platform::Rect& rect) const override;
   void PaintBits(int x, int y, int width, int height, const std::uint8_t* rows, int stride,
                  platform::Colour ink, platform::Colour paper) override;
+  platform::PaneWindow* Window() const override { return window_; }
 
  private:
+  int width_;
+  int height_;
+  TracingWindow* window_;
   Printer print_;
 };
 

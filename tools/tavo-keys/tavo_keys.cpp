@@ -59,10 +59,10 @@ constexpr const char* kUsage =
     "options:\n"
     "  --data DIR          installation directory (code tables, fonts)\n"
     "  --coding CODING     coding of FILE and of write (0-6 or a name, as tavo-convert)\n"
-    "  --page-lines N      pane height in lines (default 40)\n"
-    "  --page-columns N    pane width in columns (default 120)\n"
-    "  --top-line N        first line shown (default 0)\n"
-    "  --left-column N     first column shown (default 0)\n"
+    "  --page-lines N      pane height in lines (default 40, at most 100000)\n"
+    "  --page-columns N    pane width in columns (default 120, at most 100000)\n"
+    "  --top-line N        first line shown (default 0, at most 10000000)\n"
+    "  --left-column N     first column shown (default 0, at most 10000000)\n"
     "  --overwrite         start in overwrite mode\n"
     "  --bilingual         bilingual mode (the current line on the grey band)\n"
     "  --trace             print \"invalidate X0 Y0 X1 Y1 erase|noerase\" for every\n"
@@ -72,6 +72,10 @@ constexpr const char* kUsage =
     "\n"
     "exit status: 0 done, 1 failure (FILE unreadable, a write failed, code tables\n"
     "missing), 2 usage error or an unknown command in SCRIPT.\n";
+
+// The largest scroll origin: pixel coordinates of cells, (index - origin)
+// times the cell size, stay well inside an int.
+constexpr int kMaxOrigin = 10'000'000;
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tavo-keys: %s\n(see tavo-keys --help)\n", message.c_str());
@@ -132,9 +136,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--page-columns") {
       if (!number(pageColumns)) return UsageError("--page-columns needs a number of 0 or more");
     } else if (arg == "--top-line") {
-      if (!number(topLine)) return UsageError("--top-line needs a number of 0 or more");
+      if (!number(topLine) || topLine > kMaxOrigin) {
+        return UsageError("--top-line needs a number from 0 to " + std::to_string(kMaxOrigin));
+      }
     } else if (arg == "--left-column") {
-      if (!number(leftColumn)) return UsageError("--left-column needs a number of 0 or more");
+      if (!number(leftColumn) || leftColumn > kMaxOrigin) {
+        return UsageError("--left-column needs a number from 0 to " + std::to_string(kMaxOrigin));
+      }
     } else if (arg == "--overwrite") {
       overwrite = true;
     } else if (arg == "--bilingual") {
@@ -190,13 +198,19 @@ int main(int argc, char** argv) {
     keys::TracingSurface surface((pageColumns + 1) * kCellWidth, (pageLines + 1) * kCellHeight,
                                  &window, Print);
     CTextBuffer buffer;
+    errno = 0;
     platform::FileSource file(filePath);
     if (!file.IsOpen()) {
       std::fprintf(stderr, "tavo-keys: cannot read '%s': %s\n", filePath.c_str(),
-                   std::strerror(errno != 0 ? errno : ENOENT));
+                   errno != 0 ? std::strerror(errno) : "not a regular file");
       status = 1;
     } else if (!buffer.ReadText(file, 1)) {
       std::fprintf(stderr, "tavo-keys: cannot read '%s' completely\n", filePath.c_str());
+      status = 1;
+    } else if (theCodeTables.loaded != 1 && fileCoding != kCodingKjdd) {
+      // A byte order mark asked for a conversion that could not be made.
+      std::fprintf(stderr, "tavo-keys: code tables not found in '%s' (use --data DIR)\n",
+                   GetInstallPath().c_str());
       status = 1;
     }
     if (status == 0) {
