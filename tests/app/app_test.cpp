@@ -121,6 +121,7 @@ class AppTest : public QObject {
   void bilingualCarets();
   void startWithoutArguments();
   void newDocumentWhileMaximised();
+  void childFrameShowsTavoIcon();
   void captionFollowsActiveChild();
   void startWithFileOpensCompanions();
   void startWithMissingFileFails();
@@ -546,6 +547,27 @@ void AppTest::newDocumentWhileMaximised() {
     QVERIFY(child->isMaximized());
     QCOMPARE(child->geometry(), area);
   }
+}
+
+// The child frame's title bar shows Tavo's icon (its blue square), not the
+// toolkit's own logo.
+void AppTest::childFrameShowsTavoIcon() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  QVERIFY(QTest::qWaitForWindowExposed(frame));
+  CChildFrame* child = frame->ActiveChildFrame();
+  const QImage bar = child->grab(QRect(0, 0, 40, child->splitter->y())).toImage();
+  int blue = 0;
+  for (int y = 0; y < bar.height(); ++y) {
+    for (int x = 0; x < bar.width(); ++x) {
+      const QColor c = bar.pixelColor(x, y);
+      if (std::abs(c.red() - 0x2d) < 8 && std::abs(c.green() - 0x5a) < 8 &&
+          std::abs(c.blue() - 0xa0) < 8) {
+        ++blue;
+      }
+    }
+  }
+  QVERIFY2(blue >= 20, qPrintable(QString::number(blue)));
 }
 
 // The main window's caption: "Tavo - name" for a normal child, "Tavo -
