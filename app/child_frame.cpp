@@ -226,8 +226,13 @@ bool CChildFrame::SaveModified() {
   return DoFileSave();
 }
 
+void CChildFrame::CloseWithoutAsking() {
+  saveAnswered = true;
+  close();
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event) {
-  if (!SaveModified()) {
+  if (!saveAnswered && !SaveModified()) {
     event->ignore();
     return;
   }
