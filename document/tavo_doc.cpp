@@ -42,7 +42,12 @@ bool CTavoDoc::LoadFileSet(const std::string& path) {
   if (IsMainFile(names.target, path)) return true;
   platform::FileSource target(names.target);
   if (!target.IsOpen()) return true;  // no target: buffer 1 stays one empty line, no records
-  buffers[1].ReadText(target, 0);
+  if (!buffers[1].ReadText(target, 0)) {
+    // A target that cannot be read whole counts as missing: an empty target
+    // pane and no records, rather than a part of the text with records.
+    buffers[1].ClearAll();
+    return true;
+  }
 
   if (IsMainFile(names.map, path)) return true;
   platform::FileSource map(names.map);

@@ -79,10 +79,11 @@ class CTavoDoc {
   // --- The file set. ---
 
   // Loads a freshly constructed document from main file `path`: buffer 0
-  // from it (convert 1); then, when the target file opens, buffer 1 from it
-  // (convert 0) and, when the map file opens, the records of buffer 0 and
-  // then of buffer 1. False when the main file cannot be read (the document
-  // is not opened); missing or unreadable companions are not reported.
+  // from it (convert 1); then, when the target file opens and reads whole,
+  // buffer 1 from it (convert 0) and, when the map file opens, the records of
+  // buffer 0 and then of buffer 1. False when the main file cannot be read
+  // (the document is not opened); missing or unreadable companions are not
+  // reported, and an unreadable target leaves buffer 1 one empty line.
   bool LoadFileSet(const std::string& path);
   // Stores the document under main file `path`. bilingual 1: main file,
   // target file, map file. bilingual 0: the main file, and the target file

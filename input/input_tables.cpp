@@ -45,12 +45,13 @@ const std::uint8_t* Bytes(const std::string& s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
 }
 
-// Creates the missing directories of `path`'s parent.
+// Creates the missing directories of `path`'s parent, private to the user as
+// data directories of the user are made (mode 0700).
 bool MakeParentDirectories(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     std::string dir = path.substr(0, slash);
-    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
 }

@@ -110,6 +110,25 @@ TEST_F(FileSetTest, MissingCompanions) {
   EXPECT_FALSE(missing.LoadFileSet(dir.File("nothing.jpn")));
 }
 
+TEST_F(FileSetTest, UnreadableTargetOpensLikeAMissingOne) {
+  // A file that reads short: its status says 4096 bytes, a read gives a few.
+  const char* kShortFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat status;
+  if (stat(kShortFile, &status) != 0 || status.st_size <= 64) {
+    GTEST_SKIP() << "no file that reads shorter than its size";
+  }
+  dir.Write("s.jpn", "text\r\n");
+  std::filesystem::create_symlink(kShortFile, dir.File("s.chn"));
+  dir.Write("s.map", Group({{0, 4, 0, 4, 0, 0}}) + Group({{0, 1, 0, 1, 0, 0}}));
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("s.jpn")));
+  EXPECT_EQ(Lines(doc.buffers[0]), std::vector<std::string>{"text"});
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+  bool hasArray = true;
+  Records(doc.buffers[0], 0, &hasArray);
+  EXPECT_FALSE(hasArray);  // the map was not read
+}
+
 TEST_F(FileSetTest, MainFileIsReadInFileCodingAndCompanionsInTheInternalCode) {
   // A UTF-8 byte order mark on the main file sets fileCoding; the target's
   // identical bytes are text.

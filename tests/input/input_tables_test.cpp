@@ -256,6 +256,10 @@ TEST_F(LoadTablesTest, WriteBackWithoutAChoiceGivesIdenticalBytes) {
   }
   EXPECT_EQ(files, 1);
   EXPECT_EQ(ime_->hanyinImage, nullptr);
+  // The folders made for the copy are the user's alone.
+  for (const fs::path& made : {user_.parent_path(), user_.parent_path().parent_path()}) {
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+  }
 }
 
 TEST_F(LoadTablesTest, NothingIsWrittenWhenLoadingFailed) {
