@@ -74,6 +74,14 @@ grep -q "line 2" "$work/err" || fail "unknown command: no line number: $(cat "$w
 printf 'key x\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad key: exit status"
 printf 'type \\q\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad escape"
 run "$work/missing" < /dev/null > /dev/null 2>&1; [ $? -eq 1 ] || fail "missing FILE: exit status"
+run "$work" < /dev/null > /dev/null 2> "$work/err"; [ $? -eq 1 ] || fail "directory as FILE: exit status"
+grep -q "not a regular file" "$work/err" || fail "directory as FILE: $(cat "$work/err")"
+# A byte order mark needs the code tables even for the internal code.
+mkdir "$work/empty"
+printf '\xff\xfea\x00b\x00' > "$work/utf16"
+"$keys" --data "$work/empty" "$work/utf16" < /dev/null > /dev/null 2> "$work/err"
+[ $? -eq 1 ] || fail "mark without code tables: exit status"
+grep -q "code tables not found" "$work/err" || fail "mark without code tables: $(cat "$work/err")"
 printf 'write %s/no/such/dir/f\n' "$work" | run "$work/two" > /dev/null 2>&1
 [ $? -eq 1 ] || fail "failed write: exit status"
 run --page-lines > /dev/null 2>&1; [ $? -eq 2 ] || fail "option without value"

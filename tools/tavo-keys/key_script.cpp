@@ -155,7 +155,7 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
       space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
   auto noArguments = [&]() {
     if (rest.empty()) return true;
-    error = "'" + std::string(command) + "' takes no arguments";
+    error = std::string(command) + " takes no arguments";
     return false;
   };
   std::string text;

@@ -198,13 +198,19 @@ int main(int argc, char** argv) {
     keys::TracingSurface surface((pageColumns + 1) * kCellWidth, (pageLines + 1) * kCellHeight,
                                  &window, Print);
     CTextBuffer buffer;
+    errno = 0;
     platform::FileSource file(filePath);
     if (!file.IsOpen()) {
       std::fprintf(stderr, "tavo-keys: cannot read '%s': %s\n", filePath.c_str(),
-                   std::strerror(errno != 0 ? errno : ENOENT));
+                   errno != 0 ? std::strerror(errno) : "not a regular file");
       status = 1;
     } else if (!buffer.ReadText(file, 1)) {
       std::fprintf(stderr, "tavo-keys: cannot read '%s' completely\n", filePath.c_str());
+      status = 1;
+    } else if (theCodeTables.loaded != 1 && fileCoding != kCodingKjdd) {
+      // A byte order mark asked for a conversion that could not be made.
+      std::fprintf(stderr, "tavo-keys: code tables not found in '%s' (use --data DIR)\n",
+                   GetInstallPath().c_str());
       status = 1;
     }
     if (status == 0) {
