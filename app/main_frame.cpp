@@ -473,10 +473,18 @@ void CMainFrame::AddChildFrame(CChildFrame* frame) {
   // further down and to the right of the one before it.
   // Before the main window is shown its client area has no size yet: the
   // window's own size less the bars stands in for it.
-  const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size() - QSize(8, 130);
-  const int step = 24 * ((mdiArea->subWindowList().size() - 1) % 8);
-  frame->resize(std::max(area.width() * 3 / 4, 320), std::max(area.height() * 3 / 4, 240));
-  frame->move(step, step);
+  // A child that comes maximized, as the active one is, keeps the whole area.
+  if (!frame->isMaximized()) {
+    const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size() - QSize(8, 130);
+    const int step = 24 * ((mdiArea->subWindowList().size() - 1) % 8);
+    frame->resize(std::max(area.width() * 3 / 4, 320), std::max(area.height() * 3 / 4, 240));
+    frame->move(step, step);
+  }
+  // The caption follows the child's title (Save As) and its state; the
+  // child's own caption handling runs first.
+  auto retitle = [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateTitle); };
+  connect(frame, &QWidget::windowTitleChanged, this, retitle);
+  connect(frame, &QMdiSubWindow::windowStateChanged, this, retitle);
   connect(frame, &QObject::destroyed, this, [this] {
     // The destroyed frame is still listed while it goes; look again later.
     QTimer::singleShot(0, this, [this] { OnSubWindowActivated(mdiArea->activeSubWindow()); });
@@ -495,7 +503,9 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
 void CMainFrame::UpdateTitle() {
   CChildFrame* frame = ActiveChildFrame();
   QString title = CTavoApp::ProductTitle();
-  if (frame != nullptr) title += QStringLiteral(" - ") + frame->windowTitle();
+  // A maximised child adds " - [its title]" to the caption itself.
+  if (frame != nullptr && !frame->isMaximized())
+    title += QStringLiteral(" - ") + frame->windowTitle();
   setWindowTitle(title);
 }
 

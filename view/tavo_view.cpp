@@ -324,7 +324,13 @@ void CTavoView::OnBarAction(Qt::Orientation orientation, int action) {
 }
 
 void CTavoView::scrollContentsBy(int, int) {
-  // The pane moves its pixels itself, by the scroll requests.
+  // The pane moves its pixels itself, by the scroll requests. A bar that
+  // moved without one (its menu's Scroll Here) goes back to the origin.
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    const ScrollInfo& info = bar->orientation() == Qt::Vertical ? vInfo : hInfo;
+    const int position = std::clamp(info.position, bar->minimum(), bar->maximum());
+    if (bar->value() != position) bar->setValue(position);
+  }
 }
 
 void CTavoView::OnMouseWheel(int delta) {
@@ -563,6 +569,12 @@ void CTavoView::keyPressEvent(QKeyEvent* event) {
 
 void CTavoView::keyReleaseEvent(QKeyEvent* event) {
   event->ignore();
+}
+
+bool CTavoView::focusNextPrevChild(bool) {
+  // Tab and Shift+Tab are keys like any other: they leave the focus in the
+  // pane (the other pane may be hidden) and go no further.
+  return true;
 }
 
 bool CTavoView::event(QEvent* event) {

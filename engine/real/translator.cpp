@@ -102,6 +102,7 @@ struct Arg {
   bool topicMarked = false;  // には, では: a second particle は
   bool count = false;        // 三つ: a number of things, not a time
   bool adjectival = false;   // 有効に: an adjectival noun alone
+  bool number = false;       // 五分, 三つ: a number with its counter
 };
 
 bool IsKatakana(char32_t c) {
@@ -551,6 +552,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {
+        // 五分 → 五分钟, but 三時十分 → 三点十分
+        bool clock = np.size() >= 2 && np[np.size() - 2].zh == "点";
+        np.push_back(Function(j, clock ? "分" : "分钟"));
+        ++j;
       } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
         np.push_back(WordOf(j));
         ++j;
@@ -558,6 +564,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(j - 1).e - t.b));
       a.timeLike = e ? e->time : true;
       a.count = np.size() <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
+      a.number = true;
       i = j;
       continue;
     }
@@ -866,8 +873,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
-  bool agentNamed = false, hasObject = false;
+  bool agentNamed = false, hasObject = false, hasTopic = false;
   for (const Arg& a : args) {
+    if (a.role == Role::kTopic) hasTopic = true;
     if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
     if (a.role == Role::kObject) hasObject = true;
   }
@@ -904,6 +912,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kSubject:
         if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
           postVerb = true;
+        // 彼女は英語が話せる → 她能说英语: with a topic, が of a potential is its object.
+        if (a.role == Role::kSubject && pred.can && hasTopic) postVerb = true;
         // ディレクトリが使われる → 使用目录: a passive without its agent.
         if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
@@ -991,6 +1001,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         prep.zh = "作为";
         break;
       case Role::kBare:
+        // 五分かかる → 需要五分钟: an amount follows a verb that takes one.
+        if (a.number && e && e->obj) postVerb = true;
         break;
       case Role::kFree:
         break;
@@ -1105,6 +1117,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
       {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
+  if (p == "まで" && SurfaceIs(j + 1, "に")) {
+    // 明日までに → 在明天之前
+    a.role = Role::kBare;
+    a.particle = Piece{};
+    a.np.insert(a.np.begin(), Function(j, "在"));
+    a.np.push_back(Function(j + 1, "之前"));
+    a.timeLike = true;
+    return j + 2;
+  }
   auto it = roles.find(p);
   if (it != roles.end()) {
     a.role = it->second;

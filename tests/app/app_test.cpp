@@ -120,6 +120,8 @@ class AppTest : public QObject {
   void bilingualRowHeights();
   void bilingualCarets();
   void startWithoutArguments();
+  void newDocumentWhileMaximised();
+  void captionFollowsActiveChild();
   void startWithFileOpensCompanions();
   void startWithMissingFileFails();
   void recentFileListKeepsTen();
@@ -525,6 +527,45 @@ void AppTest::startWithoutArguments() {
   frame->OnCommand(command::kFileNew);
   QCOMPARE(frame->MdiArea()->subWindowList().size(), 2);
   QCOMPARE(frame->ActiveChildFrame()->Title(), QStringLiteral("Tavo2"));
+}
+
+// A child that opens while the active one is maximised comes maximised too
+// and covers the whole client area, at no cascade step.
+void AppTest::newDocumentWhileMaximised() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  QVERIFY(QTest::qWaitForWindowExposed(frame));
+  frame->ActiveChildFrame()->showMaximized();
+  QApplication::processEvents();
+  const QRect area = frame->MdiArea()->viewport()->rect();
+  QCOMPARE(frame->ActiveChildFrame()->geometry(), area);
+  for (int id : {command::kFileNew, command::kFileNew}) {
+    frame->OnCommand(id);
+    QApplication::processEvents();
+    CChildFrame* child = frame->ActiveChildFrame();
+    QVERIFY(child->isMaximized());
+    QCOMPARE(child->geometry(), area);
+  }
+}
+
+// The main window's caption: "Tavo - name" for a normal child, "Tavo -
+// [name]" for a maximised one, and a saved child's new name at once.
+void AppTest::captionFollowsActiveChild() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  QVERIFY(QTest::qWaitForWindowExposed(frame));
+  CChildFrame* child = frame->ActiveChildFrame();
+  QCOMPARE(frame->windowTitle(), QStringLiteral("Tavo - Tavo1"));
+  child->showMaximized();
+  QTRY_COMPARE(frame->windowTitle(), QStringLiteral("Tavo - [Tavo1]"));
+  QVERIFY(child->DoSave(dir.filePath("caption.jpn")));
+  QTRY_COMPARE(frame->windowTitle(), QStringLiteral("Tavo - [caption.jpn]"));
+  child->showNormal();
+  QTRY_COMPARE(frame->windowTitle(), QStringLiteral("Tavo - caption.jpn"));
+  QVERIFY(child->DoSave(dir.filePath("renamed.jpn")));
+  QTRY_COMPARE(frame->windowTitle(), QStringLiteral("Tavo - renamed.jpn"));
+  frame->OnCommand(command::kFileNew);
+  QTRY_COMPARE(frame->windowTitle(), QStringLiteral("Tavo - Tavo2"));
 }
 
 void AppTest::startWithFileOpensCompanions() {

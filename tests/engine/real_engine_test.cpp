@@ -191,6 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"サーバーの負荷が高くなっている。", "服务器的负载在变高。"},
         TranslationCase{"この設定は次回の起動時に有効になる。", "这个设置下次的启动时变得有效。"},
         TranslationCase{"ログインに失敗した回数を記録する。", "记录登录失败的次数。"},
+        // a potential verb's が-object; までに; minutes
+        TranslationCase{"彼女は英語と中国語が話せる。", "她能说英语和中文。"},
+        TranslationCase{"この仕事は明日までに終わらせなければならない。",
+                        "这个工作在明天之前必须结束。"},
+        TranslationCase{"五分かかる。", "需要五分钟。"},
         // a question: 吗, or the question word alone
         TranslationCase{"大丈夫ですか。", "没问题吗？"},
         TranslationCase{"何を食べたいですか。", "想吃什么？"},

@@ -4,12 +4,8 @@
 set -u
 keys=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/script_support.sh"
 run() { "$keys" --data "$data" "$@"; }
-hex() { od -An -tx1 -v "$1" | tr -d " \n"; }
 
 printf 'abc\r\nde\r\n' > "$work/two"
 

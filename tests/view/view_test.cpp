@@ -77,6 +77,7 @@ class ViewTest : public QObject {
   void scrollRequests_data();
   void scrollRequests();
   void scrollBarActions();
+  void barMovedWithoutRequestGoesBack();
   void scrollToCaret_data();
   void scrollToCaret();
   void wheelIsOneLine_data();
@@ -96,6 +97,7 @@ class ViewTest : public QObject {
   void translationRunIgnoresClicksAndUnforcedKeys();
   void counterpartHighlight();
   void keysDoNotReachThePane();
+  void tabDoesNotMoveFocusToOtherPane();
   void clearAll();
   void insertIntoPane();
   void splitSentencesFromLowerPane();
@@ -265,6 +267,25 @@ void ViewTest::scrollBarActions() {
   bar->setSliderDown(false);  // released where tracking left it
   QCOMPARE(pane.buffer().topLine, 3);
   QCOMPARE(bar->value(), 3);
+}
+
+// A bar position set without a request (the bar menu's Scroll Here, which
+// is no tracking) leaves the pane where it was, and the thumb with it.
+void ViewTest::barMovedWithoutRequestGoesBack() {
+  SinglePane pane(NumberedLines(30), QSize(800, 440));
+  pane.view.OnScroll(Qt::Vertical, ScrollRequest::kLineDown);
+  QScrollBar* bar = pane.view.verticalScrollBar();
+  bar->setValue(7);
+  QCOMPARE(pane.buffer().topLine, 1);
+  QCOMPARE(bar->value(), 1);
+  QScrollBar* across = pane.view.horizontalScrollBar();
+  across->setValue(300);
+  QCOMPARE(pane.buffer().leftColumn, 0);
+  QCOMPARE(across->value(), 0);
+  // The requests go on from there.
+  pane.view.OnScroll(Qt::Vertical, ScrollRequest::kLineDown);
+  QCOMPARE(pane.buffer().topLine, 2);
+  QCOMPARE(bar->value(), 2);
 }
 
 // --- ScrollToCaret. ---
@@ -631,6 +652,21 @@ void ViewTest::keysDoNotReachThePane() {
   PostKey(&pane.view, 'x', 1);
   QCOMPARE(std::string(pane.buffer().LineText(0)), std::string("xabc"));
   QVERIFY(pane.doc.modified);
+}
+
+// Tab is a key like any other for the pane: it never takes the focus to the
+// other pane, which is hidden while the document is not bilingual.
+void ViewTest::tabDoesNotMoveFocusToOtherPane() {
+  TwoPanes panes("source", "target", QSize(400, 220), 0);
+  panes.splitter.setSizes({440, 0});
+  panes.upper->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), panes.upper);
+  QTest::keyClick(panes.upper, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), panes.upper);
+  QTest::keyClick(panes.upper, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), panes.upper);
+  QCOMPARE(panes.doc.activeRow, 0);
+  QCOMPARE(std::string(panes.doc.buffers[0].LineText(0)), std::string("source"));
 }
 
 void ViewTest::clearAll() {
