@@ -102,6 +102,7 @@ struct Arg {
   bool topicMarked = false;  // には, では: a second particle は
   bool count = false;        // 三つ: a number of things, not a time
   bool adjectival = false;   // 有効に: an adjectival noun alone
+  bool number = false;       // 五分, 三つ: a number with its counter
 };
 
 bool IsKatakana(char32_t c) {
@@ -551,6 +552,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {
+        // 五分 → 五分钟, but 三時十分 → 三点十分
+        bool clock = np.size() >= 2 && np[np.size() - 2].zh == "点";
+        np.push_back(Function(j, clock ? "分" : "分钟"));
+        ++j;
       } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
         np.push_back(WordOf(j));
         ++j;
@@ -558,7 +564,14 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(j - 1).e - t.b));
       a.timeLike = e ? e->time : true;
       a.count = np.size() <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
+      a.number = true;
       i = j;
+      continue;
+    }
+    if (k == Kind::kSuffix && t.surface == "ごと" && !np.empty()) {
+      np.insert(np.begin(), Function(i, "每"));  // ユーザーごとに → 每个用户
+      a.adverbial = true;
+      ++i;
       continue;
     }
     if (IsNounKind(k) || (k == Kind::kDependent && !np.empty())) {
@@ -746,7 +759,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     pred.prefix.push_back(progPiece);
   }
   if (past && !pred.negative && !pred.copula && !pred.adjective) pred.suffix.push_back(pastPiece);
-  if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か") {
+  if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
+      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
     pred.tail.push_back(Function(j, "吗"));
     ++j;
   }
@@ -866,8 +880,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
-  bool agentNamed = false, hasObject = false;
+  bool agentNamed = false, hasObject = false, hasTopic = false;
   for (const Arg& a : args) {
+    if (a.role == Role::kTopic) hasTopic = true;
     if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
     if (a.role == Role::kObject) hasObject = true;
   }
@@ -904,6 +919,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kSubject:
         if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
           postVerb = true;
+        // 彼女は英語が話せる → 她能说英语: with a topic, が of a potential is its object.
+        if (a.role == Role::kSubject && pred.can && hasTopic) postVerb = true;
         // ディレクトリが使われる → 使用目录: a passive without its agent.
         if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
@@ -920,6 +937,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
             T(IndexAt(pred.core[0].b)).base == "なる") {
           pred.core[0].zh = "变得";  // 有効になる → 变得有效
+          postVerb = true;
+          break;
+        }
+        if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "する") {
+          // 設定を有効にする → 把设置设为有效
+          pred.core[0].zh = hasObject ? "设为" : "变得";
           postVerb = true;
           break;
         }
@@ -991,6 +1015,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         prep.zh = "作为";
         break;
       case Role::kBare:
+        // 五分かかる → 需要五分钟: an amount follows a verb that takes one.
+        if (a.number && e && e->obj) postVerb = true;
         break;
       case Role::kFree:
         break;
@@ -1105,6 +1131,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
       {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
+  if (p == "まで" && SurfaceIs(j + 1, "に")) {
+    // 明日までに → 在明天之前
+    a.role = Role::kBare;
+    a.particle = Piece{};
+    a.np.insert(a.np.begin(), Function(j, "在"));
+    a.np.push_back(Function(j + 1, "之前"));
+    a.timeLike = true;
+    return j + 2;
+  }
   auto it = roles.find(p);
   if (it != roles.end()) {
     a.role = it->second;
@@ -1408,6 +1443,23 @@ Pieces CSentenceTranslator::Run() {
         EmitClause(args, pred, clause);
         clause.insert(clause.end(), tail.begin(), tail.end());
         j = after;
+      } else if (SurfaceIs(j, "か") && SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か") &&
+                 (Is(j + 3, Kind::kVerb) || IsVerbalNoun(j + 3) ||
+                  (SurfaceIs(j + 3, "を") && (Is(j + 4, Kind::kVerb) || IsVerbalNoun(j + 4))))) {
+        // 正しいかどうか確認する → 确认是否正确: the verb opens the clause.
+        std::size_t v = SurfaceIs(j + 3, "を") ? j + 4 : j + 3;
+        std::vector<Arg> outer;
+        for (std::size_t k = 0; k < args.size() && args[k].role == Role::kTopic && args[k].person;
+             ++k)
+          outer.push_back(args[k]);
+        args.erase(args.begin(), args.begin() + outer.size());
+        Predicate checking;
+        std::size_t after = ParsePredicate(v, checking);
+        EmitClause(outer, checking, clause);
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "是否"));
+        pred.bare = false;  // no 很
+        EmitClause(args, pred, clause);
+        j = after;
       } else if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
                  (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
         // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
@@ -1534,6 +1586,27 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
       }
     }
   }
+  // Ctrl+C, /etc/passwd, --help: a run of ASCII tokens without white space
+  // between them is one word.
+  auto ascii = [](std::string_view s) {
+    return AllChars(s, [](char32_t c) { return c > 0x20 && c < 0x7F; });
+  };
+  std::vector<Token> merged;
+  for (const Token& t : tokens) {
+    if (!merged.empty() && merged.back().e == t.b && ascii(merged.back().surface) &&
+        ascii(t.surface)) {
+      Token& m = merged.back();
+      m.e = t.e;
+      m.surface = std::string_view(text.utf8).substr(m.b, m.e - m.b);
+      m.kind = Kind::kNoun;
+      m.pos = "名詞";
+      m.pos1 = "一般";
+      m.base = "*";
+      continue;
+    }
+    merged.push_back(t);
+  }
+  tokens = std::move(merged);
   if (tokens.empty() && !text.utf8.empty() && !lattice) {
     // No analyser: runs of one script are the words.
     std::size_t i = 0;

@@ -4,10 +4,7 @@
 set -u
 render=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/script_support.sh"
 run() { "$render" --data "$data" "$@"; }
 # "W H" of a plain PBM.
 size() { sed -n 2p "$1"; }

@@ -17,6 +17,7 @@
 
 #include "glyphs/glyph_fonts.h"
 #include "platform/image_surface.h"
+#include "tests/support/files.h"
 
 namespace test_fonts {
 
@@ -86,13 +87,7 @@ inline std::string FileContents(int tag, std::size_t size) {
   return data;
 }
 
-inline void WriteFile(const std::filesystem::path& path, const std::string& data) {
-  std::filesystem::create_directories(path.parent_path());
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
-}
+using tavo_test::WriteFile;
 
 // Writes all six files at their listed sizes under `dir`/IME&Fonts.
 inline void WriteAll(const std::filesystem::path& dir) {

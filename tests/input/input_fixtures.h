@@ -3,8 +3,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,15 +33,8 @@ inline std::string Masked(std::string bytes) {
   return bytes;
 }
 
-inline void WriteFile(const fs::path& path, const std::string& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tavo_test::ReadFile;
+using tavo_test::WriteFile;
 
 // The full-width candidate line of a test table: for byte b the pair
 // (0xA3, b + 0x80), e.g. "A" (0x41) gives A3 C1.

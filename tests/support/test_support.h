@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "platform/byte_stream.h"
 #include "platform/machine_settings.h"
 #include "platform/message_box.h"
+#include "tests/support/files.h"
 
 namespace tavo_test {
 
@@ -43,13 +43,7 @@ class ScratchDir {
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   // Writes `bytes` to the file `name`, making the folders on its way.
   void Write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path file = File(name);
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << file;
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size()) << file;
-    EXPECT_EQ(std::fclose(f), 0) << file;
+    EXPECT_TRUE(WriteFile(File(name), bytes)) << File(name);
   }
   // The bytes of the file `name`; empty when it cannot be read.
   std::string Read(const std::string& name) const {

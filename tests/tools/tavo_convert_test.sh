@@ -5,12 +5,8 @@ set -u
 convert=$1
 data=$2
 sample=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/script_support.sh"
 run() { "$convert" --data "$data" "$@"; }
-hex() { od -An -tx1 -v "$1" | tr -d " \n"; }
 
 # A golden round trip: UTF-8 -> every coding -> UTF-8 gives the sample back.
 cp "$sample" "$work/step0"

@@ -4,12 +4,8 @@
 set -u
 keys=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/script_support.sh"
 run() { "$keys" --data "$data" "$@"; }
-hex() { od -An -tx1 -v "$1" | tr -d " \n"; }
 
 printf 'abc\r\nde\r\n' > "$work/two"
 
@@ -35,6 +31,16 @@ selection 0 1 1 2
 modified 0
 insert 0'
 [ "$out" = "$expected" ] || fail "show and selected: $out"
+
+# The state of a long text prints in one walk over its lines (reaching each
+# line from the caret took minutes for 100,000 lines).
+seq 1 300000 > "$work/long-text"
+out=$(printf 'key 1044\n' | timeout 60 "$keys" --data "$data" "$work/long-text" | sed -n '1p;2p;300001,300002p')
+expected='lines 300000
+0: 1
+299999: 300000
+caret 299999 6'
+[ "$out" = "$expected" ] || fail "state of a long text: $out"
 
 # A script file, Shift JIS in and out, and write.
 printf '\x88\x9f\x82\xa0\r\n' > "$work/sjis"
