@@ -568,6 +568,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       i = j;
       continue;
     }
+    if (k == Kind::kSuffix && t.surface == "ごと" && !np.empty()) {
+      np.insert(np.begin(), Function(i, "每"));  // ユーザーごとに → 每个用户
+      a.adverbial = true;
+      ++i;
+      continue;
+    }
     if (IsNounKind(k) || (k == Kind::kDependent && !np.empty())) {
       // 毎日日本語を: a time word before a noun stands alone.
       if (t.pos1 == "副詞可能" && !np.empty() && i > 0 && !Is(i - 1, Kind::kGenitive)) break;
@@ -753,7 +759,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     pred.prefix.push_back(progPiece);
   }
   if (past && !pred.negative && !pred.copula && !pred.adjective) pred.suffix.push_back(pastPiece);
-  if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か") {
+  if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
+      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
     pred.tail.push_back(Function(j, "吗"));
     ++j;
   }
@@ -930,6 +937,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
             T(IndexAt(pred.core[0].b)).base == "なる") {
           pred.core[0].zh = "变得";  // 有効になる → 变得有效
+          postVerb = true;
+          break;
+        }
+        if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "する") {
+          // 設定を有効にする → 把设置设为有效
+          pred.core[0].zh = hasObject ? "设为" : "变得";
           postVerb = true;
           break;
         }
@@ -1429,6 +1443,23 @@ Pieces CSentenceTranslator::Run() {
         EmitClause(args, pred, clause);
         clause.insert(clause.end(), tail.begin(), tail.end());
         j = after;
+      } else if (SurfaceIs(j, "か") && SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か") &&
+                 (Is(j + 3, Kind::kVerb) || IsVerbalNoun(j + 3) ||
+                  (SurfaceIs(j + 3, "を") && (Is(j + 4, Kind::kVerb) || IsVerbalNoun(j + 4))))) {
+        // 正しいかどうか確認する → 确认是否正确: the verb opens the clause.
+        std::size_t v = SurfaceIs(j + 3, "を") ? j + 4 : j + 3;
+        std::vector<Arg> outer;
+        for (std::size_t k = 0; k < args.size() && args[k].role == Role::kTopic && args[k].person;
+             ++k)
+          outer.push_back(args[k]);
+        args.erase(args.begin(), args.begin() + outer.size());
+        Predicate checking;
+        std::size_t after = ParsePredicate(v, checking);
+        EmitClause(outer, checking, clause);
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "是否"));
+        pred.bare = false;  // no 很
+        EmitClause(args, pred, clause);
+        j = after;
       } else if (SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
                  (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))) {
         // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
@@ -1555,6 +1586,27 @@ void CTranslator::Translate(std::string_view source, const DecodedText& text, st
       }
     }
   }
+  // Ctrl+C, /etc/passwd, --help: a run of ASCII tokens without white space
+  // between them is one word.
+  auto ascii = [](std::string_view s) {
+    return AllChars(s, [](char32_t c) { return c > 0x20 && c < 0x7F; });
+  };
+  std::vector<Token> merged;
+  for (const Token& t : tokens) {
+    if (!merged.empty() && merged.back().e == t.b && ascii(merged.back().surface) &&
+        ascii(t.surface)) {
+      Token& m = merged.back();
+      m.e = t.e;
+      m.surface = std::string_view(text.utf8).substr(m.b, m.e - m.b);
+      m.kind = Kind::kNoun;
+      m.pos = "名詞";
+      m.pos1 = "一般";
+      m.base = "*";
+      continue;
+    }
+    merged.push_back(t);
+  }
+  tokens = std::move(merged);
   if (tokens.empty() && !text.utf8.empty() && !lattice) {
     // No analyser: runs of one script are the words.
     std::size_t i = 0;

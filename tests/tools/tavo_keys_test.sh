@@ -32,6 +32,16 @@ modified 0
 insert 0'
 [ "$out" = "$expected" ] || fail "show and selected: $out"
 
+# The state of a long text prints in one walk over its lines (reaching each
+# line from the caret took minutes for 100,000 lines).
+seq 1 300000 > "$work/long-text"
+out=$(printf 'key 1044\n' | timeout 60 "$keys" --data "$data" "$work/long-text" | sed -n '1p;2p;300001,300002p')
+expected='lines 300000
+0: 1
+299999: 300000
+caret 299999 6'
+[ "$out" = "$expected" ] || fail "state of a long text: $out"
+
 # A script file, Shift JIS in and out, and write.
 printf '\x88\x9f\x82\xa0\r\n' > "$work/sjis"
 printf 'key 276\ntype \\xA4\\x40\nwrite %s\n' "$work/out" > "$work/script"

@@ -105,10 +105,13 @@ std::string Escape(std::string_view bytes) {
 
 std::string ShowState(const CTextBuffer& buffer) {
   std::string out;
-  const int count = buffer.LineCount();
-  out += "lines " + std::to_string(count) + "\n";
-  for (int i = 0; i < count; ++i) {
-    out += std::to_string(i) + ": " + Escape(buffer.LineText(i)) + "\n";
+  out += "lines " + std::to_string(buffer.LineCount()) + "\n";
+  // One walk over the list: reaching each line by its index would walk from
+  // the caret every time.
+  const TextLine* line = buffer.current;
+  while (line->prev != nullptr) line = line->prev;
+  for (int i = 0; line != nullptr; line = line->next, ++i) {
+    out += std::to_string(i) + ": " + Escape(line->text) + "\n";
   }
   out +=
       "caret " + std::to_string(buffer.caretLine) + " " + std::to_string(buffer.caretColumn) + "\n";
