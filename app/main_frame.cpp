@@ -339,7 +339,11 @@ void CMainFrame::RebuildRecentFileMenu() {
         break;
       }
     }
-    for (int i = last; i < list.size(); ++i) menu->removeAction(list[i]);
+    for (int i = last; i < list.size(); ++i) {
+      menu->removeAction(list[i]);
+      // The separators belong to the menu; the command actions stay.
+      if (list[i]->isSeparator()) delete list[i];
+    }
     menu->addSeparator();
     if (files.isEmpty()) {
       QAction* placeholder = commandActions.at(command::kFileMruFirst);

@@ -149,6 +149,7 @@ class AppTest : public QObject {
   void startWithFileOpensCompanions();
   void startWithMissingFileFails();
   void recentFileListKeepsTen();
+  void recentFileMenuRebuildKeepsNoOldItems();
   void droppedFilesOpen();
   void saveAsWritesFileSet();
   void closingModifiedDocumentAsks();
@@ -668,6 +669,20 @@ void AppTest::recentFileListKeepsTen() {
   // Choosing a recent file opens it.
   frame->OnCommand(command::kFileMruFirst + 2);
   QCOMPARE(frame->ActiveChildFrame()->PathName(), recent[2]);
+}
+
+// Rebuilding the recent files in the File menus leaves no old separators
+// behind in the menus.
+void AppTest::recentFileMenuRebuildKeepsNoOldItems() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  app->AddToRecentFileList(dir.filePath("a.jpn"));
+  QMenu* file = frame->CurrentMenus()[0];
+  const int before = file->findChildren<QAction*>().size();
+  const QList<int> ids = Ids(file);
+  for (int i = 0; i < 20; ++i) app->AddToRecentFileList(dir.filePath("a.jpn"));
+  QCOMPARE(file->findChildren<QAction*>().size(), before);
+  QCOMPARE(Ids(file), ids);
 }
 
 void AppTest::droppedFilesOpen() {
