@@ -65,7 +65,8 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   void SetUntitledTitle(const QString& title);
   QString Title() const { return title; }
 
-  // Commands routed to the document: Close, Save, Save As, Bilingual.
+  // Commands of the document and its frame: Close, Save, Save As, Bilingual
+  // and Window > Split.
   bool OnCmdMsg(int id, CCmdUI* ui);
   // Saves to the document's path (asks for one while untitled); false when
   // the user cancelled or writing failed (reported).
