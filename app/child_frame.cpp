@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -36,6 +37,7 @@ class CDocumentPanes : public CPaneDocument {
 CChildFrame::CChildFrame(std::unique_ptr<CTavoDoc> doc, QWidget* parent)
     : QMdiSubWindow(parent), document(std::move(doc)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  setWindowIcon(QIcon(QStringLiteral(":/icons/tavo.svg")));
   panes = std::make_unique<CDocumentPanes>(document.get());
   // The client: a static splitter of two rows, the upper pane first.
   splitter = new QSplitter(Qt::Vertical);
@@ -224,8 +226,13 @@ bool CChildFrame::SaveModified() {
   return DoFileSave();
 }
 
+void CChildFrame::CloseWithoutAsking() {
+  saveAnswered = true;
+  close();
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event) {
-  if (!SaveModified()) {
+  if (!saveAnswered && !SaveModified()) {
     event->ignore();
     return;
   }

@@ -73,6 +73,8 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   bool DoSave(const QString& path);
   // Asks whether to save a modified document; false when the user cancels.
   bool SaveModified();
+  // Closes the frame after SaveModified has been answered elsewhere.
+  void CloseWithoutAsking();
 
   // DocumentPanes
   bool HasBothPanes() const override;
@@ -95,4 +97,5 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   int idealHeight = 0;
   QString pathName;
   QString title;
+  bool saveAnswered = false;  // SaveModified has been answered: close at once
 };

@@ -634,11 +634,22 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  // Every document is asked to close; one that refuses keeps the frame open.
-  for (QMdiSubWindow* window : mdiArea->subWindowList()) {
-    if (!window->close()) {
+  // Every modified document is asked first; a Cancel keeps all of them open,
+  // also those already answered. Only then do they close, without asking
+  // again.
+  const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+  for (QMdiSubWindow* window : windows) {
+    auto* child = qobject_cast<CChildFrame*>(window);
+    if (child != nullptr && !child->SaveModified()) {
       event->ignore();
       return;
+    }
+  }
+  for (QMdiSubWindow* window : windows) {
+    if (auto* child = qobject_cast<CChildFrame*>(window); child != nullptr) {
+      child->CloseWithoutAsking();
+    } else {
+      window->close();
     }
   }
   event->accept();

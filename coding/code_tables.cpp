@@ -117,6 +117,12 @@ void CCodeTables::LoadCodeTables() {
         if (n == 0) break;
         got += n;
       }
+      // A table that cannot be read whole is not available, and is never
+      // published half-filled to other processes.
+      if (got != room || file.Failed()) {
+        table.mapping.Close();
+        return;
+      }
       data[got] = 0;
       table.mapping.MarkReady();
     }
@@ -128,7 +134,11 @@ void CCodeTables::LoadCodeTables() {
   if (r < 0) return;
   if (r > 0) {
     std::string contents;
-    platform::ReadWholeFile(JoinPath(GetInstallPath(), kHalfKanaFile), contents);
+    if (!platform::ReadWholeFile(JoinPath(GetInstallPath(), kHalfKanaFile), contents) ||
+        contents.size() != static_cast<std::size_t>(r)) {
+      halfKanaMapping.Close();
+      return;
+    }
     std::uint8_t* out = halfKanaMapping.Data();
     const std::size_t room = halfKanaMapping.Size();  // file size + 1
     std::size_t used = 0;

@@ -389,7 +389,9 @@ void CTavoView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   for (const QRect& rect : region) windowImage.Draw(&painter, rect);
   if (CaretShown() && blinkOn) {
-    painter.fillRect(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)), Qt::black);
+    // The caret bar inverts what it covers, so it shows on selected cells too.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)), Qt::white);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <vector>
@@ -89,6 +91,27 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
+// Answers the "Save changes to ...?" boxes that come up, in order, with
+// `answers`; records each box's text.
+class SaveQuestionAnswerer {
+ public:
+  explicit SaveQuestionAnswerer(QList<QMessageBox::StandardButton> answers) : answers(answers) {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || this->answers.isEmpty()) return;
+      texts << box->text();
+      box->button(this->answers.takeFirst())->click();
+    });
+    timer.start();
+  }
+  QStringList texts;
+
+ private:
+  QList<QMessageBox::StandardButton> answers;
+  QTimer timer;
+};
+
 // The child frame's splitter made exactly `height` pixels high.
 void SetSplitterHeight(CChildFrame* frame, int height) {
   const int extra = frame->height() - frame->splitter->height();
@@ -121,12 +144,15 @@ class AppTest : public QObject {
   void bilingualCarets();
   void startWithoutArguments();
   void newDocumentWhileMaximised();
+  void childFrameShowsTavoIcon();
   void captionFollowsActiveChild();
   void startWithFileOpensCompanions();
   void startWithMissingFileFails();
   void recentFileListKeepsTen();
   void droppedFilesOpen();
   void saveAsWritesFileSet();
+  void closingModifiedDocumentAsks();
+  void cancelledExitKeepsEveryDocument();
   void aboutBoxVersion();
   void messageFilterSeesEventsFirst();
 
@@ -548,6 +574,27 @@ void AppTest::newDocumentWhileMaximised() {
   }
 }
 
+// The child frame's title bar shows Tavo's icon (its blue square), not the
+// toolkit's own logo.
+void AppTest::childFrameShowsTavoIcon() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  QVERIFY(QTest::qWaitForWindowExposed(frame));
+  CChildFrame* child = frame->ActiveChildFrame();
+  const QImage bar = child->grab(QRect(0, 0, 40, child->splitter->y())).toImage();
+  int blue = 0;
+  for (int y = 0; y < bar.height(); ++y) {
+    for (int x = 0; x < bar.width(); ++x) {
+      const QColor c = bar.pixelColor(x, y);
+      if (std::abs(c.red() - 0x2d) < 8 && std::abs(c.green() - 0x5a) < 8 &&
+          std::abs(c.blue() - 0xa0) < 8) {
+        ++blue;
+      }
+    }
+  }
+  QVERIFY2(blue >= 20, qPrintable(QString::number(blue)));
+}
+
 // The main window's caption: "Tavo - name" for a normal child, "Tavo -
 // [name]" for a maximised one, and a saved child's new name at once.
 void AppTest::captionFollowsActiveChild() {
@@ -656,6 +703,57 @@ void AppTest::saveAsWritesFileSet() {
   QCOMPARE(main.readAll(), QByteArray("source text\r\n"));
   QVERIFY(QFile::exists(dir.filePath("saved.chn")));
   QVERIFY(QFile::exists(dir.filePath("saved.map")));
+}
+
+void AppTest::closingModifiedDocumentAsks() {
+  const QString file = dir.filePath("asked.jpn");
+  WriteFile(file, "old\r\n");
+  QCOMPARE(app->InitInstance({file}), 1);
+  frame = app->MainFrame();
+  CChildFrame* child = frame->ActiveChildFrame();
+  child->View(0)->InsertIntoPane("new ");
+  {
+    SaveQuestionAnswerer answers({QMessageBox::Cancel});
+    QVERIFY(!child->close());
+    QCOMPARE(answers.texts, QStringList({"Save changes to asked.jpn?"}));
+  }
+  QCOMPARE(frame->MdiArea()->subWindowList().size(), 1);
+  {
+    SaveQuestionAnswerer answers({QMessageBox::Yes});
+    QVERIFY(child->close());
+  }
+  QFile saved(file);
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  QCOMPARE(saved.readAll(), QByteArray("new old\r\n"));
+  QTRY_COMPARE(frame->MdiArea()->subWindowList().size(), 0);
+}
+
+// Leaving the program asks about every modified document before any of them
+// closes: a Cancel on the second keeps the first open with its changes, also
+// when the first was answered No.
+void AppTest::cancelledExitKeepsEveryDocument() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  CChildFrame* first = frame->ActiveChildFrame();
+  first->View(0)->InsertIntoPane("first");
+  CChildFrame* second = app->OnFileNew();
+  second->View(0)->InsertIntoPane("second");
+  {
+    SaveQuestionAnswerer answers({QMessageBox::No, QMessageBox::Cancel});
+    QVERIFY(!frame->close());
+    QCOMPARE(answers.texts, QStringList({"Save changes to Tavo1?", "Save changes to Tavo2?"}));
+  }
+  QApplication::processEvents();
+  QCOMPARE(frame->MdiArea()->subWindowList().size(), 2);
+  QVERIFY(first->Document()->IsModified());
+  QCOMPARE(std::string(first->Document()->buffers[0].LineText(0)), std::string("first"));
+  // No to both: everything closes, and nothing is asked twice.
+  {
+    SaveQuestionAnswerer answers({QMessageBox::No, QMessageBox::No, QMessageBox::No});
+    QVERIFY(frame->close());
+    QCOMPARE(answers.texts.size(), 2);
+  }
+  QTRY_COMPARE(frame->MdiArea()->subWindowList().size(), 0);
 }
 
 void AppTest::aboutBoxVersion() {

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,24 @@ TEST_F(TablesTest, MissingTableLeavesEveryConversionACopy) {
   tavo_test::LoadTablesFrom(dir.path());
   EXPECT_EQ(theCodeTables.loaded, 0);
   EXPECT_EQ(theCodeTables.ToInternal("\x88\x9F", kCodingShiftJis), "\x88\x9F");
+}
+
+TEST_F(TablesTest, TableThatReadsShortIsNotLoadedNorShared) {
+  // A file whose status says 4096 bytes but whose reads give a few.
+  const char* kShortFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat status;
+  if (stat(kShortFile, &status) != 0 || status.st_size <= 64) {
+    GTEST_SKIP() << "no file that reads shorter than its size";
+  }
+  ScratchDir dir;
+  std::filesystem::create_symlink(kShortFile, dir.File("qv_code_gbk.txt"));
+  dir.Write("qv_code_kjdd.txt", "");
+  dir.Write("qv_code_half_kana.txt", "");
+  tavo_test::LoadTablesFrom(dir.path());
+  EXPECT_EQ(theCodeTables.loaded, 0);
+  // Nothing half-filled is left for another process to find.
+  platform::SharedMemory other;
+  EXPECT_FALSE(other.OpenExisting("TAVO_CODE_GBK", dir.path()));
 }
 
 TEST_F(TablesTest, EmptyTablesLoadAndGiveStars) {

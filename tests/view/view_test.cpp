@@ -84,6 +84,7 @@ class ViewTest : public QObject {
   void wheelIsOneLine();
   void statusTexts();
   void insertModeStatus();
+  void caretShowsOnSelectedCell();
   void clickAsksBufferForPoint();
   void clickInDoubleByteCharacter();
   void dragSelection();
@@ -397,6 +398,49 @@ void ViewTest::insertModeStatus() {
   QCOMPARE(status.texts[1], QStringLiteral("Ln 1, Col 5"));
   QVERIFY(pane.view.CaretShown());
   QCOMPARE(pane.view.CaretPoint(), QPoint(32, 0));
+}
+
+// The caret bar inverts the pixels under it, as the system caret does, so
+// that it also shows on a selected (black) cell: after a drag backwards the
+// caret stands on the first selected character.
+void ViewTest::caretShowsOnSelectedCell() {
+  TinyFonts fonts;
+  SinglePane pane("abcdefgh", QSize(400, 220));
+  pane.view.activateWindow();
+  pane.view.setFocus();
+  QVERIFY(QTest::qWaitForWindowActive(&pane.view));
+  QTRY_COMPARE(QApplication::focusWidget(), &pane.view);
+  pane.view.OnLButtonDown(Qt::NoModifier, QPoint(6 * 8, 5));
+  pane.view.OnMouseMove(Qt::NoModifier, QPoint(2 * 8, 5));
+  pane.view.OnLButtonUp(Qt::NoModifier, QPoint(2 * 8, 5));
+  QCOMPARE(pane.view.curColumn, 2);
+  QVERIFY(pane.view.CaretShown());
+  // The pixels under the caret bar, and how many of them are black.
+  auto checkInverted = [&pane](int* black) {
+    QApplication::processEvents();
+    const QImage window = pane.view.WindowImage();
+    const QImage screen = pane.view.viewport()->grab().toImage();
+    const QRect caret(pane.view.CaretPoint(), QSize(2, 16));
+    *black = 0;
+    for (int y = caret.top(); y <= caret.bottom(); ++y) {
+      for (int x = caret.left(); x <= caret.right(); ++x) {
+        const QRgb under = window.pixel(x, y) & 0xFFFFFF;
+        if (under == 0) ++*black;
+        QCOMPARE(screen.pixel(x, y) & 0xFFFFFF, ~under & 0xFFFFFF);
+      }
+    }
+  };
+  int black = 0;
+  checkInverted(&black);
+  QCOMPARE(pane.view.CaretPoint(), QPoint(16, 0));
+  QVERIFY(black > 16);  // the cell is selected: black paper
+  // Without a selection the bar is black where the cell is white.
+  pane.view.OnLButtonDown(Qt::NoModifier, QPoint(7 * 8, 5));
+  pane.view.OnLButtonUp(Qt::NoModifier, QPoint(7 * 8, 5));
+  checkInverted(&black);
+  QCOMPARE(pane.view.CaretPoint(), QPoint(56, 0));
+  QCOMPARE(pane.buffer().hasSelection, 0u);
+  QVERIFY(black < 32);  // some white paper, shown black under the bar
 }
 
 // --- Mouse. ---
