@@ -135,7 +135,10 @@ void CChildFrame::ClearPane(int row) {
 }
 
 void CChildFrame::SplitEvenly() {
-  SetRowZeroHeight(RowHeightOnToggle(splitter->height(), document->bilingual));
+  // Both rows share the height whatever the display mode: a run splits the
+  // panes before it switches bilingual display on.
+  SetRowZeroHeight(RowHeightOnToggle(splitter->height(), 1));
+  splitter->repaint();
 }
 
 void CChildFrame::PostTransNext() {

@@ -91,8 +91,6 @@ CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
             [this, orientation](int action) { OnBarAction(orientation, action); });
   }
   blinkTimer = new QTimer(this);
-  const int flash = QApplication::cursorFlashTime();
-  blinkTimer->setInterval(flash > 0 ? flash / 2 : 500);
   connect(blinkTimer, &QTimer::timeout, this, [this] {
     blinkOn = !blinkOn;
     InvalidateCaret();
@@ -474,7 +472,13 @@ void CTavoView::focusInEvent(QFocusEvent* event) {
   caretHideCount = 1;
   UpdateCaretStatus();
   ShowCaret();
-  blinkTimer->start();
+  // The bar blinks as the desktop's cursor does; a flash time of 0 is none.
+  const int flash = QApplication::cursorFlashTime();
+  if (flash >= 2) {
+    blinkTimer->start(flash / 2);
+  } else {
+    blinkTimer->stop();
+  }
   document->SetActiveRow(GetPaneRow());
 }
 

@@ -142,6 +142,7 @@ class AppTest : public QObject {
   void newDocumentShowsUpperPaneOnly();
   void bilingualRowHeights();
   void bilingualCarets();
+  void translationRunSplitsEvenly();
   void startWithoutArguments();
   void newDocumentWhileMaximised();
   void childFrameShowsTavoIcon();
@@ -542,6 +543,57 @@ void AppTest::bilingualCarets() {
   QApplication::processEvents();
   QCOMPARE(upper->WindowImage().pixel(upper->ClientSize().width() - 5, 22 + 1),
            qRgb(255, 255, 255));
+}
+
+namespace {
+
+// An engine that writes "T:" and the source, with no units.
+int32_t FakeTranslate(const char* source, char* output, int32_t size, unit** units) {
+  std::snprintf(output, static_cast<std::size_t>(size), "T:%s", source);
+  *units = nullptr;
+  return 0;
+}
+int32_t FakeTranslatePara(const char* source, char* output, int32_t size) {
+  std::snprintf(output, static_cast<std::size_t>(size), "P:%s", source);
+  return 0;
+}
+
+}  // namespace
+
+// The start of a run splits the panes evenly also in a document that was not
+// bilingual, so that the lower pane shows what the run writes; the run goes
+// through both panes to its end.
+void AppTest::translationRunSplitsEvenly() {
+  const QString file = dir.filePath("run.jpn");
+  WriteFile(file, "one\r\ntwo\r\nthree\r\n");
+  QCOMPARE(app->InitInstance({file}), 1);
+  frame = app->MainFrame();
+  QVERIFY(QTest::qWaitForWindowExposed(frame));
+  CChildFrame* child = frame->ActiveChildFrame();
+  child->showNormal();
+  SetSplitterHeight(child, 500);
+  CTavoDoc* doc = child->Document();
+  QCOMPARE(doc->bilingual, 0);
+  QCOMPARE(child->splitter->sizes()[1], 0);
+  struct EngineInPlace {
+    TranslationEngine saved = theTranslationEngine;
+    EngineInPlace() { theTranslationEngine = {&FakeTranslate, &FakeTranslatePara}; }
+    ~EngineInPlace() { theTranslationEngine = saved; }
+  } engine;
+  doc->StartTranslation();
+  QCOMPARE(doc->bilingual, 1);
+  QCOMPARE(child->splitter->sizes()[0], 247);
+  QVERIFY(child->splitter->sizes()[1] > 200);
+  // The Bilingual and Clear All items are disabled while it runs.
+  frame->UpdateCommandUI();
+  QVERIFY(!frame->Action(command::kBilingual)->isEnabled());
+  QVERIFY(frame->Action(command::kBilingual)->isChecked());
+  QTRY_VERIFY(doc->translateThread == nullptr);
+  QCOMPARE(doc->buffers[1].LineCount(), 3);
+  QCOMPARE(std::string(doc->buffers[1].LineText(0)), std::string("T:one"));
+  QCOMPARE(std::string(doc->buffers[1].LineText(2)), std::string("T:three"));
+  QCOMPARE(child->View(1)->curLine, 0);
+  QVERIFY(doc->IsModified());
 }
 
 void AppTest::startWithoutArguments() {

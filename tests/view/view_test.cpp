@@ -85,6 +85,7 @@ class ViewTest : public QObject {
   void statusTexts();
   void insertModeStatus();
   void caretShowsOnSelectedCell();
+  void caretBlinksAsTheDesktopSays();
   void clickAsksBufferForPoint();
   void clickInDoubleByteCharacter();
   void dragSelection();
@@ -441,6 +442,35 @@ void ViewTest::caretShowsOnSelectedCell() {
   QCOMPARE(pane.view.CaretPoint(), QPoint(56, 0));
   QCOMPARE(pane.buffer().hasSelection, 0u);
   QVERIFY(black < 32);  // some white paper, shown black under the bar
+}
+
+// The caret bar blinks with the desktop's cursor flash time, and not at all
+// when the desktop turns blinking off (flash time 0).
+void ViewTest::caretBlinksAsTheDesktopSays() {
+  const int saved = QApplication::cursorFlashTime();
+  for (const int flash : {0, 200}) {
+    QApplication::setCursorFlashTime(flash);
+    SinglePane pane("text", QSize(400, 220));
+    pane.view.activateWindow();
+    pane.view.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&pane.view));
+    QTRY_COMPARE(QApplication::focusWidget(), &pane.view);
+    // The bar at (0, 0) over white paper is black while it shows.
+    int shown = 0;
+    int hidden = 0;
+    for (int i = 0; i < 12; ++i) {
+      QTest::qWait(50);
+      const QRgb pixel = pane.view.viewport()->grab().toImage().pixel(0, 8) & 0xFFFFFF;
+      ++(pixel == 0 ? shown : hidden);
+    }
+    QVERIFY2(shown > 0, qPrintable(QString::number(flash)));
+    if (flash == 0) {
+      QCOMPARE(hidden, 0);
+    } else {
+      QVERIFY(hidden > 0);
+    }
+  }
+  QApplication::setCursorFlashTime(saved);
 }
 
 // --- Mouse. ---
