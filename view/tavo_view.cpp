@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/document_panes.h"
 #include "textbuf/text_buffer.h"
 #include "view/painter_surface.h"
 #include "view/pane_document.h"
@@ -24,22 +25,6 @@ constexpr int kColumnWidth = 8;    // pixels per text column
 constexpr int kLastColumn = 1023;  // a line holds columns 0 to 1023
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 16;
-
-// Editor key codes that move the caret by lines and are mirrored into the
-// other pane of a bilingual document.
-bool IsMirroredKey(int code) {
-  switch (code) {
-    case 279:   // line up
-    case 281:   // line down
-    case 274:   // page up
-    case 275:   // page down
-    case 1045:  // start of text
-    case 1044:  // end of text
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The pane that owns the caret bar: the last one that gained the focus.
 CTavoView* caretOwner = nullptr;
