@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/median_time.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/image_surface.h"
@@ -69,19 +70,6 @@ std::vector<std::string> MakePage() {
   return lines;
 }
 
-double MedianMs(int rounds, const std::function<void()>& paint) {
-  paint();  // warm up caches
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    paint();
-    const auto end = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +107,7 @@ int main(int argc, char** argv) {
 
   platform::ImageSurface surface(width, height);
   surface.SetLogging(false);
-  const double ours = MedianMs(rounds, [&] {
+  const double ours = bench::MedianMs(rounds, /*warmUp=*/true, [&] {
     for (int l = 0; l < kLines; ++l) {
       theFonts.DrawString(&surface, 0, l * CGlyphFonts::kCellHeight, internal[l].c_str(), 0x000000,
                           0xFFFFFF);
@@ -143,8 +131,8 @@ int main(int argc, char** argv) {
       }
     };
   };
-  const double qt = MedianMs(rounds, qtPaint(true));
-  const double qtMono = MedianMs(rounds, qtPaint(false));
+  const double qt = bench::MedianMs(rounds, /*warmUp=*/true, qtPaint(true));
+  const double qtMono = bench::MedianMs(rounds, /*warmUp=*/true, qtPaint(false));
 
   std::printf("page of %d lines x %d columns (%d x %d pixels), median of %d rounds\n", kLines,
               kColumns, width, height, rounds);

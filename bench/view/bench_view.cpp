@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/median_time.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
@@ -65,18 +66,6 @@ std::vector<std::string> MakeLines(const std::string& utf8) {
     lines.push_back(line);
   }
   return lines;
-}
-
-double MedianMs(int rounds, const std::function<void()>& step) {
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const auto end = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 }  // namespace
@@ -141,22 +130,22 @@ int main(int argc, char** argv) {
               static_cast<int>(std::strlen(doc.buffers[0].LineText(0))), rounds);
 
   // Full repaint: everything invalid, painted at once.
-  const double paneFull = MedianMs(rounds, [&] {
+  const double paneFull = bench::MedianMs(rounds, /*warmUp=*/false, [&] {
     pane.Invalidate({0, 0, kClient.width(), kClient.height()}, true);
     paneScreen->repaint();
   });
-  const double editFull = MedianMs(rounds, [&] { editScreen->repaint(); });
+  const double editFull = bench::MedianMs(rounds, /*warmUp=*/false, [&] { editScreen->repaint(); });
 
   // One line down and back; the pending paint runs each time.
   bool down = true;
-  const double paneScroll = MedianMs(rounds, [&] {
+  const double paneScroll = bench::MedianMs(rounds, /*warmUp=*/false, [&] {
     pane.OnScroll(Qt::Vertical, down ? ScrollRequest::kLineDown : ScrollRequest::kLineUp);
     down = !down;
     QApplication::processEvents();
   });
   down = true;
   QScrollBar* bar = edit.verticalScrollBar();
-  const double editScroll = MedianMs(rounds, [&] {
+  const double editScroll = bench::MedianMs(rounds, /*warmUp=*/false, [&] {
     bar->triggerAction(down ? QAbstractSlider::SliderSingleStepAdd
                             : QAbstractSlider::SliderSingleStepSub);
     down = !down;
