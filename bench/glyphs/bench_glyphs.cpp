@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/common/median_time.h"
+#include "bench/common/bench_support.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/image_surface.h"
@@ -75,16 +75,7 @@ std::vector<std::string> MakePage() {
 int main(int argc, char** argv) {
   std::string dataDir = TAVO_BENCH_DATA_DIR;
   int rounds = 30;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-      dataDir = argv[++i];
-    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
-      std::fprintf(stderr, "usage: bench_glyphs [--data DIR] [--rounds N]\n");
-      return 2;
-    }
-  }
+  if (!bench::ParseOptions(argc, argv, "bench_glyphs", dataDir, rounds)) return 2;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
 

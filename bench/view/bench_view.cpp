@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/common/median_time.h"
+#include "bench/common/bench_support.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
@@ -73,16 +73,7 @@ std::vector<std::string> MakeLines(const std::string& utf8) {
 int main(int argc, char** argv) {
   std::string dataDir = TAVO_BENCH_DATA_DIR;
   int rounds = 200;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-      dataDir = argv[++i];
-    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
-      std::fprintf(stderr, "usage: bench_view [--data DIR] [--rounds N]\n");
-      return 2;
-    }
-  }
+  if (!bench::ParseOptions(argc, argv, "bench_view", dataDir, rounds)) return 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 

@@ -158,14 +158,17 @@ Entry FullWidthEntry(Coder code, const std::map<char, char16_t>& substitutes) {
   return e;
 }
 
-// --- pinyin ---
+// The single-character entries of a rime dictionary (after its "..." line):
+// the character, its code in capitals (a byte that is no lower-case letter
+// becomes 0, so that callers can refuse it) and its weight (0 when absent).
+struct RimeEntry {
+  char16_t character;
+  std::string code;
+  long long weight;
+};
 
-std::vector<Entry> MakePinyin(const std::string& yaml) {
-  struct Syllable {
-    std::vector<std::pair<char16_t, long long>> characters;  // by first appearance
-    long long total = 0;
-  };
-  std::map<std::string, Syllable> syllables;
+std::vector<RimeEntry> ReadRimeSingleCharacters(const std::string& yaml) {
+  std::vector<RimeEntry> entries;
   bool body = false;
   for (const std::string& line : ReadLines(yaml)) {
     if (line == "...") {
@@ -176,23 +179,38 @@ std::vector<Entry> MakePinyin(const std::string& yaml) {
     std::vector<std::string> f = Split(line, '\t');
     if (f.size() < 2) continue;
     std::u16string text = Utf16(f[0]);
-    if (text.size() != 1 || text[0] >= 0xD800 || GbkInternal(text[0]).empty()) continue;
-    std::string syllable;
-    for (char ch : f[1]) syllable += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : 0);
+    if (text.size() != 1 || text[0] >= 0xD800) continue;
+    std::string code;
+    for (char ch : f[1]) code += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : 0);
+    entries.push_back({text[0], code, f.size() > 2 ? std::atoll(f[2].c_str()) : 0});
+  }
+  return entries;
+}
+
+// --- pinyin ---
+
+std::vector<Entry> MakePinyin(const std::string& yaml) {
+  struct Syllable {
+    std::vector<std::pair<char16_t, long long>> characters;  // by first appearance
+    long long total = 0;
+  };
+  std::map<std::string, Syllable> syllables;
+  for (const RimeEntry& entry : ReadRimeSingleCharacters(yaml)) {
+    if (GbkInternal(entry.character).empty()) continue;
+    const std::string& syllable = entry.code;
     if (syllable.empty() || syllable.size() > kMaxSyllableCode ||
         syllable.find('\0') != std::string::npos) {
       continue;
     }
-    long long weight = f.size() > 2 ? std::atoll(f[2].c_str()) : 0;
     Syllable& s = syllables[syllable];
     auto it = std::find_if(s.characters.begin(), s.characters.end(),
-                           [&](const auto& p) { return p.first == text[0]; });
+                           [&](const auto& p) { return p.first == entry.character; });
     if (it == s.characters.end()) {
-      s.characters.push_back({text[0], weight});
+      s.characters.push_back({entry.character, entry.weight});
     } else {
-      it->second = std::max(it->second, weight);
+      it->second = std::max(it->second, entry.weight);
     }
-    s.total += weight;
+    s.total += entry.weight;
   }
   // Too many syllables: leave out the least used of those whose characters
   // all stand under another syllable too, so that no character is lost.
@@ -376,25 +394,14 @@ std::string MakeWbzx(const std::string& yaml) {
   };
   std::vector<Line> lines;
   std::set<std::string> seen;
-  bool body = false;
-  for (const std::string& line : ReadLines(yaml)) {
-    if (line == "...") {
-      body = true;
-      continue;
-    }
-    if (!body || line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f = Split(line, '\t');
-    if (f.size() < 2) continue;
-    std::u16string text = Utf16(f[0]);
-    if (text.size() != 1 || text[0] >= 0xD800) continue;
-    std::string character = GbkInternal(text[0]);
-    if (character.empty() || f[1].empty() || f[1].size() > 4) continue;
-    std::string code;
-    for (char ch : f[1]) code += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : 0);
+  for (const RimeEntry& entry : ReadRimeSingleCharacters(yaml)) {
+    std::string character = GbkInternal(entry.character);
+    if (character.empty() || entry.code.empty() || entry.code.size() > 4) continue;
+    std::string code = entry.code;
     if (code.find('\0') != std::string::npos) continue;
     code.resize(4, ' ');
     if (!seen.insert(code + character).second) continue;
-    lines.push_back({code, character, f.size() > 2 ? std::atoll(f[2].c_str()) : 0});
+    lines.push_back({code, character, entry.weight});
   }
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return a.code != b.code ? a.code < b.code : a.weight > b.weight;

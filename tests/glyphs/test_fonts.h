@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,5 +125,32 @@ inline Seen ReadPrinterCell(const platform::ImageSurface& s, int x, int y, bool 
   if (wide) return Seen{ReadBits(s, x + 16, y, 8, 0), ReadBits(s, x, y, 16, 0)};
   return Seen{ReadBits(s, x + 8, y, 4, 0), ReadBits(s, x, y, 8, 0)};
 }
+
+// Tiny fonts written into a fresh folder and loaded into `theFonts` for the
+// life of the object; `pendingLead` starts and ends at 0.
+class LoadedTinyFonts {
+ public:
+  LoadedTinyFonts() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavo-fonts-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    WriteAll(dir_);
+    status_ = theFonts.LoadFontsFrom(dir_.string());
+    pendingLead = 0;
+  }
+  ~LoadedTinyFonts() {
+    theFonts.UnloadFonts();
+    pendingLead = 0;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  LoadedTinyFonts(const LoadedTinyFonts&) = delete;
+  LoadedTinyFonts& operator=(const LoadedTinyFonts&) = delete;
+  // True when the fonts loaded.
+  bool Loaded() const { return status_ == 1; }
+
+ private:
+  std::filesystem::path dir_;
+  int status_ = 0;
+};
 
 }  // namespace test_fonts

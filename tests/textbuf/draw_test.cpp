@@ -2,8 +2,6 @@
 // follows the caret in bilingual mode.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -16,7 +14,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::Rect;
 
 enum class Kind { kNormal, kSelected, kBand, kOther };
@@ -30,19 +27,7 @@ Kind KindOf(platform::Colour ink, platform::Colour paper) {
 
 class DrawTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavo-textbuf-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    test_fonts::WriteAll(dir_);
-    ASSERT_EQ(theFonts.LoadFontsFrom(dir_.string()), 1);
-    pendingLead = 0;
-  }
-  void TearDown() override {
-    theFonts.UnloadFonts();
-    pendingLead = 0;
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_TRUE(fonts_.Loaded()); }
 
   // The kind of the last paint of every column of pixel row `y`, by column.
   static std::map<int, Kind> Row(const platform::ImageSurface& s, int y) {
@@ -56,7 +41,7 @@ class DrawTest : public ::testing::Test {
     return row;
   }
 
-  fs::path dir_;
+  test_fonts::LoadedTinyFonts fonts_;
   platform::RecordingPaneWindow window_;
   // Wide enough for all 1024 columns.
   platform::ImageSurface wide_{kLineBytes * kCellWidth, 8 * kCellHeight, 0x808080, &window_};

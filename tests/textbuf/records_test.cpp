@@ -1,8 +1,6 @@
 // Alignment records, the map stream, and showing a record's counterpart.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,8 +12,6 @@
 #include "textbuf/text_buffer.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<AlignRecord> RecordsOf(const TextLine* line) {
   std::vector<AlignRecord> out;
@@ -206,20 +202,8 @@ TEST(RecordsTest, FindRecordMatchesAOneLineSelectionExactly) {
 
 class CounterpartTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavo-textbuf-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    test_fonts::WriteAll(dir_);
-    ASSERT_EQ(theFonts.LoadFontsFrom(dir_.string()), 1);
-    pendingLead = 0;
-  }
-  void TearDown() override {
-    theFonts.UnloadFonts();
-    pendingLead = 0;
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  void SetUp() override { ASSERT_TRUE(fonts_.Loaded()); }
+  test_fonts::LoadedTinyFonts fonts_;
 };
 
 // Columns painted in selected colours on row `y`, from the paint log.
