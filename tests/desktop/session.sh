@@ -1,0 +1,115 @@
+# Sourced by the tests that use the real program as a person does: on a
+# private X server with a window manager, keys and clicks through xdotool,
+# the clipboard through xclip, screenshots through import.
+#
+#   desktop_start              Xvfb on a free display and openbox; sets DISPLAY
+#                              and a HOME and XDG folders of the test's own
+#   desktop_run PROGRAM ARG... starts a program in the background; $desktop_pid
+#   desktop_window TITLE       waits (20 s at most) for a visible window whose
+#                              name contains TITLE and prints its id
+#   desktop_keys WINDOW KEY... activates the window, then presses the keys
+#   desktop_type WINDOW TEXT   activates the window, then types the text
+#   desktop_shot FILE          screenshot of the whole screen
+#   desktop_wait_gone PID      waits (20 s at most) for a process to end
+#
+# Every process started here is ended, by its id, when the test ends, also
+# when it fails. The scratch folder $work goes with them unless
+# DESKTOP_KEEP is set.
+set -eu
+work=$(mktemp -d)
+desktop_pids=""
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+hex() { od -An -tx1 -v "$1" | tr -d " \n"; }
+
+desktop_cleanup() {
+  for pid in $desktop_pids; do kill "$pid" 2>/dev/null || true; done
+  sleep 0.2
+  for pid in $desktop_pids; do kill -9 "$pid" 2>/dev/null || true; done
+  [ -n "${DESKTOP_KEEP:-}" ] && echo "desktop: kept $work" >&2 || rm -rf "$work"
+}
+trap desktop_cleanup EXIT
+
+desktop_start() {
+  for tool in Xvfb openbox xdotool; do
+    command -v "$tool" >/dev/null || { echo "desktop: $tool is not installed" >&2; exit 1; }
+  done
+  mkdir -p "$work/home" "$work/config" "$work/data" "$work/runtime"
+  chmod 700 "$work/runtime"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  unset WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=xcb
+  # -displayfd writes the number of a display that was free.
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  desktop_pids="$desktop_pids $!"
+  i=0
+  while [ ! -s "$work/display" ]; do
+    i=$((i + 1)); [ $i -lt 200 ] || { echo "desktop: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  export DISPLAY=":$(cat "$work/display")"
+  # The window manager grabs no keys: its defaults would close a window on
+  # Alt+F4, which selects an input method here. A click focuses and raises.
+  cat >"$work/openbox.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <keyboard></keyboard>
+  <mouse>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+XML
+  openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
+  desktop_pids="$desktop_pids $!"
+  sleep 0.5
+}
+
+desktop_run() {
+  "$@" >"$work/program.out" 2>"$work/program.err" &
+  desktop_pid=$!
+  desktop_pids="$desktop_pid $desktop_pids"
+}
+
+desktop_window() {
+  i=0
+  while :; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    i=$((i + 1))
+    [ $i -lt 200 ] || { echo "desktop: no window named '$1'" >&2; return 1; }
+    sleep 0.1
+  done
+}
+
+desktop_keys() {
+  window=$1; shift
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key --delay 40 "$@"
+  sleep 0.2
+}
+
+desktop_type() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool type --delay 40 "$2"
+  sleep 0.2
+}
+
+desktop_shot() {
+  command -v import >/dev/null && import -window root "$1"
+}
+
+desktop_wait_gone() {
+  i=0
+  while kill -0 "$1" 2>/dev/null; do
+    i=$((i + 1)); [ $i -lt 200 ] || return 1
+    sleep 0.1
+  done
+}
