@@ -21,6 +21,7 @@ constexpr const char* kHalfKanaFile = "qv_code_half_kana.txt";
 constexpr std::size_t kHalfKanaLineLimit = 9;  // bytes a line, line break included
 
 constexpr char kEscKanji[] = "\x1B$B";
+constexpr char kEscOldKanji[] = "\x1B$@";  // the 1978 set, read as the current one
 constexpr char kEscAscii[] = "\x1B(B";
 constexpr char kEscRoman[] = "\x1B(J";
 
@@ -32,6 +33,22 @@ int ShiftJisIndex(std::uint8_t lead, std::uint8_t trail) {
   int r = lead >= 0xE0 ? lead - 0xC1 : lead - 0x81;
   int t = trail < 0x80 ? trail - 0x40 : trail - 0x41;
   return r * 188 + t;
+}
+
+constexpr std::uint8_t kEucSingleShift2 = 0x8E;  // before a half-width katakana byte
+
+// True when the lead byte at i has no trail byte: the text ends there, or the
+// next byte is one that no coding takes as a trail byte (below 0x40, such as a
+// line break). The lead alone then becomes the geta mark and the next byte
+// stays a character of its own.
+bool IsTruncated(const std::uint8_t* s, std::size_t i, std::size_t n) {
+  return i + 1 >= n || s[i + 1] < 0x40;
+}
+
+// The largest internal form of n source bytes of EUC, JIS or GBK: a pair for
+// each pair, and a truncated lead byte (one byte) gives a pair too.
+std::size_t LargestInternal(std::size_t n) {
+  return n + n / 2 + 2;
 }
 
 bool StartsWith(std::string_view s, std::size_t at, const char* prefix) {
@@ -333,7 +350,7 @@ std::size_t CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out,
   const auto* s = reinterpret_cast<const std::uint8_t*>(gbk.data());
   const std::size_t n = gbk.size();
   const auto& index = *gbkToKjdd_;
-  Output o(out, n);
+  Output o(out, LargestInternal(n));
   bool stop = false;
   std::size_t i = 0;
   while (i < n && !stop) {
@@ -342,7 +359,11 @@ std::size_t CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out,
       i = CopyAsciiUpTo(o, s, i, n, limit, stop);
       continue;
     }
-    if (i + 1 >= n) break;  // a lead byte at the end is dropped
+    if (IsTruncated(s, i, n)) {
+      o.Pair(kGetaLead, kGetaTrail);
+      ++i;
+      continue;
+    }
     std::uint16_t kjdd = index[b << 8 | s[i + 1]];
     if (kjdd != 0) {
       o.Pair(kjdd >> 8, kjdd & 0xFF);
@@ -447,6 +468,9 @@ bool CCodeTables::InternalFromUtf8(std::string_view utf8, std::string& out, std:
     } else {
       return false;
     }
+    // A half-width sound mark may join the kana before it: the step-by-step
+    // conversion folds the two into one character.
+    if (platform::IsHalfWidthSoundMark(static_cast<char16_t>(cp))) return false;
     const std::uint16_t code = codes[cp];
     if (code == 0) return false;
     if (code < 0x100) {
@@ -509,6 +533,7 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
     }
   }
   const std::size_t whole = source.size();
+  const std::string_view wholeSource = source;
   source = source.substr(0, EndOfText(source, coding));
   consumed = whole;
   if (!loaded || coding < 1 || coding > 6) return std::string(source);
@@ -518,17 +543,49 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
   std::string out;
   bool stop = false;
   std::size_t i = 0;
+  // Half-width katakana at `at`: the first entry of the half-width kana table,
+  // in file order, whose key matches there (in EUC each key byte stands after
+  // a single shift). Writes its character and returns the bytes it took; a
+  // byte that no key matches becomes the geta mark.
+  const auto HalfKana = [&](Output& o, std::size_t at, bool euc) -> std::size_t {
+    const std::size_t step = euc ? 2 : 1;
+    for (const HalfKanaEntry& entry : halfKana_[s[at + step - 1]]) {
+      const std::size_t length = entry.key.size() * step;
+      if (at + length > n) continue;
+      bool match = true;
+      for (std::size_t k = 0; k < entry.key.size() && match; ++k) {
+        match = (!euc || s[at + 2 * k] == kEucSingleShift2) &&
+                s[at + k * step + step - 1] == static_cast<std::uint8_t>(entry.key[k]);
+      }
+      if (match) {
+        o.JisIndexCode(ShiftJisIndex(entry.value[0], entry.value[1]));
+        return length;
+      }
+    }
+    o.Pair(kGetaLead, kGetaTrail);
+    return step;
+  };
   switch (coding) {
     case kCodingEuc: {
-      Output o(out, n);
+      Output o(out, LargestInternal(n));
       while (i < n && !stop) {
         std::uint8_t l = s[i];
         if (l < 0x80) {
           i = CopyAsciiUpTo(o, s, i, n, softLimit, stop);
           continue;
         }
-        if (i + 1 >= n) break;
+        if (IsTruncated(s, i, n)) {
+          o.Pair(kGetaLead, kGetaTrail);
+          ++i;
+          continue;
+        }
         std::uint8_t t = s[i + 1];
+        if (l == kEucSingleShift2 && t >= 0xA1 && t <= 0xDF) {
+          // Half-width katakana, each byte after its own single shift: read
+          // as the Shift JIS half-width kana table reads them.
+          i += HalfKana(o, i, true);
+          continue;
+        }
         bool ok = l >= 0xA1 && l <= 0xFE && t >= 0xA1 && t <= 0xFE;
         o.JisIndexCode(ok ? (l - 0xA1) * 94 + (t - 0xA1) : -1);
         i += 2;
@@ -543,23 +600,11 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
         if (l < 0x80) {
           i = CopyAsciiUpTo(o, s, i, n, softLimit, stop);
         } else if (l >= 0xA1 && l <= 0xDF) {
-          // Half-width katakana: the first entry whose key matches here.
-          const HalfKanaEntry* match = nullptr;
-          for (const HalfKanaEntry& entry : halfKana_[l]) {
-            if (source.compare(i, entry.key.size(), entry.key) == 0) {
-              match = &entry;
-              break;
-            }
-          }
-          if (match != nullptr) {
-            o.JisIndexCode(ShiftJisIndex(match->value[0], match->value[1]));
-            i += match->key.size();
-          } else {
-            o.Pair(kGetaLead, kGetaTrail);  // no key for this byte
-            ++i;
-          }
+          i += HalfKana(o, i, false);
+        } else if (IsTruncated(s, i, n)) {
+          o.Pair(kGetaLead, kGetaTrail);
+          ++i;
         } else {
-          if (i + 1 >= n) break;
           o.JisIndexCode(ShiftJisIndex(l, s[i + 1]));
           i += 2;
         }
@@ -568,26 +613,34 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
       break;
     }
     case kCodingJis: {
-      Output o(out, n);
+      Output o(out, LargestInternal(n));
       while (i < n && !stop) {
-        if (StartsWith(source, i, kEscKanji)) {
+        if (StartsWith(source, i, kEscKanji) || StartsWith(source, i, kEscOldKanji)) {
           i += 3;
-          while (i < n && !StartsWith(source, i, kEscAscii) && !StartsWith(source, i, kEscRoman)) {
-            if (i + 1 >= n) {
-              i = n;  // a lone byte at the end of an unclosed run
+          // The run ends at its closing escape, and also at a line break (a
+          // writer that lost the escape does not garble the lines after it).
+          while (i < n && !StartsWith(source, i, kEscAscii) && !StartsWith(source, i, kEscRoman) &&
+                 s[i] != '\n' && s[i] != '\r') {
+            std::uint8_t b1 = s[i];
+            if (i + 1 >= n || s[i + 1] == '\n' || s[i + 1] == '\r') {
+              o.Pair(kGetaLead, kGetaTrail);  // half a character
+              ++i;
               break;
             }
-            std::uint8_t b1 = s[i];
             std::uint8_t b2 = s[i + 1];
             bool ok = b1 >= 0x21 && b1 <= 0x7E && b2 >= 0x21 && b2 <= 0x7E;
             o.JisIndexCode(ok ? (b1 - 0x21) * 94 + (b2 - 0x21) : -1);
             i += 2;
           }
-          if (i < n) i += 3;  // the closing escape
+          if (i < n && s[i] == 0x1B) i += 3;  // the closing escape
           continue;
         }
         std::uint8_t b = s[i];
-        if (b >= 0x80 && i + 1 >= n) break;  // a lone lead byte at the end
+        if (b >= 0x80 && IsTruncated(s, i, n)) {
+          o.Pair(kGetaLead, kGetaTrail);
+          ++i;
+          continue;
+        }
         o.Byte(b);
         ++i;
         stop = b == '\n' && i >= softLimit;
@@ -609,11 +662,17 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
       i = InternalFromGbk(source, out, softLimit);
       stop = i < n;
       break;
-    case kCodingUnicode:
-      InternalFromGbk(platform::Utf16ToGbk(platform::Utf16FromBytes(source)), out,
-                      std::string_view::npos);
+    case kCodingUnicode: {
+      std::u16string units = platform::Utf16FromBytes(source);
+      // Half a unit at the very end is a truncated character: the replacement
+      // character marks it, as a malformed UTF-8 sequence is marked.
+      if (whole % 2 == 1 && n == whole - 1 && wholeSource[n] != 0) {
+        units += u'\uFFFD';
+      }
+      InternalFromGbk(platform::Utf16ToGbk(units), out, std::string_view::npos);
       i = n;
       break;
+    }
   }
   consumed = stop ? i : whole;
   return out;
