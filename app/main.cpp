@@ -18,6 +18,7 @@
 #include "glyphs/glyph_fonts.h"
 #include "input/input_method.h"
 #include "platform/message_box.h"
+#include "platform/standard_streams.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -53,6 +54,7 @@ int SaveScreenshot(CTavoApp& app, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   theCodeTables.LoadCodeTables();
   theFonts.LoadFonts();
 

@@ -1,6 +1,7 @@
 #include "coding/code_tables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "coding/coding_settings.h"
@@ -19,6 +20,9 @@ constexpr const char* kGbkFile = "qv_code_gbk.txt";
 constexpr const char* kKjddFile = "qv_code_kjdd.txt";
 constexpr const char* kHalfKanaFile = "qv_code_half_kana.txt";
 constexpr std::size_t kHalfKanaLineLimit = 9;  // bytes a line, line break included
+// No code table comes near this: 65536 two-byte entries, or that many
+// half-width kana lines of at most 9 bytes.
+constexpr std::size_t kLargestTable = 65536 * kHalfKanaLineLimit;
 
 constexpr char kEscKanji[] = "\x1B$B";
 constexpr char kEscOldKanji[] = "\x1B$@";  // the 1978 set, read as the current one
@@ -84,33 +88,159 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 
 std::int64_t CCodeTables::MapSharedFile(platform::SharedMemory& mapping, const std::uint8_t*& view,
                                         const char* fileName, const char* mappingName) {
+  bool existing = false;
+  std::int64_t r = MapTable(mapping, view, fileName, mappingName, true, {}, existing);
+  if (r < 0) return -1;
+  // The mapping of an empty file is complete as it is: one zero byte.
+  if (r == 0 && !existing) mapping.MarkReady();
+  return r;
+}
+
+std::int64_t CCodeTables::MapTable(platform::SharedMemory& mapping, const std::uint8_t*& view,
+                                   const char* fileName, const char* mappingName, bool share,
+                                   std::chrono::steady_clock::time_point deadline,
+                                   bool& existing) {
+  existing = false;
   // Tables are shared between the processes of one installation.
   const std::string directory = GetInstallPath();
-  if (mapping.OpenExisting(mappingName, directory)) {
-    view = mapping.Data();
-    return 0;
+  bool shareNew = share;
+  if (share) {
+    switch (mapping.Find(mappingName, directory, deadline)) {
+      case platform::SharedMemory::Found::kOpened:
+        view = mapping.Data();
+        existing = true;
+        return 0;
+      case platform::SharedMemory::Found::kUnusable:
+        shareNew = false;  // read the file on our own
+        break;
+      case platform::SharedMemory::Found::kNone:
+        break;
+    }
   }
   platform::FileSource file(JoinPath(directory, fileName));
   if (!file.IsOpen()) return -1;
   const std::size_t size = file.Length();
-  switch (mapping.Create(mappingName, directory, size + 1)) {
-    case platform::SharedMemory::Opened::kFailed:
-      return -1;
-    case platform::SharedMemory::Opened::kExisting:
-      view = mapping.Data();
-      return 0;
-    case platform::SharedMemory::Opened::kCreated:
-      break;
+  if (size > kLargestTable) {
+    // No table is near this size: do not reserve memory for it.
+    mapping.Close();
+    return kTooLarge;
+  }
+  if (!shareNew) {
+    if (!mapping.CreatePrivate(size + 1)) return -1;
+  } else {
+    switch (mapping.Create(mappingName, directory, size + 1)) {
+      case platform::SharedMemory::Opened::kFailed:
+        return -1;
+      case platform::SharedMemory::Opened::kExisting:
+        view = mapping.Data();
+        existing = true;
+        return 0;
+      case platform::SharedMemory::Opened::kCreated:
+        break;
+    }
   }
   view = mapping.Data();
-  // The mapping of an empty file is complete as it is: one zero byte.
-  if (size == 0) mapping.MarkReady();
   return static_cast<std::int64_t>(size);
 }
 
+namespace {
+
+bool IsGbkCode(std::uint8_t lead, std::uint8_t trail) {
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+}
+
+// An internal code of its own: a lead byte, then a trail byte below 0x80
+// (a trail of 0x80 or above would be a GBK code, and 0 ends a text).
+bool IsInternalCode(std::uint8_t lead, std::uint8_t trail) {
+  return lead >= 0x80 && trail >= 0x01 && trail < 0x80;
+}
+
+std::string Hex(std::uint8_t a, std::uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X %02X", a, b);
+  return text;
+}
+
+// Why the code table `data` (the table's bytes, then its final zero; `length`
+// bytes in all) is no table of `file`, or "" when it is one: a real table is
+// not empty, holds whole two-byte entries and ends with its zero, and every
+// entry is a GBK code (the GBK table) or an internal code of its own (the
+// KJDD table).
+std::string CheckCodeTable(const std::uint8_t* data, std::size_t length, const char* file,
+                           bool gbk) {
+  const std::string name = file;
+  if (length == 0 || data == nullptr) return name + " holds nothing";
+  const std::size_t bytes = length - 1;
+  if (bytes == 0) return name + " is empty";
+  if (bytes % 2 != 0) return name + " has an odd length (" + std::to_string(bytes) + " bytes)";
+  if (data[bytes] != 0) return name + " does not end its table";
+  for (std::size_t i = 0; i < bytes; i += 2) {
+    const bool ok = gbk ? IsGbkCode(data[i], data[i + 1]) : IsInternalCode(data[i], data[i + 1]);
+    if (!ok) {
+      return name + ": entry " + std::to_string(i / 2 + 1) + " (" + Hex(data[i], data[i + 1]) +
+             ") is no " + (gbk ? "GBK code" : "internal code");
+    }
+  }
+  return {};
+}
+
+// The same for the parsed half-width kana table (`length` bytes of memory):
+// every key is made of half-width katakana bytes, every value is a Shift JIS
+// character, and each of the 63 half-width katakana bytes has a key of its own.
+std::string CheckHalfKanaTable(const std::uint8_t* data, std::size_t length) {
+  const std::string name = kHalfKanaFile;
+  std::array<bool, 256> single{};
+  const std::uint8_t* p = data;
+  const std::uint8_t* end = data + length;
+  int entry = 0;
+  while (p < end && *p != 0) {
+    ++entry;
+    const std::uint8_t* key = p;
+    while (p < end && *p != 0) {
+      if (*p < 0xA1 || *p > 0xDF) {
+        return name + ": entry " + std::to_string(entry) + " has a key that is no half-width kana";
+      }
+      ++p;
+    }
+    if (end - p < 3) return name + " does not end its table";
+    if (ShiftJisIndex(p[1], p[2]) < 0) {
+      return name + ": entry " + std::to_string(entry) + " (" + Hex(p[1], p[2]) +
+             ") is no Shift JIS character";
+    }
+    if (p - key == 1) single[key[0]] = true;
+    p += 3;
+  }
+  if (p >= end) return name + " does not end its table";
+  for (int b = 0xA1; b <= 0xDF; ++b) {
+    if (!single[b]) return name + " has no key for the byte " + Hex(b, 0).substr(0, 2);
+  }
+  return {};
+}
+
+}  // namespace
+
+void CCodeTables::NoteMissing(std::int64_t result, const char* file) {
+  damaged = result == kTooLarge;
+  problem = std::string(file) + (damaged ? " is far too large for a code table" : " is missing");
+}
+
 void CCodeTables::LoadCodeTables() {
+  // A table object of another process that is no table is done without:
+  // this process then reads the files on its own.
+  LoadResult result = LoadTables(true);
+  if (result == LoadResult::kSharedUnusable) result = LoadTables(false);
+  // Refused tables hold nothing: the ones that did load are given up too.
+  if (result != LoadResult::kLoaded) Unload();
+}
+
+CCodeTables::LoadResult CCodeTables::LoadTables(bool share) {
   Unload();
   loaded = 0;
+  problem.clear();
+  damaged = false;
+  // Waiting for tables that another process fills is bounded for the three
+  // together.
+  const auto deadline = std::chrono::steady_clock::now() + platform::SharedMemory::kLongestWait;
 
   // The two code tables: the file's bytes, then a zero byte (already there:
   // new mappings are zero-filled).
@@ -119,11 +249,19 @@ void CCodeTables::LoadCodeTables() {
     const std::uint8_t*& view;
     const char* file;
     const char* name;
+    bool gbk;
   };
-  for (const CodeTable& table : {CodeTable{gbkMapping, gbkCodes, kGbkFile, "TAVO_CODE_GBK"},
-                                 CodeTable{kjddMapping, kjddCodes, kKjddFile, "TAVO_CODE_KJDD"}}) {
-    std::int64_t r = MapSharedFile(table.mapping, table.view, table.file, table.name);
-    if (r < 0) return;
+  bool anyExisting = false;
+  for (const CodeTable& table :
+       {CodeTable{gbkMapping, gbkCodes, kGbkFile, "TAVO_CODE_GBK", true},
+        CodeTable{kjddMapping, kjddCodes, kKjddFile, "TAVO_CODE_KJDD", false}}) {
+    bool existing = false;
+    std::int64_t r =
+        MapTable(table.mapping, table.view, table.file, table.name, share, deadline, existing);
+    if (r < 0) {
+      NoteMissing(r, table.file);
+      return LoadResult::kRefused;
+    }
     if (r > 0) {
       platform::FileSource file(JoinPath(GetInstallPath(), table.file));
       std::uint8_t* data = table.mapping.Data();
@@ -138,28 +276,57 @@ void CCodeTables::LoadCodeTables() {
       // published half-filled to other processes.
       if (got != room || file.Failed()) {
         table.mapping.Close();
-        return;
+        problem = std::string(table.file) + " cannot be read whole";
+        damaged = true;
+        return LoadResult::kRefused;
       }
       data[got] = 0;
+    }
+    // Checked before it is published, and when another process made it.
+    std::string damage =
+        CheckCodeTable(table.mapping.Data(), table.mapping.Size(), table.file, table.gbk);
+    if (!damage.empty()) {
+      table.mapping.Close();
+      if (existing) return LoadResult::kSharedUnusable;
+      problem = damage;
+      damaged = true;
+      return LoadResult::kRefused;
+    }
+    if (existing) {
+      anyExisting = true;
+    } else {
       table.mapping.MarkReady();
     }
   }
+  if (gbkMapping.Size() != kjddMapping.Size()) {
+    if (anyExisting) return LoadResult::kSharedUnusable;
+    problem = std::string(kGbkFile) + " and " + kKjddFile + " differ in length";
+    damaged = true;
+    return LoadResult::kRefused;
+  }
 
   // The half-width kana table, parsed line by line into the mapping.
-  std::int64_t r =
-      MapSharedFile(halfKanaMapping, halfKanaCodes, kHalfKanaFile, "TAVO_CODE_HALF_KANA");
-  if (r < 0) return;
+  bool existing = false;
+  std::int64_t r = MapTable(halfKanaMapping, halfKanaCodes, kHalfKanaFile, "TAVO_CODE_HALF_KANA",
+                            share, deadline, existing);
+  if (r < 0) {
+    NoteMissing(r, kHalfKanaFile);
+    return LoadResult::kRefused;
+  }
   if (r > 0) {
     std::string contents;
     if (!platform::ReadWholeFile(JoinPath(GetInstallPath(), kHalfKanaFile), contents) ||
         contents.size() != static_cast<std::size_t>(r)) {
       halfKanaMapping.Close();
-      return;
+      problem = std::string(kHalfKanaFile) + " cannot be read whole";
+      damaged = true;
+      return LoadResult::kRefused;
     }
     std::uint8_t* out = halfKanaMapping.Data();
     const std::size_t room = halfKanaMapping.Size();  // file size + 1
     std::size_t used = 0;
     std::size_t pos = 0;
+    int lineNumber = 0;
     while (pos < contents.size()) {
       // One line: up to its line break, at most kHalfKanaLineLimit bytes.
       std::size_t end = pos;
@@ -168,24 +335,44 @@ void CCodeTables::LoadCodeTables() {
       }
       std::string_view line(contents.data() + pos, end - pos);
       pos = end;
+      ++lineNumber;
       std::size_t comma = line.find(',');
-      // A line without a key or without a comma holds no entry.
-      if (comma == std::string_view::npos || comma == 0) continue;
-      std::string_view value = line.substr(comma + 1);
+      std::string_view value =
+          comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) {
+        value.remove_suffix(1);
+      }
+      // Key, comma, two value bytes: a real table has nothing else.
+      if (comma == std::string_view::npos || comma == 0 || value.size() != 2) {
+        halfKanaMapping.Close();
+        problem = std::string(kHalfKanaFile) + ": line " + std::to_string(lineNumber) +
+                  " is no entry";
+        damaged = true;
+        return LoadResult::kRefused;
+      }
       // Key, zero, two value bytes; one byte stays free for the end mark.
       if (used + comma + 3 + 1 > room) break;
       std::memcpy(out + used, line.data(), comma);
       used += comma;
       out[used++] = 0;
-      out[used++] = value.size() > 0 ? static_cast<std::uint8_t>(value[0]) : 0;
-      out[used++] = value.size() > 1 ? static_cast<std::uint8_t>(value[1]) : 0;
+      out[used++] = static_cast<std::uint8_t>(value[0]);
+      out[used++] = static_cast<std::uint8_t>(value[1]);
     }
     out[used] = 0;  // the empty key that ends the table
-    halfKanaMapping.MarkReady();
   }
+  std::string damage = CheckHalfKanaTable(halfKanaMapping.Data(), halfKanaMapping.Size());
+  if (!damage.empty()) {
+    halfKanaMapping.Close();
+    if (existing) return LoadResult::kSharedUnusable;
+    problem = damage;
+    damaged = true;
+    return LoadResult::kRefused;
+  }
+  if (!existing) halfKanaMapping.MarkReady();
 
   BuildIndex();
   loaded = 1;
+  return LoadResult::kLoaded;
 }
 
 void CCodeTables::Unload() {

@@ -13,6 +13,7 @@
 #include "coding/code_tables.h"
 #include "coding/coding_names.h"
 #include "platform/mapped_file.h"
+#include "platform/standard_streams.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -105,6 +106,7 @@ bool OutputIsInput(const std::string& inputPath, const std::string& outputPath) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
   std::string outputPath;

@@ -7,6 +7,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/message_box.h"
+#include "tools/common/excerpt.h"
 
 namespace keys {
 namespace {
@@ -229,14 +230,14 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
     const std::string path(rest);
     platform::FileSink sink(path);
     if (!sink.IsOpen() || !buffer_.WriteText(sink, 1) || !sink.Close()) {
-      error = "cannot write '" + path + "'";
+      error = "cannot write '" + tools::Excerpt(path) + "'";
       return Result::kFailure;
     }
   } else if (command == "show") {
     if (!noArguments()) return Result::kUsage;
     print_(ShowState(buffer_));
   } else {
-    error = "unknown command '" + std::string(command) + "'";
+    error = "unknown command '" + tools::Excerpt(command) + "'";
     return Result::kUsage;
   }
   return Result::kOk;
