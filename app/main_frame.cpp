@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -25,6 +26,7 @@
 #include "app/tavo_app.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
+#include "view/print_loop.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -613,6 +615,13 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
         ui->SetCheck(theInputMethod.method == InputMethodOf(id));
       }
       return ui != nullptr;
+    case kFilePrintSetup:
+      // The printer, its paper and margins for every later job.
+      if (ui == nullptr) {
+        QPageSetupDialog dialog(&ThePrinter(), this);
+        dialog.exec();
+      }
+      return true;
     case kWindowCascade:
     case kWindowTile:
     case kWindowArrange:

@@ -29,8 +29,8 @@ inline constexpr int kLeft = 48;
 inline constexpr int kFirstLine = 56;
 inline constexpr int kLinePitch = 28;
 inline constexpr int kPairPitch = 84;
-inline constexpr int kLinesReserved = 5;       // L = height / 28 - 5
-inline constexpr int kPageNumberBelow = 112;   // "Page n" at 28 x L + 112
+inline constexpr int kLinesReserved = 5;      // L = height / 28 - 5
+inline constexpr int kPageNumberBelow = 112;  // "Page n" at 28 x L + 112
 inline constexpr char kPageNumberFormat[] = "Page %d";
 
 }  // namespace print_layout

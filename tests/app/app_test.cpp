@@ -138,6 +138,7 @@ class AppTest : public QObject {
   void modeCommands();
   void useTransMemCallsEngine();
   void laterCommandsDisabled();
+  void printCommandsNeedADocument();
   void statusBarPanes();
   void newDocumentShowsUpperPaneOnly();
   void bilingualRowHeights();
@@ -414,10 +415,9 @@ void AppTest::laterCommandsDisabled() {
   frame = app->MainFrame();
   frame->UpdateCommandUI();
   using namespace command;
-  for (int id : {kEditCut,       kEditCopy,    kEditPaste,        kEditFind,       kFindNext,
-                 kEditReplace,   kFilePrint,   kFilePrintPreview, kFilePrintSetup, kTranslateStart,
-                 kTranslateStop, kDictionary,  kExternalCoding,   kInputQuWei,     kInputPinYin,
-                 kInputQuDian,   kInputHanYin, kInputRoma,        kInputAscii,     kEditUndo}) {
+  for (int id : {kEditCut, kEditCopy, kEditPaste, kEditFind, kFindNext, kEditReplace,
+                 kTranslateStart, kTranslateStop, kDictionary, kExternalCoding, kInputQuWei,
+                 kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma, kInputAscii, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
     QVERIFY(!frame->OnCommand(id));
@@ -425,10 +425,31 @@ void AppTest::laterCommandsDisabled() {
   for (int id :
        {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll, kClearAll,
         kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual, kWindowCascade, kWindowTile,
-        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem}) {
+        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem, kFilePrint, kFilePrintPreview,
+        kFilePrintSetup}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }
+}
+
+void AppTest::printCommandsNeedADocument() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  using namespace command;
+  for (int id : {kFilePrint, kFilePrintDirect, kFilePrintPreview, kFilePrintSetup}) {
+    QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
+  }
+  frame->ActiveChildFrame()->CloseWithoutAsking();
+  QTRY_VERIFY(frame->ActiveChildFrame() == nullptr);
+  frame->UpdateCommandUI();
+  for (int id : {kFilePrint, kFilePrintDirect, kFilePrintPreview}) {
+    QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
+    QVERIFY(!frame->OnCommand(id));
+  }
+  QVERIFY(!frame->Action(kFilePrint)->isEnabled());
+  // Print Setup belongs to the application: there with no document too.
+  QVERIFY(frame->QueryCommand(kFilePrintSetup).enabled);
+  QVERIFY(frame->Action(kFilePrintSetup)->isEnabled());
 }
 
 void AppTest::statusBarPanes() {

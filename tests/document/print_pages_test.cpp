@@ -2,6 +2,8 @@
 // page counts, where each line and the page number stand, the cut at the
 // printable width, the pages too short for one line, and the copy of the
 // texts that a job prints from.
+#include "document/print_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "document/print_pages.h"
 #include "document/tavo_doc.h"
 #include "platform/byte_stream.h"
 #include "platform/image_surface.h"
@@ -168,7 +169,7 @@ TEST_F(PrintPagesTest, BilingualPagesHoldPairsOfTheSourcesLength) {
 
   const platform::ImageSurface last = Print(0, 3);
   EXPECT_EQ(ReadPrintedLine(last, 56 + 84 * 3, 6), "s39");
-  EXPECT_EQ(ReadPrintedLine(last, 56 + 84 * 4, 6), "");   // past the source's end
+  EXPECT_EQ(ReadPrintedLine(last, 56 + 84 * 4, 6), "");     // past the source's end
   EXPECT_EQ(ReadPrintedLine(last, 84 + 84 * 4, 6), "t40");  // its target still stands
 }
 
@@ -181,11 +182,13 @@ struct CutCase {
 TEST_F(PrintPagesTest, LongLinesAreCutAtThePrintableWidth) {
   const CutCase cases[] = {
       {"1024 single-byte characters", std::string(1024, 'x'), 12},
-      {"512 double-byte characters", [] {
+      {"512 double-byte characters",
+       [] {
          std::string s;
          for (int i = 0; i < 512; ++i) s += "\xB0\xA1";
          return s;
-       }(), 24},
+       }(),
+       24},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.name);
