@@ -274,12 +274,12 @@ void AppTest::captionsOfOwnItems() {
   // Accelerator table 128.
   QStringList keys;
   for (QAction* action : main.actions()) keys << action->shortcut().toString();
+  // F3 is Find Next, as its menu item hints.
   for (const char* key : {"Ctrl+A", "Ctrl+C", "Ctrl+F", "Ctrl+N", "Ctrl+O", "Ctrl+P", "Ctrl+S",
-                          "Ctrl+V", "Alt+Backspace", "Shift+Del"}) {
+                          "Ctrl+V", "Alt+Backspace", "Shift+Del", "F3"}) {
     QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
   }
   QVERIFY(!keys.contains(QStringLiteral("Ctrl+X")));
-  QVERIFY(!keys.contains(QStringLiteral("F3")));
   QVERIFY(!keys.contains(QStringLiteral("Ctrl+R")));
 }
 
