@@ -52,22 +52,20 @@ DialogAction Cancel() {
 // Runs `command` of the pane; each action acts on the dialog that is open
 // at the time, in turn.
 void RunWithDialog(CTavoView& view, int command, std::vector<DialogAction> actions) {
-  auto queue = std::make_shared<std::deque<DialogAction>>(actions.begin(), actions.end());
-  auto step = std::make_shared<std::function<void()>>();
-  *step = [queue, step] {
+  std::deque<DialogAction> queue(actions.begin(), actions.end());
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&queue] {
     auto* dialog = qobject_cast<CFindDlg*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || queue->empty()) {
-      if (!queue->empty()) QTimer::singleShot(10, *step);
-      return;
-    }
-    const DialogAction action = queue->front();
-    queue->pop_front();
+    if (dialog == nullptr || queue.empty()) return;
+    const DialogAction action = queue.front();
+    queue.pop_front();
     action(dialog);
-    if (!queue->empty()) QTimer::singleShot(10, *step);
-  };
-  QTimer::singleShot(0, *step);
+  });
+  timer.start();
   view.OnCmdMsg(command, nullptr);
-  QVERIFY2(queue->empty(), "the dialog closed before every action ran");
+  timer.stop();
+  QVERIFY2(queue.empty(), "the dialog closed before every action ran");
 }
 
 // Records message boxes and answers the questions from a list (Cancel when
