@@ -31,21 +31,10 @@ find /usr/share/man/ja -name '*.gz' | sort | xargs zcat |
 "$convert" -f utf-8 -t kjdd -o "$work/text.jpn" "$work/text.utf8"
 echo "text: $(grep -c '' "$work/text.utf8") lines, $(wc -c < "$work/text.utf8") bytes of UTF-8"
 
-best() {  # best of five runs of a command, in seconds
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. bench/common/best_time.sh
 
-t_tavo=$(best "$tavo" --print-to "$work/tavo.pdf" "$work/text.jpn")
-t_peer=$(best "$peer" "$work/text.utf8" "$work/peer.pdf")
+t_tavo=$(best "$tavo" --print-to "$work/tavo.pdf" "$work/text.jpn" 2>/dev/null)
+t_peer=$(best "$peer" "$work/text.utf8" "$work/peer.pdf" 2>/dev/null)
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 printf 'tavo --print-to          %6.3f s  %9d bytes  %4d pages\n' "$t_tavo" \
   "$(wc -c < "$work/tavo.pdf")" "$(pages "$work/tavo.pdf")"
