@@ -190,6 +190,15 @@ class TranslateRunAppTest : public QObject {
   // Starts the program on a document of `source`; the child frame shows it
   // at 800 x 500 pixels, not bilingual.
   CChildFrame* Open(const QString& name, const QByteArray& source);
+  // Opens a document and starts its run through the menu's command; the
+  // engine holds call `holdAt`. Null when the run did not get there.
+  CChildFrame* StartHeld(const QString& name, const QByteArray& source, int holdAt) {
+    CChildFrame* child = Open(name, source);
+    if (child == nullptr) return nullptr;
+    engine->holdAt = holdAt;
+    if (!frame->OnCommand(command::kTranslateStart) || !engine->WaitInside(holdAt)) return nullptr;
+    return child;
+  }
   bool WaitForEnd(CChildFrame* child, int ms = 10000) {
     QElapsedTimer clock;
     clock.start();
@@ -416,12 +425,9 @@ void TranslateRunAppTest::commandStatesDuringARun() {
 // the run is stopping, the piece under way is placed with its records, no
 // further line starts and neither pane goes back to the first line.
 void TranslateRunAppTest::stopKeepsThePieceUnderWay() {
-  CChildFrame* child = Open("stop.jpn", "one\r\ntwo\r\nthree\r\nfour\r\n");
+  CChildFrame* child = StartHeld("stop.jpn", "one\r\ntwo\r\nthree\r\nfour\r\n", 1);
   QVERIFY(child != nullptr);
   CTavoDoc* doc = child->Document();
-  engine->holdAt = 1;
-  QVERIFY(frame->OnCommand(command::kTranslateStart));
-  QVERIFY(engine->WaitInside(1));
   QElapsedTimer clock;
   clock.start();
   QVERIFY(frame->OnCommand(command::kTranslateStop));
@@ -452,12 +458,9 @@ void TranslateRunAppTest::stopKeepsThePieceUnderWay() {
 // result is thrown away.
 void TranslateRunAppTest::stopAbandonsAPieceThatOutlivesTheWait() {
   translateStopWaitMs = 300;
-  CChildFrame* child = Open("never.jpn", "one\r\ntwo\r\nthree\r\n");
+  CChildFrame* child = StartHeld("never.jpn", "one\r\ntwo\r\nthree\r\n", 1);
   QVERIFY(child != nullptr);
   CTavoDoc* doc = child->Document();
-  engine->holdAt = 1;
-  QVERIFY(frame->OnCommand(command::kTranslateStart));
-  QVERIFY(engine->WaitInside(1));
   QElapsedTimer clock;
   clock.start();
   QVERIFY(frame->OnCommand(command::kTranslateStop));
@@ -480,11 +483,8 @@ void TranslateRunAppTest::stopAbandonsAPieceThatOutlivesTheWait() {
 // Paragraph chosen while a sentence piece is under way: the run ends after
 // that piece.
 void TranslateRunAppTest::paragraphChosenDuringASentenceRunEndsIt() {
-  CChildFrame* child = Open("mode.jpn", "one\r\ntwo\r\nthree\r\n");
+  CChildFrame* child = StartHeld("mode.jpn", "one\r\ntwo\r\nthree\r\n", 0);
   QVERIFY(child != nullptr);
-  engine->holdAt = 0;
-  QVERIFY(frame->OnCommand(command::kTranslateStart));
-  QVERIFY(engine->WaitInside(0));
   QVERIFY(frame->OnCommand(command::kModeParagraph));
   engine->Release();
   QVERIFY(WaitForEnd(child));
@@ -518,12 +518,9 @@ void TranslateRunAppTest::twoDocumentsTranslateAtOnce() {
 // blocking, then asks to save as always: the saved target holds every piece
 // that was placed.
 void TranslateRunAppTest::closingADocumentDuringARunKeepsTheTranslation() {
-  CChildFrame* child = Open("close.jpn", "one\r\ntwo\r\nthree\r\n");
+  CChildFrame* child = StartHeld("close.jpn", "one\r\ntwo\r\nthree\r\n", 1);
   QVERIFY(child != nullptr);
   QPointer<CChildFrame> guard(child);
-  engine->holdAt = 1;
-  QVERIFY(frame->OnCommand(command::kTranslateStart));
-  QVERIFY(engine->WaitInside(1));
   QVERIFY(frame->OnCommand(command::kFileClose));
   QApplication::processEvents();
   QVERIFY(!guard.isNull());  // still open while the piece is under way
@@ -536,14 +533,10 @@ void TranslateRunAppTest::closingADocumentDuringARunKeepsTheTranslation() {
   QVERIFY(ReadFile(dir.filePath("close.map")).size() > 0);
 }
 
-// Exit during runs in two documents: both stop first, then the program asks
-// about each and closes.
+// Exit during a run: the run stops first, then the program asks about the
+// document and closes.
 void TranslateRunAppTest::exitDuringARunStopsFirst() {
-  CChildFrame* first = Open("exit1.jpn", "one\r\ntwo\r\n");
-  QVERIFY(first != nullptr);
-  engine->holdAt = 0;
-  QVERIFY(frame->OnCommand(command::kTranslateStart));
-  QVERIFY(engine->WaitInside(0));
+  QVERIFY(StartHeld("exit1.jpn", "one\r\ntwo\r\n", 0) != nullptr);
   QPointer<CMainFrame> main(frame);
   QVERIFY(!frame->close());  // not yet: the run ends first
   QVERIFY(main->isVisible());
