@@ -44,8 +44,15 @@ CChildFrame::CChildFrame(std::unique_ptr<CTavoDoc> doc, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(QIcon(QStringLiteral(":/icons/tavo.svg")));
   panes = std::make_unique<CDocumentPanes>(document.get(), this);
+  progressTimer = new QTimer(this);
+  progressTimer->setSingleShot(true);
+  progressTimer->setInterval(16);
+  connect(progressTimer, &QTimer::timeout, this, [this] {
+    if (TranslationRunning()) emit runProgress();
+  });
   stopTimer = new QTimer(this);
   stopTimer->setSingleShot(true);
+  stopTimer->setTimerType(Qt::PreciseTimer);
   connect(stopTimer, &QTimer::timeout, this, [this] {
     // The piece did not end within the wait: abandon its worker (a result
     // that came just now is still placed when its message arrives).
@@ -182,7 +189,15 @@ bool CChildFrame::TranslationRunning() const {
 void CChildFrame::StartTranslation() {
   if (TranslationRunning()) return;
   document->StartTranslation();
-  if (TranslationRunning()) emit runStateChanged();
+  if (!TranslationRunning()) return;
+  // Hundreds of lines a second are placed: the panes show them once a frame.
+  // Both are drawn afresh, as bilingual display may have come on: the
+  // current lines get their grey band.
+  for (CTavoView* view : views) {
+    view->SetScreenPaced(true);
+    view->InvalidateAll(false);
+  }
+  emit runStateChanged();
 }
 
 void CChildFrame::StopTranslation() {
@@ -195,7 +210,8 @@ void CChildFrame::StopTranslation() {
 void CChildFrame::ContinueTranslation() {
   document->ContinueTranslation();
   if (TranslationRunning()) {
-    emit runProgress();
+    // The progress is told once a frame too.
+    if (!progressTimer->isActive()) progressTimer->start();
   } else {
     RunEnded();
   }
@@ -205,6 +221,8 @@ void CChildFrame::RunEnded() {
   if (TranslationRunning()) return;
   const bool wasStopping = stopTimer->isActive();
   stopTimer->stop();
+  progressTimer->stop();
+  for (CTavoView* view : views) view->SetScreenPaced(false);
   emit runStateChanged();
   if (const int spilled = document->SpilledPieces(); spilled > 0 && !wasStopping) {
     platform::ShowMessageBox(

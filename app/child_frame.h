@@ -123,6 +123,7 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   QString pathName;
   QString title;
   bool saveAnswered = false;  // SaveModified has been answered: close at once
+  QTimer* progressTimer = nullptr;  // runProgress at most once a frame
   QTimer* stopTimer = nullptr;  // the stop wait; on time-out the worker is abandoned
   bool closeAfterRun = false;   // a close came during the run: close when it ends
 };

@@ -319,7 +319,13 @@ void TranslateRunAppTest::runThroughThePanes() {
   QCOMPARE(doc->bilingual, 0);
   translateMode = mode;
   translateDirection = direction;
-  if (select) doc->buffers[0].SetSelection(nullptr, {1, 0}, {1, 3});
+  if (select) {
+    // A drag over line 1 from column 0 to column 3.
+    upper->OnLButtonDown(Qt::NoModifier, QPoint(1, 22 + 5));
+    upper->OnMouseMove(Qt::NoModifier, QPoint(3 * 8 + 1, 22 + 5));
+    upper->OnLButtonUp(Qt::NoModifier, QPoint(3 * 8 + 1, 22 + 5));
+    QVERIFY(doc->buffers[0].hasSelection);
+  }
 
   QVERIFY(frame->OnCommand(command::kTranslateStart));
   QVERIFY(WaitForEnd(child));
@@ -365,6 +371,14 @@ void TranslateRunAppTest::runThroughThePanes() {
   QApplication::processEvents();
   const bool firstLineHasText = !expected.front().empty();
   QCOMPARE(InkIn(lower->WindowImage(), QRect(0, 0, 80, 22)) > 0, firstLineHasText);
+  // What the panes show after the run, drawn a frame at a time, is what
+  // drawing them afresh gives.
+  for (CTavoView* pane : {upper, lower}) {
+    const QImage shown = pane->WindowImage();
+    pane->InvalidateAll(true);
+    pane->RepaintNow();
+    QCOMPARE(pane->WindowImage(), shown);
+  }
 }
 
 // While a piece is under way: Start off and Stop on (menu and tool bar),
@@ -394,11 +408,12 @@ void TranslateRunAppTest::commandStatesDuringARun() {
   QVERIFY(frame->toolBar->widgetForAction(frame->Action(kTranslateStop))->isEnabled());
   QVERIFY(!frame->toolBar->widgetForAction(frame->Action(kTranslateStart))->isEnabled());
   QVERIFY(frame->Action(kBilingual)->isChecked());
-  QCOMPARE(frame->PaneText(0), QStringLiteral("Translating line 2 of 3"));
+  // The progress and the panes follow within a frame.
+  QTRY_COMPARE(frame->PaneText(0), QStringLiteral("Translating line 2 of 3"));
   // The line being translated stands on the grey band of the upper pane.
   QCOMPARE(upper->curLine, 1);
   const int x = upper->ClientSize().width() - 5;
-  QCOMPARE(upper->WindowImage().pixel(x, 22 + 1), qRgb(200, 200, 200));
+  QTRY_COMPARE(upper->WindowImage().pixel(x, 22 + 1), qRgb(200, 200, 200));
   QCOMPARE(upper->WindowImage().pixel(x, 1), qRgb(255, 255, 255));
   // Clicks and unforced keys change nothing; Clear All does nothing either.
   lower->OnLButtonDown(Qt::NoModifier, QPoint(4, 2 * 22 + 4));
