@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -23,8 +24,10 @@
 #include "app/child_frame.h"
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
+#include "coding/qt/coding_dialog.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
+#include "view/print_loop.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -97,8 +100,8 @@ constexpr int kToolBarButtons[] = {
     command::kDictionary,
 };
 
-// Accelerator table 128. The Ctrl+X, F3 and Ctrl+R hints of the Edit menu
-// have no key behind them.
+// Accelerator table 128, and F3 for Find Next as its menu item hints. The
+// Ctrl+X and Ctrl+R hints of the Edit menu have no key behind them.
 struct Accelerator {
   QKeyCombination key;
   int id;
@@ -114,6 +117,7 @@ const Accelerator kAccelerators[] = {
     {Qt::CTRL | Qt::Key_V, command::kEditPaste},
     {Qt::ALT | Qt::Key_Backspace, command::kEditUndo},
     {Qt::SHIFT | Qt::Key_Delete, command::kEditCut},
+    {QKeyCombination(Qt::Key_F3), command::kFindNext},
 };
 
 // The input method that an Internal Input command selects.
@@ -605,6 +609,9 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
         tavo_use_tm(useTransMem);
       }
       return true;
+    case kExternalCoding:
+      if (ui == nullptr) RunExternalCodingDialog(this, theInputMethod.systemInputCoding);
+      return true;
     case kViewToolbar:
     case kViewStatusBar: {
       QWidget* bar = id == kViewToolbar ? static_cast<QWidget*>(toolBar) : statusBar;
@@ -628,6 +635,13 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
         ui->SetCheck(theInputMethod.method == InputMethodOf(id));
       }
       return ui != nullptr;
+    case kFilePrintSetup:
+      // The printer, its paper and margins for every later job.
+      if (ui == nullptr) {
+        QPageSetupDialog dialog(&ThePrinter(), this);
+        dialog.exec();
+      }
+      return true;
     case kWindowCascade:
     case kWindowTile:
     case kWindowArrange:

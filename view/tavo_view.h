@@ -21,8 +21,10 @@
 #include "platform/pane_window.h"
 #include "view/command_ids.h"
 #include "view/painter_surface.h"
+#include "view/print_loop.h"
 
 class CPaneDocument;
+struct CaretPair;
 class CTextBuffer;
 class QScrollBar;
 class QTimer;
@@ -75,7 +77,7 @@ enum class ScrollRequest {
   kBottom,
 };
 
-class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
+class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, public CPrintHooks {
   Q_OBJECT
 
  public:
@@ -148,12 +150,38 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   // Inserts the clipboard's text at the caret, replacing the selection.
   void OnEditPaste();
 
+  // Find asks for the texts (proposing the selection) and searches for the
+  // next match from the caret; Find Next searches again for the last find
+  // text; Replace asks for both texts and replaces every match from the
+  // caret on, or asks at each one. Each search shows "Cannot find ..."
+  // when nothing more is found.
+  void OnEditFind();
+  void FindNextCmd();
+  void OnEditReplace();
+
   // Commands of the pane: Select All, Split to Sentences, Clear All. With
   // `ui` set only the update handler runs. Returns true when handled.
   bool OnCmdMsg(int id, CCmdUI* ui);
   void OnSelectAll();
   void OnSplitSentences();
   void OnClearAll();
+
+  // Printing: File > Print (the print dialog first), the direct print
+  // command (the current printer settings) and Print Preview. The job prints
+  // this pane's text, or both texts in bilingual display, as they were when
+  // it began; a failed job is reported.
+  void OnFilePrint(bool direct);
+  void OnFilePrintPreview();
+  // Prints on `printer` without a dialog.
+  PrintResult PrintTo(QPrinter* printer);
+
+  // CPrintHooks. The page scale is 168 units per inch on both axes, from the
+  // printable area's top-left corner.
+  bool OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(QPainter* painter, CPrintInfo* info) override;
+  void OnPrepareDC(QPainter* painter, CPrintInfo* info) override;
+  void OnPrint(QPainter* painter, CPrintInfo* info) override;
+  void OnEndPrinting(QPainter* painter, CPrintInfo* info) override;
 
   // The last scroll bar settings, in the scroll model's terms.
   const ScrollInfo& VerticalInfo() const { return vInfo; }
@@ -198,7 +226,12 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
 
  private:
   bool TranslationRunning() const;
+  // The name a print job carries: the title of the pane's document.
+  QString JobName() const;
   static bool ClipboardHasText();
+  // Takes the caret pair of a search: false, with the "Cannot find" message,
+  // when it is the caret itself; else the pane follows the match.
+  bool TakeMatch(CaretPair caret);
   void SetModifiedFlag(bool modified);
   void ScrollPixels(int dx, int dy);
   void SetBar(Qt::Orientation orientation, const ScrollInfo& info);
