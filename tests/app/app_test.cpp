@@ -419,7 +419,7 @@ void AppTest::laterCommandsDisabled() {
   // The new document has no selection and the clipboard nothing to paste.
   QGuiApplication::clipboard()->clear();
   for (int id :
-       {kEditCut, kEditCopy, kEditPaste, kTranslateStart, kTranslateStop, kDictionary, kInputQuWei,
+       {kEditCut, kEditCopy, kEditPaste, kTranslateStop, kDictionary, kInputQuWei,
         kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma, kInputAscii, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
@@ -430,7 +430,8 @@ void AppTest::laterCommandsDisabled() {
         kAppExit,       kSelectAll,      kClearAll,      kSplitSentences,   kViewToolbar,
         kViewStatusBar, kBilingual,      kWindowCascade, kWindowTile,       kWindowSplit,
         kAppAbout,      kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
-        kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup}) {
+        kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
+        kTranslateStart}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }
