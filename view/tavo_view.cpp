@@ -67,6 +67,9 @@ CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_InputMethodEnabled, false);
+  // The desktop's input method works in the pane: its commit strings come
+  // to the pane through the input methods' keyboard filter.
+  setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
     const Qt::Orientation orientation = bar->orientation();
@@ -554,8 +557,18 @@ void CTavoView::mouseDoubleClickEvent(QMouseEvent*) {
 // --- Keys. ---
 
 void CTavoView::keyPressEvent(QKeyEvent* event) {
-  // Keys reach the pane only as editor key events from the input methods.
-  event->ignore();
+  // Keys reach the pane only as editor key events from the input methods;
+  // the key itself ends here and does not go on to the frames around.
+  event->accept();
+}
+
+QVariant CTavoView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // The system input method shows its composition and candidates at the
+  // caret.
+  if (query == Qt::ImCursorRectangle) {
+    return QRect(viewport()->mapTo(this, caretPoint), QSize(kCaretWidth, kCaretHeight));
+  }
+  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void CTavoView::keyReleaseEvent(QKeyEvent* event) {
