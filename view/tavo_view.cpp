@@ -1,6 +1,7 @@
 #include "view/tavo_view.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -374,6 +375,16 @@ void CTavoView::paintEvent(QPaintEvent* event) {
   shown -= region;
   QPainter painter(viewport());
   for (const QRect& rect : region) windowImage.Draw(&painter, rect);
+  if (!preedit.isEmpty()) {
+    // The system input method's composition, underlined, over the cells at
+    // the caret.
+    const QRect box(caretPoint,
+                    QSize(painter.fontMetrics().horizontalAdvance(preedit) + 2, kLineHeight - 1));
+    painter.fillRect(box, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+  }
   if (CaretShown() && blinkOn) {
     // The caret bar inverts what it covers, so it shows on selected cells too.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -559,6 +570,16 @@ void CTavoView::mouseDoubleClickEvent(QMouseEvent*) {
 void CTavoView::keyPressEvent(QKeyEvent* event) {
   // Keys reach the pane only as editor key events from the input methods;
   // the key itself ends here and does not go on to the frames around.
+  event->accept();
+}
+
+void CTavoView::inputMethodEvent(QInputMethodEvent* event) {
+  // The commit string reaches the pane through the input methods' keyboard
+  // filter; the text still being composed shows at the caret meanwhile.
+  if (event->preeditString() != preedit) {
+    preedit = event->preeditString();
+    viewport()->update();
+  }
   event->accept();
 }
 

@@ -107,6 +107,7 @@ class TypingTest : public QObject {
   void systemInputCommit_data();
   void systemInputCommit();
   void systemInputLocale();
+  void systemInputPreedit();
   void internalInputCommands();
   void tablesMissing();
 
@@ -503,6 +504,39 @@ void TypingTest::systemInputLocale() {
   QApplication::sendEvent(&edit, &event);
   QCoreApplication::processEvents();
   QCOMPARE(edit.text(), QStringLiteral("中"));
+}
+
+// What the input method is still composing shows at the caret, until the
+// commit replaces it.
+void TypingTest::systemInputPreedit() {
+  Type(QStringLiteral("ab"));
+  const QRect caret(pane->CaretPoint(), QSize(24, 22));
+  auto inkAtCaret = [&] {
+    const QImage shot = pane->viewport()->grab().toImage();
+    int ink = 0;
+    for (int y = caret.top(); y <= caret.bottom(); ++y) {
+      for (int x = caret.left() + 3; x <= caret.right(); ++x) {
+        if (qGray(shot.pixel(x, y)) < 128) ++ink;
+      }
+    }
+    return ink;
+  };
+  QCOMPARE(inkAtCaret(), 0);
+  QInputMethodEvent composing(QStringLiteral("ka"), {});
+  QApplication::sendEvent(pane, &composing);
+  QCOMPARE(pane->Preedit(), QStringLiteral("ka"));
+  QVERIFY(inkAtCaret() > 0);
+  QCOMPARE(std::string(pane->Buffer()->LineText(0)), std::string("ab"));
+  QInputMethodEvent commit(QString(), {});
+  commit.setCommitString(QStringLiteral("ok"));
+  QApplication::sendEvent(pane, &commit);
+  QCoreApplication::sendPostedEvents();
+  QCOMPARE(pane->Preedit(), QString());
+  QCOMPARE(std::string(pane->Buffer()->LineText(0)), std::string("abok"));
+  // The input method places its windows at the caret.
+  const QRect cursor =
+      static_cast<QWidget*>(pane)->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  QCOMPARE(cursor.topLeft(), pane->viewport()->mapTo(pane, pane->CaretPoint()));
 }
 
 // The six Internal Input items are enabled, select their method and check it.
