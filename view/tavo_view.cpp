@@ -660,6 +660,32 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
     case command::kSplitSentences:
       if (ui == nullptr) OnSplitSentences();
       return true;
+    case command::kEditCopy:
+    case command::kEditCut:
+      // Also during a translation run.
+      if (ui != nullptr) {
+        ui->Enable(Buffer()->hasSelection != 0);
+      } else if (id == command::kEditCopy) {
+        OnEditCopy();
+      } else {
+        OnEditCut();
+      }
+      return true;
+    case command::kEditPaste:
+      if (ui != nullptr) {
+        ui->Enable(!TranslationRunning() && ClipboardHasText());
+      } else {
+        OnEditPaste();
+      }
+      return true;
+    case command::kEditFind:
+    case command::kFindNext:
+    case command::kEditReplace:
+      // No update handler: always enabled, also during a translation run.
+      if (ui == nullptr && id == command::kEditFind) OnEditFind();
+      if (ui == nullptr && id == command::kFindNext) FindNextCmd();
+      if (ui == nullptr && id == command::kEditReplace) OnEditReplace();
+      return true;
     case command::kClearAll:
       if (ui != nullptr) {
         ui->Enable(!TranslationRunning());

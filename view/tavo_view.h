@@ -24,6 +24,7 @@
 #include "view/painter_surface.h"
 
 class CPaneDocument;
+struct CaretPair;
 class CTextBuffer;
 class QScrollBar;
 class QTimer;
@@ -140,6 +141,26 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   // Inserts zero-terminated internal-code text at the caret.
   void InsertIntoPane(const char* text);
 
+  // Puts the selection on the desktop clipboard, in the private format and
+  // as plain text by way of clipboardCoding, as one operation. Returns true
+  // when the clipboard holds it; false without a selection or when the
+  // clipboard did not take it. Copy, Cut and the dictionary lookup use it.
+  bool CopySelectionToClipboard();
+  // Cut deletes the selection only once the copy has succeeded.
+  void OnEditCopy();
+  void OnEditCut();
+  // Inserts the clipboard's text at the caret, replacing the selection.
+  void OnEditPaste();
+
+  // Find asks for the texts (proposing the selection) and searches for the
+  // next match from the caret; Find Next searches again for the last find
+  // text; Replace asks for both texts and replaces every match from the
+  // caret on, or asks at each one. Each search shows "Cannot find ..."
+  // when nothing more is found.
+  void OnEditFind();
+  void FindNextCmd();
+  void OnEditReplace();
+
   // Commands of the pane: Select All, Split to Sentences, Clear All. With
   // `ui` set only the update handler runs. Returns true when handled.
   bool OnCmdMsg(int id, CCmdUI* ui);
@@ -185,6 +206,10 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
 
  private:
   bool TranslationRunning() const;
+  static bool ClipboardHasText();
+  // Takes the caret pair of a search: false, with the "Cannot find" message,
+  // when it is the caret itself; else the pane follows the match.
+  bool TakeMatch(CaretPair caret);
   void SetModifiedFlag(bool modified);
   void ScrollPixels(int dx, int dy);
   void SetBar(Qt::Orientation orientation, const ScrollInfo& info);
