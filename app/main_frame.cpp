@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -26,6 +27,7 @@
 #include "coding/qt/coding_dialog.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
+#include "view/print_loop.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -617,6 +619,13 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
         ui->SetCheck(theInputMethod.method == InputMethodOf(id));
       } else {
         theInputMethod.SelectMethod(InputMethodOf(id));
+      }
+      return true;
+    case kFilePrintSetup:
+      // The printer, its paper and margins for every later job.
+      if (ui == nullptr) {
+        QPageSetupDialog dialog(&ThePrinter(), this);
+        dialog.exec();
       }
       return true;
     case kWindowCascade:
