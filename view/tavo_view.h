@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QRegion>
+#include <QString>
 #include <cstdint>
 
 #include "platform/pane_window.h"
@@ -127,6 +128,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   QPoint PixelScroll() const { return pixelScroll; }
   void ResetPixelScroll() { pixelScroll = QPoint(); }
   bool CaretShown() const;  // the caret bar is owned by this pane and not hidden
+  // What the desktop's input method is composing, shown at the caret.
+  const QString& Preedit() const { return preedit; }
 
   // Mouse handlers, with the button flags and a client point (under
   // mirroring the point is a (line, column) pair).
@@ -193,6 +196,13 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   // Marks the whole client area for repainting through the buffer.
   void InvalidateAll(bool erase);
 
+  // Paced: what changes reaches the screen, the scroll bars and the status
+  // panes at most once a frame (16 ms) instead of at once, so that a run
+  // that places hundreds of lines a second costs one paint per frame.
+  // Ending it shows everything at once.
+  void SetScreenPaced(bool on);
+  bool ScreenPaced() const { return paced; }
+
   // platform::PaneWindow
   void Invalidate(const platform::Rect& rect, bool erase) override;
   void RepaintNow() override;
@@ -212,6 +222,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -219,6 +231,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
 
  private:
   bool TranslationRunning() const;
+  // The name a print job carries: the title of the pane's document.
+  QString JobName() const;
   static bool ClipboardHasText();
   // Takes the caret pair of a search: false, with the "Cannot find" message,
   // when it is the caret itself; else the pane follows the match.
@@ -232,6 +246,10 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   bool HasFocus() const;
   // A drawing context for the pane outside painting.
   CWindowImageSurface ClientSurface();
+  // Asks for `region` to be put on the screen: now, or paced at the next
+  // frame.
+  void ScreenUpdate(const QRegion& region);
+  void ShowFrame();
 
   CPaneDocument* document;
   ScrollInfo vInfo;
@@ -252,4 +270,11 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   QPoint caretPoint;
   QPoint pixelScroll;
   QTimer* blinkTimer = nullptr;
+  bool paced = false;
+  QRegion pacedScreen;  // waits for the next frame
+  bool barsPending = false;
+  bool statusPending = false;
+  bool allInvalid = false;  // paced: the whole pane is drawn at the next frame
+  QTimer* frameTimer = nullptr;
+  QString preedit;
 };

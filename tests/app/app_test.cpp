@@ -418,9 +418,7 @@ void AppTest::laterCommandsDisabled() {
   using namespace command;
   // The new document has no selection and the clipboard nothing to paste.
   QGuiApplication::clipboard()->clear();
-  for (int id :
-       {kEditCut, kEditCopy, kEditPaste, kTranslateStart, kTranslateStop, kDictionary, kInputQuWei,
-        kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma, kInputAscii, kEditUndo}) {
+  for (int id : {kEditCut, kEditCopy, kEditPaste, kTranslateStop, kDictionary, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
     QVERIFY(!frame->OnCommand(id));
@@ -430,7 +428,9 @@ void AppTest::laterCommandsDisabled() {
         kAppExit,       kSelectAll,      kClearAll,      kSplitSentences,   kViewToolbar,
         kViewStatusBar, kBilingual,      kWindowCascade, kWindowTile,       kWindowSplit,
         kAppAbout,      kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
-        kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup}) {
+        kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
+        kTranslateStart, kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma,
+        kInputAscii}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }
