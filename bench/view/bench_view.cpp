@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_document.h"
 #include "bench/common/bench_support.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
@@ -35,16 +36,7 @@ namespace {
 constexpr QSize kClient(1920, 1080);
 constexpr int kLines = 400;
 
-class BenchDocument : public CPaneDocument {
- public:
-  CTextBuffer buffers[2];
-  CTextBuffer& Buffer(int index) override { return buffers[index]; }
-  bool TranslationRunning() const override { return false; }
-  void SetModifiedFlag(bool) override {}
-  bool IsModified() const override { return false; }
-  void SetActiveRow(int) override {}
-  void OnTransNext() override {}
-};
+using bench::BenchDocument;
 
 // The sample's sentences, joined into lines of about 115 characters
 // (230 columns of the 240 that 1920 pixels hold), kLines of them.
