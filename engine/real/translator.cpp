@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/real/lexicon.h"
+#include "engine/real/glossary.h"
 
 namespace tavo_engine {
 
@@ -396,7 +397,7 @@ class CSentenceTranslator {
   bool question_ = false;               // the sentence so far ends in か
 
   CTranslator::Impl& impl_;
-  const CLexicon& lex_;
+  CLexiconLookup lex_;  // the user's glossary first, then the lexicon
   std::string_view text_;
   std::vector<Token> t_;
 };
