@@ -626,6 +626,24 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
     case command::kSplitSentences:
       if (ui == nullptr) OnSplitSentences();
       return true;
+    case command::kEditCopy:
+    case command::kEditCut:
+      // Also during a translation run.
+      if (ui != nullptr) {
+        ui->Enable(Buffer()->hasSelection != 0);
+      } else if (id == command::kEditCopy) {
+        OnEditCopy();
+      } else {
+        OnEditCut();
+      }
+      return true;
+    case command::kEditPaste:
+      if (ui != nullptr) {
+        ui->Enable(!TranslationRunning() && ClipboardHasText());
+      } else {
+        OnEditPaste();
+      }
+      return true;
     case command::kClearAll:
       if (ui != nullptr) {
         ui->Enable(!TranslationRunning());

@@ -137,6 +137,17 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   // Inserts zero-terminated internal-code text at the caret.
   void InsertIntoPane(const char* text);
 
+  // Puts the selection on the desktop clipboard, in the private format and
+  // as plain text by way of clipboardCoding, as one operation. Returns true
+  // when the clipboard holds it; false without a selection or when the
+  // clipboard did not take it. Copy, Cut and the dictionary lookup use it.
+  bool CopySelectionToClipboard();
+  // Cut deletes the selection only once the copy has succeeded.
+  void OnEditCopy();
+  void OnEditCut();
+  // Inserts the clipboard's text at the caret, replacing the selection.
+  void OnEditPaste();
+
   // Commands of the pane: Select All, Split to Sentences, Clear All. With
   // `ui` set only the update handler runs. Returns true when handled.
   bool OnCmdMsg(int id, CCmdUI* ui);
@@ -180,6 +191,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
 
  private:
   bool TranslationRunning() const;
+  static bool ClipboardHasText();
   void SetModifiedFlag(bool modified);
   void ScrollPixels(int dx, int dy);
   void SetBar(Qt::Orientation orientation, const ScrollInfo& info);

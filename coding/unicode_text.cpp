@@ -1,0 +1,61 @@
+#include "coding/unicode_text.h"
+
+#include <algorithm>
+
+#include "coding/code_tables.h"
+#include "platform/charset.h"
+#include "platform/code_page.h"
+
+namespace {
+
+// The character set of the Japanese codings as iconv names it. Shift JIS is
+// the Windows form (code page 932), whose bytes below 0x80 are ASCII, as the
+// system's own conversion treats them.
+const char* JapaneseCharset(std::int32_t coding) {
+  switch (coding) {
+    case kCodingEuc:
+      return "EUC-JP";
+    case kCodingShiftJis:
+      return "CP932";
+    case kCodingJis:
+      return "ISO-2022-JP";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::u16string UnicodeOfInternal(const CCodeTables& tables, std::string_view text,
+                                 std::int32_t coding) {
+  switch (coding) {
+    case kCodingEuc:
+    case kCodingShiftJis:
+    case kCodingJis:
+      return platform::DecodeCharset(tables.ToExternal(text, coding), JapaneseCharset(coding));
+    case kCodingGbk:
+      return platform::GbkToUtf16(tables.ToExternal(text, kCodingGbk));
+    case kCodingUnicode:
+      return platform::Utf16FromBytes(tables.ToExternal(text, kCodingUnicode));
+    default:  // UTF-8, and the internal code read through the code tables
+      return platform::Utf8ToUtf16(tables.ToExternal(text, kCodingUtf8));
+  }
+}
+
+std::string InternalOfUnicode(const CCodeTables& tables, std::u16string_view text,
+                              std::int32_t coding) {
+  std::u16string units(text);
+  units.erase(std::remove(units.begin(), units.end(), u'\0'), units.end());
+  switch (coding) {
+    case kCodingEuc:
+    case kCodingShiftJis:
+    case kCodingJis:
+      return tables.ToInternal(platform::EncodeCharset(units, JapaneseCharset(coding)), coding);
+    case kCodingGbk:
+      return tables.ToInternal(platform::Utf16ToGbk(units), kCodingGbk);
+    case kCodingUnicode:
+      return tables.ToInternal(platform::BytesFromUtf16(units), kCodingUnicode);
+    default:  // UTF-8, and the internal code: what the text means through the tables
+      return tables.ToInternal(platform::Utf16ToUtf8(units), kCodingUtf8);
+  }
+}

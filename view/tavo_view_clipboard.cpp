@@ -1,0 +1,51 @@
+// Cut, Copy and Paste of the editor pane.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <string>
+
+#include "coding/coding_settings.h"
+#include "textbuf/text_buffer.h"
+#include "view/clipboard_data.h"
+#include "view/tavo_view.h"
+
+bool CTavoView::ClipboardHasText() {
+  return HasPasteableData(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+}
+
+bool CTavoView::CopySelectionToClipboard() {
+  CTextBuffer* buffer = Buffer();
+  if (!buffer->hasSelection) return false;
+  std::string text;
+  buffer->GetSelectedText(text);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  std::unique_ptr<QMimeData> data = MakeClipboardData(text, clipboardCoding);
+  const QMimeData* offered = data.get();
+  clipboard->setMimeData(data.release(), QClipboard::Clipboard);
+  // The clipboard shows our data back only while it holds it; when the
+  // desktop refused it, it shows someone else's.
+  return clipboard->mimeData(QClipboard::Clipboard) == offered;
+}
+
+void CTavoView::OnEditCopy() {
+  CopySelectionToClipboard();
+}
+
+void CTavoView::OnEditCut() {
+  // Without the copy on the clipboard the cut text would be lost.
+  if (!CopySelectionToClipboard()) return;
+  {
+    CWindowImageSurface surface = ClientSurface();
+    const CaretPair caret = Buffer()->DeleteSelection(&surface);
+    curLine = caret.line;
+    curColumn = caret.column;
+  }
+  SetModifiedFlag(true);
+  ScrollToCaret(0);
+}
+
+void CTavoView::OnEditPaste() {
+  const std::optional<std::string> text =
+      InternalTextOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), clipboardCoding);
+  if (!text) return;
+  InsertIntoPane(text->c_str());
+}
