@@ -25,6 +25,7 @@
 #include "app/tavo_app.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
+#include "view/dictionary_lookup.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -613,6 +614,10 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
         ui->SetCheck(theInputMethod.method == InputMethodOf(id));
       }
       return ui != nullptr;
+    case kDictionary:
+      // With no pane active only the manager comes forward.
+      if (ui == nullptr) BringUpDictionaryManager(nullptr);
+      return true;
     case kWindowCascade:
     case kWindowTile:
     case kWindowArrange:

@@ -644,6 +644,9 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
         OnEditPaste();
       }
       return true;
+    case command::kDictionary:
+      if (ui == nullptr) OnDictionary();
+      return true;
     case command::kClearAll:
       if (ui != nullptr) {
         ui->Enable(!TranslationRunning());

@@ -147,6 +147,9 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   void OnEditCut();
   // Inserts the clipboard's text at the caret, replacing the selection.
   void OnEditPaste();
+  // Dictionary: brings up the dictionary manager and, with a selection,
+  // copies it (as Copy does) and tells the manager to take it.
+  void OnDictionary();
 
   // Commands of the pane: Select All, Split to Sentences, Clear All. With
   // `ui` set only the update handler runs. Returns true when handled.

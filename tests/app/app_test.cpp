@@ -416,7 +416,7 @@ void AppTest::laterCommandsDisabled() {
   using namespace command;
   for (int id : {kEditCut,       kEditCopy,    kEditPaste,        kEditFind,       kFindNext,
                  kEditReplace,   kFilePrint,   kFilePrintPreview, kFilePrintSetup, kTranslateStart,
-                 kTranslateStop, kDictionary,  kExternalCoding,   kInputQuWei,     kInputPinYin,
+                 kTranslateStop, kExternalCoding,   kInputQuWei,     kInputPinYin,
                  kInputQuDian,   kInputHanYin, kInputRoma,        kInputAscii,     kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
@@ -425,7 +425,7 @@ void AppTest::laterCommandsDisabled() {
   for (int id :
        {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll, kClearAll,
         kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual, kWindowCascade, kWindowTile,
-        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem}) {
+        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem, kDictionary}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }
