@@ -9,13 +9,13 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/real/glossary_file.h"
 #include "tests/engine/engine_test_support.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -24,13 +24,6 @@ using tavo_glossary::FormatGlossary;
 using tavo_glossary::GlossaryEntry;
 using tavo_glossary::GlossaryProblem;
 using tavo_glossary::ParseGlossary;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TempFolder {
@@ -132,7 +125,7 @@ TEST(GlossaryFile, WritingCreatesTheFolderAndReplacesTheFile) {
   ASSERT_TRUE(tavo_glossary::WriteGlossaryFile(path, {{"猫", "猫咪", "", ""}}, error)) << error;
   std::ifstream old(path, std::ios::binary);  // a reader of the old file
   ASSERT_TRUE(tavo_glossary::WriteGlossaryFile(path, {{"犬", "狗", "", ""}}, error)) << error;
-  EXPECT_EQ(ReadAll(path), "犬\t狗\n");
+  EXPECT_EQ(tavo_test::ReadFile(path), "犬\t狗\n");
   std::string oldText((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
   EXPECT_EQ(oldText, "猫\t猫咪\n");  // the reader kept the whole old file
 
@@ -168,14 +161,14 @@ TEST(GlossaryFile, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
   EXPECT_FALSE(tavo_glossary::WriteGlossaryFile(path / "sub.tsv", {}, error));
   // Without any user data folder there is no path to write to.
   EXPECT_FALSE(tavo_glossary::WriteGlossaryFile("", {}, error));
-  EXPECT_EQ(ReadAll(path), "猫\t猫咪\n");
+  EXPECT_EQ(tavo_test::ReadFile(path), "猫\t猫咪\n");
 
   if (::geteuid() != 0) {  // the superuser writes into read-only folders
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(tavo_glossary::WriteGlossaryFile(path, {{"犬", "狗", "", ""}}, error));
     EXPECT_NE(error.find("glossary.tsv"), std::string::npos) << error;
     fs::permissions(folder.path(), fs::perms::owner_all);
-    EXPECT_EQ(ReadAll(path), "猫\t猫咪\n");
+    EXPECT_EQ(tavo_test::ReadFile(path), "猫\t猫咪\n");
     EXPECT_EQ(filesInFolder(), 2);
   }
 }
@@ -193,7 +186,7 @@ TEST(GlossaryFile, AReaderNeverSeesAHalfWrittenFile) {
   std::atomic<int> torn{0};
   std::thread reader([&] {
     while (!done) {
-      const std::string seen = ReadAll(path);
+      const std::string seen = tavo_test::ReadFile(path);
       if (seen != textA && seen != textB) ++torn;
     }
   });
