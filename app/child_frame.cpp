@@ -9,6 +9,8 @@
 #include <QResizeEvent>
 #include <QSplitter>
 
+#include <cstring>
+
 #include "app/tavo_app.h"
 #include "document/tavo_doc.h"
 #include "platform/message_box.h"
@@ -72,8 +74,13 @@ CChildFrame* CChildFrame::NewDocument() {
 CChildFrame* CChildFrame::OpenDocument(const QString& path) {
   auto doc = std::make_unique<CTavoDoc>();
   if (!doc->LoadFileSet(path.toStdString())) {
-    platform::ShowMessageBox(
-        QStringLiteral("Cannot open the document %1.").arg(path).toStdString());
+    // A file the user chose not to open is no failure to report.
+    if (doc->LoadDeclined()) return nullptr;
+    QString text = QStringLiteral("Cannot open the document %1.").arg(path);
+    if (doc->LoadError() != 0) {
+      text += QStringLiteral("\n%1.").arg(QString::fromLocal8Bit(std::strerror(doc->LoadError())));
+    }
+    platform::ShowMessageBox(text.toStdString());
     return nullptr;
   }
   auto* frame = new CChildFrame(std::move(doc));
@@ -210,8 +217,12 @@ bool CChildFrame::DoSave(const QString& path) {
     file = dialog.selectedFiles().front();
   }
   if (!document->StoreFileSet(file.toStdString())) {
-    platform::ShowMessageBox(
-        QStringLiteral("Cannot save the document %1.").arg(file).toStdString());
+    // An empty reason: the user chose not to write over the file.
+    if (!document->StoreError().empty()) {
+      platform::ShowMessageBox(QStringLiteral("Cannot save the document %1.\n%2.")
+                                   .arg(file, QString::fromStdString(document->StoreError()))
+                                   .toStdString());
+    }
     return false;
   }
   SetPathName(file);

@@ -80,9 +80,24 @@ int main(int argc, char** argv) {
                           QMessageBox::Ok, QApplication::activeWindow());
           box.exec();
         });
+    auto previousQuestion = platform::SetQuestionHook(
+        [](std::string_view text, std::string_view caption, platform::MessageButtons buttons) {
+          QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
+          if (buttons == platform::MessageButtons::kYesNoCancel) set |= QMessageBox::Cancel;
+          QMessageBox box(QMessageBox::NoIcon,
+                          QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
+                          QString::fromUtf8(text.data(), static_cast<int>(text.size())), set,
+                          QApplication::activeWindow());
+          const int answer = box.exec();
+          if (answer == QMessageBox::Yes) return platform::MessageAnswer::kYes;
+          if (answer == QMessageBox::No) return platform::MessageAnswer::kNo;
+          return buttons == platform::MessageButtons::kYesNo ? platform::MessageAnswer::kNo
+                                                             : platform::MessageAnswer::kCancel;
+        });
     if (!screenshot.isEmpty()) {
       // Nobody is there to answer a message box: print it instead.
       platform::SetMessageBoxHook({});
+      platform::SetQuestionHook({});
     }
 
     CTavoApp app;
@@ -96,6 +111,7 @@ int main(int argc, char** argv) {
     }
     theInputMethod.Unload();
     platform::SetMessageBoxHook(std::move(previousHook));
+    platform::SetQuestionHook(std::move(previousQuestion));
   }
 
   theFonts.UnloadFonts();

@@ -23,6 +23,7 @@
 #include "app/child_frame.h"
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
+#include "coding/qt/coding_dialog.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
 #include "view/dictionary_lookup.h"
@@ -98,8 +99,8 @@ constexpr int kToolBarButtons[] = {
     command::kDictionary,
 };
 
-// Accelerator table 128. The Ctrl+X, F3 and Ctrl+R hints of the Edit menu
-// have no key behind them.
+// Accelerator table 128, and F3 for Find Next as its menu item hints. The
+// Ctrl+X and Ctrl+R hints of the Edit menu have no key behind them.
 struct Accelerator {
   QKeyCombination key;
   int id;
@@ -115,6 +116,7 @@ const Accelerator kAccelerators[] = {
     {Qt::CTRL | Qt::Key_V, command::kEditPaste},
     {Qt::ALT | Qt::Key_Backspace, command::kEditUndo},
     {Qt::SHIFT | Qt::Key_Delete, command::kEditCut},
+    {QKeyCombination(Qt::Key_F3), command::kFindNext},
 };
 
 // The input method that an Internal Input command selects.
@@ -590,6 +592,9 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
         useTransMem = useTransMem ? 0 : 1;
         tavo_use_tm(useTransMem);
       }
+      return true;
+    case kExternalCoding:
+      if (ui == nullptr) RunExternalCodingDialog(this, theInputMethod.systemInputCoding);
       return true;
     case kViewToolbar:
     case kViewStatusBar: {

@@ -1,11 +1,18 @@
 #include "document/tavo_doc.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "document/file_set_names.h"
-#include "document/replacing_file_sink.h"
 #include "document/translate_settings.h"
 #include "platform/byte_stream.h"
+#include "platform/message_box.h"
+#include "platform/replacing_file.h"
 
 namespace {
 
@@ -17,12 +24,15 @@ bool IsMainFile(const std::string& companion, const std::string& mainPath) {
   return std::filesystem::equivalent(companion, mainPath, error) && !error;
 }
 
-bool WriteTextFile(CTextBuffer& buffer, const std::string& path, int convert) {
-  ReplacingFileSink sink(path);
-  if (!sink.IsOpen()) return false;
-  bool written = buffer.WriteText(sink, convert);
-  return sink.Commit() && written;
+bool Exists(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
 }
+
+constexpr std::string_view kNotTextSaveQuestion =
+    "This document was opened from a file that is not a text file. Saving "
+    "writes the text shown over that file, and what the editor could not show "
+    "is lost. Save over it anyway?";
 
 }  // namespace
 
@@ -35,17 +45,37 @@ void CTavoDoc::SetBilingual(std::int32_t on) {
 }
 
 bool CTavoDoc::LoadFileSet(const std::string& path) {
-  const FileSetNames names = DeriveFileSetNames(path, translateDirection);
+  loadError_ = 0;
+  loadDeclined_ = false;
+  FileSetNames names = DeriveFileSetNames(path, translateDirection);
   platform::FileSource main(path);
-  if (!main.IsOpen() || !buffers[0].ReadText(main, 1)) return false;
+  if (!main.IsOpen()) {
+    loadError_ = main.Error();
+    return false;
+  }
+  if (!buffers[0].ReadText(main, 1)) {
+    loadDeclined_ = buffers[0].LastRead().declined;
+    loadError_ = main.Failed() ? EIO : 0;
+    return false;
+  }
+  storedPath_ = path;
+  openedNotText_ = buffers[0].LastRead().notText;
 
+  // A set stored under the older naming rule still finds its companions.
+  if (!Exists(names.target)) {
+    FileSetNames legacy = DeriveLegacyFileSetNames(path, translateDirection);
+    if (legacy.target != names.target && Exists(legacy.target)) names = std::move(legacy);
+  }
   if (IsMainFile(names.target, path)) return true;
+  // Companions are regular files opened without blocking: a FIFO or a
+  // device in their place counts as missing.
   platform::FileSource target(names.target);
   if (!target.IsOpen()) return true;  // no target: buffer 1 stays one empty line, no records
   if (!buffers[1].ReadText(target, 0)) {
     // A target that cannot be read whole counts as missing: an empty target
     // pane and no records, rather than a part of the text with records.
     buffers[1].ClearAll();
+    buffers[1].modified = 0;
     return true;
   }
 
@@ -59,29 +89,93 @@ bool CTavoDoc::LoadFileSet(const std::string& path) {
   return true;
 }
 
-bool CTavoDoc::StoreCompanions(const std::string& path) {
-  const FileSetNames names = DeriveFileSetNames(path, translateDirection);
-  if (IsMainFile(names.target, path)) return false;
-  if (!WriteTextFile(buffers[1], names.target, 0)) return false;  // the map stays as it was
+bool CTavoDoc::TargetHoldsText() const {
+  return buffers[1].LineCount() > 1 || buffers[1].LineText(0)[0] != 0;
+}
 
-  if (IsMainFile(names.map, path)) return false;
-  ReplacingFileSink map(names.map);
-  if (!map.IsOpen()) return false;
-  bool written = buffers[0].WriteMap(map);
-  written = buffers[1].WriteMap(map) && written;
-  return map.Commit() && written;
+bool CTavoDoc::WriteFiles(const std::string& mainPath, const std::string* mainFile, bool target,
+                          bool map) {
+  const FileSetNames names = DeriveFileSetNames(mainPath, translateDirection);
+  // A companion named like the main file is never written: the target text
+  // must not go over the source.
+  target = target && !IsMainFile(names.target, mainPath);
+  map = map && !IsMainFile(names.map, mainPath);
+  if (mainFile != nullptr) platform::RemoveStaleTemporaries(*mainFile);
+  if (target) platform::RemoveStaleTemporaries(names.target);
+  if (map) platform::RemoveStaleTemporaries(names.map);
+
+  std::vector<std::unique_ptr<platform::ReplacingFileSink>> sinks;
+  bool written = true;
+  auto open = [&](const std::string& file) -> platform::ReplacingFileSink& {
+    sinks.push_back(std::make_unique<platform::ReplacingFileSink>(file));
+    return *sinks.back();
+  };
+  if (mainFile != nullptr) {
+    platform::ReplacingFileSink& sink = open(*mainFile);
+    written = sink.IsOpen() && buffers[0].WriteText(sink, 1) && written;
+  }
+  if (target) {
+    platform::ReplacingFileSink& sink = open(names.target);
+    written = sink.IsOpen() && buffers[1].WriteText(sink, 0) && written;
+  }
+  if (map) {
+    platform::ReplacingFileSink& sink = open(names.map);
+    written = sink.IsOpen() && buffers[0].WriteMap(sink) && written;
+    written = sink.IsOpen() && buffers[1].WriteMap(sink) && written;
+  }
+  std::vector<platform::ReplacingFileSink*> all;
+  for (auto& sink : sinks) all.push_back(sink.get());
+  // Every file is complete on disk before the first one replaces its old
+  // file; a failure anywhere replaces none of them.
+  if (written && platform::CommitTogether(all)) return true;
+
+  storeError_.clear();
+  for (auto& sink : sinks) {
+    if (sink->Error() == 0) continue;
+    storeError_ = "cannot write '" + sink->Target() + "': " + std::strerror(sink->Error());
+    break;
+  }
+  if (storeError_.empty()) storeError_ = "cannot write the document's files";
+  // A rename that failed after another succeeded is the only case in which
+  // a file changed.
+  bool anyReplaced = false;
+  for (auto& sink : sinks) anyReplaced = anyReplaced || sink->Replaced();
+  storeError_ += anyReplaced ? "" : "; no file was changed";
+  return false;
+}
+
+bool CTavoDoc::StoreCompanions(const std::string& path) {
+  storeError_.clear();
+  const FileSetNames names = DeriveFileSetNames(path, translateDirection);
+  if (IsMainFile(names.target, path) || IsMainFile(names.map, path)) {
+    storeError_ = "cannot write '" + names.target + "' and '" + names.map +
+                  "': one of them is the main file; no file was changed";
+    return false;
+  }
+  return WriteFiles(path, nullptr, true, true);
 }
 
 bool CTavoDoc::StoreFileSet(const std::string& path) {
-  // The main file always receives buffer 0, also when only the target pane
-  // is stored, so that the source is never lost.
-  if (!WriteTextFile(buffers[0], path, 1)) return false;
-  if (bilingual == 1) {
-    StoreCompanions(path);  // companions that cannot be written are not reported
-  } else if (activePane_ == 1) {
-    const FileSetNames names = DeriveFileSetNames(path, translateDirection);
-    if (!IsMainFile(names.target, path)) WriteTextFile(buffers[1], names.target, 0);
+  storeError_.clear();
+  const bool sameFile = !storedPath_.empty() && IsMainFile(path, storedPath_);
+  // A file that was not text when it was opened is written over only when
+  // the user says so again.
+  if (openedNotText_ && sameFile &&
+      platform::AskMessageBox(kNotTextSaveQuestion, "Tavo", platform::MessageButtons::kYesNo) !=
+          platform::MessageAnswer::kYes) {
+    return false;
   }
+  // The main file always receives buffer 0, also when only the target pane
+  // is stored, so that the source is never lost. Under a new name the
+  // companions that the document holds go with it, so that the new set is
+  // whole; under the same name a store with bilingual 0 leaves the old
+  // companions, which keep the target.
+  bool target = bilingual == 1 || activePane_ == 1;
+  bool map = bilingual == 1;
+  if (!sameFile && TargetHoldsText()) target = map = true;
+  if (!WriteFiles(path, &path, target, map)) return false;
+  openedNotText_ = false;  // the file under this name now holds the text
+  storedPath_ = path;
   SetModifiedFlag(0);
   return true;
 }

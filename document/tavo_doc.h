@@ -9,7 +9,7 @@
 //                Japanese), buffer 1 in the internal code (convert 0)
 //   map file     base + ".map": the records of buffer 0, then of buffer 1
 // Every file is written to a temporary file beside it and renamed over the
-// old one. A companion whose name is the main file itself is never read or
+// old one; the files of one store are renamed together once all are complete. A companion whose name is the main file itself is never read or
 // written, so a save cannot put the target text over the source.
 //
 // Translation run: StartTranslation hands the first piece to a worker thread
@@ -81,21 +81,34 @@ class CTavoDoc {
   // Loads a freshly constructed document from main file `path`: buffer 0
   // from it (convert 1); then, when the target file opens and reads whole,
   // buffer 1 from it (convert 0) and, when the map file opens, the records of
-  // buffer 0 and then of buffer 1. False when the main file cannot be read
-  // (the document is not opened); missing or unreadable companions are not
-  // reported, and an unreadable target leaves buffer 1 one empty line.
+  // buffer 0 and then of buffer 1. Companions are found by the naming rule of
+  // file_set_names.h, under the older name when the set's own target file
+  // does not exist; only regular files are read, and never by waiting.
+  // False when the main file cannot be read (LoadError() gives errno) or the
+  // user chose not to open a file that is not text (LoadDeclined()); missing
+  // or unreadable companions are not reported, and an unreadable target
+  // leaves buffer 1 one empty line.
   bool LoadFileSet(const std::string& path);
+  int LoadError() const { return loadError_; }
+  bool LoadDeclined() const { return loadDeclined_; }
   // Stores the document under main file `path`. bilingual 1: main file,
   // target file, map file. bilingual 0: the main file, and the target file
-  // as well when the lower pane is active. A target file that cannot be
-  // written ends the store without touching the map file. False only when
-  // the main file could not be written; the modified flag is cleared after a
-  // successful store.
+  // as well when the lower pane is active. Under a name other than the one
+  // the document was loaded from or last stored under, the target and map
+  // files go with the main file whenever the target holds text. The files
+  // are replaced as one step: all are written and flushed before the first
+  // rename, and when any cannot be written none is replaced and StoreError()
+  // says which and why. A document opened from a file that is not text is
+  // stored over that file only when the user confirms (false with an empty
+  // StoreError() when not). The modified flag is cleared after a store.
   bool StoreFileSet(const std::string& path);
-  // The companions of a bilingual store alone: the target file and then the
-  // map file for main file `path`; the main file is not touched. False when
-  // the target or the map file could not be written.
+  // The companions of a bilingual store alone: the target file and the map
+  // file for main file `path`, replaced as one step; the main file is not
+  // touched. False, with StoreError(), when they could not be written.
   bool StoreCompanions(const std::string& path);
+  // What the last failed store could not write, in words; empty when the
+  // user declined it.
+  const std::string& StoreError() const { return storeError_; }
 
   // --- The translation run. ---
 
@@ -126,8 +139,19 @@ class CTavoDoc {
   void AbandonWorker();
   void ReleaseResult();
 
+  // True when the target buffer holds any text.
+  bool TargetHoldsText() const;
+  // Writes the main file (when `mainFile` is given) and the chosen companions
+  // of main file `mainPath` as one step; see StoreFileSet.
+  bool WriteFiles(const std::string& mainPath, const std::string* mainFile, bool target, bool map);
+
   std::int32_t modified_ = 0;
   int activePane_ = 0;
+  std::string storedPath_;       // the main file loaded or last stored; empty when new
+  bool openedNotText_ = false;   // loaded from a file that is not text, not stored since
+  bool loadDeclined_ = false;
+  int loadError_ = 0;
+  std::string storeError_;
   DocumentPanes* panes_ = nullptr;
   // The mode the placed result was translated in, and the copy of its units.
   std::int32_t resultMode_ = 0;

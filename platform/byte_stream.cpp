@@ -1,8 +1,11 @@
 #include "platform/byte_stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -19,15 +22,31 @@ bool MemorySink::Write(const void* data, std::size_t size) {
   return true;
 }
 
-FileSource::FileSource(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
-  struct stat st {};
-  if (file_ != nullptr && fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) {
-    length_ = static_cast<std::size_t>(st.st_size);
-  } else if (file_ != nullptr && !S_ISREG(st.st_mode)) {
-    // Directories and other non-files are not sources.
-    std::fclose(file_);
-    file_ = nullptr;
+FileSource::FileSource(const std::string& path) {
+  // Opened without blocking, so that a FIFO without a writer is refused at
+  // once instead of holding the open; only regular files are sources.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = errno;
+    return;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error_;
+    return;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    error_ = errno;
+    ::close(fd);
+    errno = error_;
+    return;
+  }
+  length_ = static_cast<std::size_t>(st.st_size);
 }
 
 FileSource::~FileSource() {
@@ -58,16 +77,30 @@ bool FileSink::Close() {
   return !failed_;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadWholeFile(const std::string& path, std::string& contents, std::size_t maxBytes) {
   FileSource source(path);
   if (!source.IsOpen()) return false;
+  if (source.Length() > maxBytes) {
+    errno = EFBIG;
+    return false;
+  }
   contents.resize(source.Length());
   std::size_t got = contents.empty() ? 0 : source.Read(contents.data(), contents.size());
   contents.resize(got);
   // A file that grew since its status was taken is read to its end.
   char chunk[65536];
-  for (std::size_t n; (n = source.Read(chunk, sizeof chunk)) > 0;) contents.append(chunk, n);
-  return !source.Failed();
+  for (std::size_t n; (n = source.Read(chunk, sizeof chunk)) > 0;) {
+    if (contents.size() + n > maxBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    contents.append(chunk, n);
+  }
+  if (source.Failed()) {
+    errno = EIO;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -48,7 +48,9 @@ class MemorySink final : public ByteSink {
   std::string data_;
 };
 
-// A file opened for reading; Length() is the file's size from its status.
+// A regular file opened for reading; Length() is the file's size from its
+// status. Anything else (a directory, a FIFO, a device) is not opened, and a
+// FIFO is refused without waiting for a writer.
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(const std::string& path);
@@ -56,6 +58,9 @@ class FileSource final : public ByteSource {
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   bool IsOpen() const { return file_ != nullptr; }
+  // Why the file did not open (an errno value: EISDIR for a directory,
+  // EINVAL for another non-file); 0 when it is open.
+  int Error() const { return error_; }
   std::size_t Length() const override { return length_; }
   std::size_t Read(void* buffer, std::size_t size) override;
   // True once a read has failed (Read then returned fewer bytes than were
@@ -65,6 +70,7 @@ class FileSource final : public ByteSource {
  private:
   std::FILE* file_ = nullptr;
   std::size_t length_ = 0;
+  int error_ = 0;
 };
 
 // A file opened for writing (truncated). Close() reports whether every byte
@@ -85,7 +91,9 @@ class FileSink final : public ByteSink {
   bool failed_ = false;
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// Reads a whole regular file of at most `maxBytes` bytes; false, with errno
+// set (EFBIG when it is larger), when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& contents,
+                   std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 }  // namespace platform

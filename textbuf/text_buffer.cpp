@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "coding/code_tables.h"
 #include "coding/coding_settings.h"
@@ -14,11 +15,24 @@
 namespace {
 
 int allocLineFailures = 0;
+std::size_t maxTextFileBytes = kMaxTextFileBytes;
+std::size_t maxTextLines = kMaxTextLines;
 
 constexpr std::string_view kMemoryFull = "memory is full !";
 constexpr std::string_view kLinesTruncated = "Line(s) truncated !";
+constexpr std::string_view kNotTextQuestion =
+    "This file does not look like a text file: many of its bytes are control "
+    "characters. Open it anyway?";
+const std::string kFileTooLarge = "The file is too large to open: at most " +
+                                  std::to_string(kMaxTextFileBytes >> 20) + " MB and " +
+                                  std::to_string(kMaxTextLines) + " lines.";
 
 }  // namespace
+
+void SetTextFileLimits(std::size_t maxBytes, std::size_t maxLines) {
+  maxTextFileBytes = maxBytes != 0 ? maxBytes : kMaxTextFileBytes;
+  maxTextLines = maxLines != 0 ? maxLines : kMaxTextLines;
+}
 
 void SetAllocLineFailures(int count) {
   allocLineFailures = std::max(count, 0);
@@ -164,6 +178,48 @@ CaretPair CTextBuffer::ClearAll() {
   return Caret();
 }
 
+namespace {
+
+// Removes the zero bytes (or, for UTF-16, the zero units) of `text` in
+// place; returns how many bytes were removed.
+std::size_t RemoveZeros(char* text, std::size_t& length, bool wide) {
+  const std::size_t unit = wide ? 2 : 1;
+  const std::size_t end = length / unit * unit;
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < end; from += unit) {
+    const bool zero = text[from] == 0 && (!wide || text[from + 1] == 0);
+    if (zero) continue;
+    if (to != from) std::memcpy(text + to, text + from, unit);
+    to += unit;
+  }
+  // An odd byte at the end of UTF-16 data stays as it was.
+  if (end < length) text[to++] = text[end];
+  const std::size_t removed = length - to;
+  length = to;
+  return removed;
+}
+
+// True when `text` is plainly not text: at least 16 and more than a
+// twentieth of its characters are control characters other than tab, line
+// feed, form feed, carriage return and escape (zeros included). Programs
+// and libraries have a third or more, compressed data and images a tenth;
+// text has next to none.
+bool PlainlyNotText(const unsigned char* text, std::size_t length, bool wide) {
+  const std::size_t unit = wide ? 2 : 1;
+  const std::size_t count = length / unit;
+  if (count == 0) return false;
+  std::size_t control = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned c = wide ? (text[2 * i] | (text[2 * i + 1] << 8)) : text[i];
+    const bool isControl =
+        (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r' && c != 0x1B) || c == 0x7F;
+    if (isControl) ++control;
+  }
+  return control >= 16 && control * 20 > count;
+}
+
+}  // namespace
+
 bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
   // Reading fills a fresh buffer: start from one empty line whatever was here.
   if (current->next != nullptr || current->prev != nullptr || current->text[0] != 0) {
@@ -175,10 +231,16 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
   hasSelection = 0;
   leadByte = 0;
   modified = 0;  // while reading: the mark of a line that was too long
+  lastRead_ = ReadReport{};
 
+  const std::size_t length = source.Length();
+  if (length > maxTextFileBytes) {
+    lastRead_.tooLarge = true;
+    ShowMessage(kFileTooLarge);
+    return false;
+  }
   // The whole file in one block, two zero bytes after it: the data ends with
   // a zero byte and, for UTF-16, with a zero unit.
-  const std::size_t length = source.Length();
   char* block = static_cast<char*>(std::malloc(length + 2));
   if (block == nullptr) {
     ShowMessage(kMemoryFull);
@@ -191,42 +253,61 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
     got += n;
   }
   const bool complete = got == length;
-  block[got] = 0;
-  block[got + 1] = 0;
 
-  std::string converted;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(block);
+  std::size_t skip = 0;
+  bool mark = false;
+  const auto* raw = reinterpret_cast<const unsigned char*>(block);
   if (convert == 1) {
-    std::size_t skip = 0;
-    bool mark = false;
-    if (got >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    if (got >= 2 && raw[0] == 0xFF && raw[1] == 0xFE) {
       fileCoding = kCodingUnicode;
       skip = 2;
       mark = true;
-    } else if (got >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+    } else if (got >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
       fileCoding = kCodingUtf8;
       skip = 3;
       mark = true;
     }
-    if (mark || fileCoding != kCodingKjdd) {
-      try {
-        converted =
-            theCodeTables.ToInternal(std::string_view(block + skip, got - skip), fileCoding);
-      } catch (const std::bad_alloc&) {
-        std::free(block);
-        ShowMessage(kMemoryFull);
-        return false;
-      }
+  }
+  const bool converting = convert == 1 && (mark || fileCoding != kCodingKjdd);
+  const bool wide = converting && fileCoding == kCodingUnicode;
+  // A file that is plainly not text is opened only when the user says so.
+  if (convert == 1 && PlainlyNotText(raw + skip, got - skip, wide)) {
+    lastRead_.notText = true;
+    if (platform::AskMessageBox(kNotTextQuestion, "Tavo", platform::MessageButtons::kYesNo) !=
+        platform::MessageAnswer::kYes) {
+      lastRead_.declined = true;
       std::free(block);
-      block = nullptr;
-      p = reinterpret_cast<const unsigned char*>(converted.c_str());
+      return false;
     }
   }
+  // The internal code holds no zero byte: zeros are dropped and the text
+  // after them is kept.
+  std::size_t textLength = got - skip;
+  lastRead_.zeroBytes = RemoveZeros(block + skip, textLength, wide);
+  block[skip + textLength] = 0;
+  block[skip + textLength + 1] = 0;
+
+  std::string converted;
+  std::string_view text(block + skip, textLength);
+  if (converting) {
+    try {
+      converted = theCodeTables.ToInternal(text, fileCoding);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      ShowMessage(kMemoryFull);
+      return false;
+    }
+    std::free(block);
+    block = nullptr;
+    text = converted;
+  }
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
 
   // Split into lines, filling the current line first. `p` ends at its first
-  // zero byte; nothing after that zero is ever read.
+  // zero byte, which is the end of the text.
   TextLine* line = current;
   int fill = 0;
+  std::size_t lines = 1;
   bool truncated = false;
   bool outOfMemory = false;
   while (*p != 0) {
@@ -263,6 +344,10 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
       ++p;
     }
     if (ended && *p != 0) {
+      if (++lines > maxTextLines) {
+        lastRead_.tooLarge = true;
+        break;
+      }
       TextLine* next = AllocLine();
       if (next == nullptr) {
         outOfMemory = true;
@@ -277,8 +362,20 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
   std::free(block);
 
   if (outOfMemory) ShowMessage(kMemoryFull);
+  if (lastRead_.tooLarge) {
+    // Not opened: a part of the text must not pass for the whole.
+    FreeAllLines();
+    StartWithOneLine();
+    ShowMessage(kFileTooLarge);
+    return false;
+  }
   if (truncated) {
     ShowMessage(kLinesTruncated);
+    modified = 1;
+  }
+  if (lastRead_.zeroBytes > 0) {
+    ShowMessage(std::to_string(lastRead_.zeroBytes) + " zero bytes were removed");
+    // What is in the buffer is no longer what is in the file.
     modified = 1;
   }
   return complete && !outOfMemory;

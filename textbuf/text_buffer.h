@@ -38,6 +38,13 @@ struct unit;
 
 // Bytes of text a line holds; the line's block has one more, always zero.
 inline constexpr int kLineBytes = 1024;
+// The largest text file that ReadText opens, and the most lines it fills.
+// Every line is a block of about 1 KB, so a buffer of the most lines takes
+// about 2 GB.
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{512} << 20;
+inline constexpr std::size_t kMaxTextLines = 2'000'000;
+// Test hook: lower limits for ReadText; 0 puts a limit back to its default.
+void SetTextFileLimits(std::size_t maxBytes, std::size_t maxLines);
 
 // Cell geometry on the screen, in pixels.
 inline constexpr int kCellWidth = 8;
@@ -172,7 +179,23 @@ class CTextBuffer {
   // next line ("Line(s) truncated !" once). Returns false when the source
   // could not be read completely or memory ran out ("memory is full !"); the
   // buffer is valid in any case and holds what was read.
+  //
+  // Zero bytes (zero units in UTF-16) are dropped, the text after them kept,
+  // and "N zero bytes were removed" is shown once; the buffer then counts as
+  // modified. With `convert` 1 a file that is plainly not text (a twentieth or
+  // more control characters) is read only when the user answers Yes to a
+  // question; No returns false with LastRead().declined. A file larger than
+  // kMaxTextFileBytes or of more than kMaxTextLines lines is refused with a
+  // message (LastRead().tooLarge) and the buffer left one empty line.
   bool ReadText(platform::ByteSource& source, int convert);
+  // What the last ReadText found besides the text.
+  struct ReadReport {
+    std::size_t zeroBytes = 0;  // zero bytes dropped
+    bool notText = false;       // plainly not text
+    bool declined = false;      // ... and the user chose not to open it
+    bool tooLarge = false;      // refused for its size
+  };
+  const ReadReport& LastRead() const { return lastRead_; }
   // Writes every line followed by CR LF (in the coding's own form for
   // UTF-16), with the byte order mark of fileCoding 4 or 6 when `convert` is
   // 1. Clears `modified` when every byte was written; returns false when not.
@@ -192,10 +215,11 @@ class CTextBuffer {
   // Writes one group per line from the first: the line's records, then a
   // terminator (FF FF FF FF and 20 zero bytes). False when a write failed.
   bool WriteMap(platform::ByteSink& sink);
-  // Reads one group per line from the first line. A group with records
-  // before its terminator gives the line an array of them (of any number);
-  // a stream that ends early leaves the remaining lines without records.
-  // Returns false when the stream ended before the last line's group.
+  // Reads one group per line from the first line, and no more. A group with
+  // records before its terminator gives the line an array of them; a stream
+  // that ends early, or a damaged group (more records than a line has bytes,
+  // a stretch outside the line), leaves that line and the remaining lines
+  // without records. Returns false when not every line got its group.
   bool ReadMap(platform::ByteSource& source);
   // The current line's first record whose stretch equals a one-line
   // selection, or null.
@@ -285,4 +309,5 @@ class CTextBuffer {
   // Used as the one line of the buffer when no line can be allocated, so
   // that `current` is never null; never freed.
   TextLine reserveLine_;
+  ReadReport lastRead_;
 };

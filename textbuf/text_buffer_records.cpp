@@ -42,6 +42,15 @@ AlignRecord DecodeRecord(const unsigned char* in) {
           GetInt(in + 12), GetInt(in + 16), GetInt(in + 20)};
 }
 
+// A line has at most kLineBytes bytes, so no sound group holds more records
+// and no stretch starts or reaches beyond the end of a line.
+constexpr std::size_t kMaxRecordsPerLine = kLineBytes;
+
+bool PlausibleRecord(const AlignRecord& r) {
+  return r.start >= 0 && r.start <= kLineBytes && r.length >= 0 &&
+         r.length <= kLineBytes - r.start;
+}
+
 // Reads exactly `size` bytes unless the stream ends first.
 bool ReadFully(platform::ByteSource& source, unsigned char* buffer, std::size_t size) {
   std::size_t got = 0;
@@ -106,7 +115,9 @@ bool CTextBuffer::ReadMap(platform::ByteSource& source) {
   std::vector<AlignRecord> group;
   unsigned char bytes[kRecordBytes];
   for (TextLine* line = FirstLine(); line != nullptr; line = line->next) {
-    // A group is collected whole, however many records it has.
+    // One group per line and no more is read. A group that is longer than a
+    // line has bytes, or a record whose stretch lies outside any line, is
+    // damage: that line and the rest keep no records.
     group.clear();
     bool terminated = false;
     while (ReadFully(source, bytes, kRecordBytes)) {
@@ -115,9 +126,10 @@ bool CTextBuffer::ReadMap(platform::ByteSource& source) {
         terminated = true;
         break;
       }
+      if (!PlausibleRecord(r) || group.size() == kMaxRecordsPerLine) break;
       group.push_back(r);
     }
-    if (!terminated) return false;  // this line and the rest keep no records
+    if (!terminated) return false;
     if (group.empty()) continue;
     auto* records =
         static_cast<AlignRecord*>(std::malloc((group.size() + 1) * sizeof(AlignRecord)));

@@ -647,6 +647,14 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
     case command::kDictionary:
       if (ui == nullptr) OnDictionary();
       return true;
+    case command::kEditFind:
+    case command::kFindNext:
+    case command::kEditReplace:
+      // No update handler: always enabled, also during a translation run.
+      if (ui == nullptr && id == command::kEditFind) OnEditFind();
+      if (ui == nullptr && id == command::kFindNext) FindNextCmd();
+      if (ui == nullptr && id == command::kEditReplace) OnEditReplace();
+      return true;
     case command::kClearAll:
       if (ui != nullptr) {
         ui->Enable(!TranslationRunning());

@@ -23,6 +23,7 @@
 #include "view/painter_surface.h"
 
 class CPaneDocument;
+struct CaretPair;
 class CTextBuffer;
 class QScrollBar;
 class QTimer;
@@ -151,6 +152,15 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   // copies it (as Copy does) and tells the manager to take it.
   void OnDictionary();
 
+  // Find asks for the texts (proposing the selection) and searches for the
+  // next match from the caret; Find Next searches again for the last find
+  // text; Replace asks for both texts and replaces every match from the
+  // caret on, or asks at each one. Each search shows "Cannot find ..."
+  // when nothing more is found.
+  void OnEditFind();
+  void FindNextCmd();
+  void OnEditReplace();
+
   // Commands of the pane: Select All, Split to Sentences, Clear All. With
   // `ui` set only the update handler runs. Returns true when handled.
   bool OnCmdMsg(int id, CCmdUI* ui);
@@ -195,6 +205,9 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
  private:
   bool TranslationRunning() const;
   static bool ClipboardHasText();
+  // Takes the caret pair of a search: false, with the "Cannot find" message,
+  // when it is the caret itself; else the pane follows the match.
+  bool TakeMatch(CaretPair caret);
   void SetModifiedFlag(bool modified);
   void ScrollPixels(int dx, int dy);
   void SetBar(Qt::Orientation orientation, const ScrollInfo& info);

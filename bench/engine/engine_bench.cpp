@@ -4,11 +4,14 @@
 //
 //   engine_bench chrf ENGINE... -- SOURCES REFERENCES   (UTF-8, one sentence a line)
 //   engine_bench chrf ENGINE... -- PAIRS                (source<TAB>reference lines)
+//   engine_bench chrf ENGINE... -- DOMAINS              (domain<TAB>source<TAB>reference)
 //   engine_bench speed ENGINE... -- LINES               (UTF-8, one line each)
 //   engine_bench show ENGINE... -- SOURCES [REFERENCES] (prints every translation)
 //
 // chrF is the character n-gram F-score (n = 1..6, beta = 2) over the whole
-// set, white space left out, in percent.
+// set, white space left out, in percent. With domains, each domain is scored
+// on its own and the whole file as well. Every chrF run also prints the kana
+// share: hiragana and katakana among the output's characters, in percent.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -130,15 +133,28 @@ int main(int argc, char** argv) {
     if (!Load(e)) return 1;
   std::vector<std::string> sources = ReadLines(files[0]);
   std::vector<std::string> refs;
+  std::vector<std::string> domains;  // one per source, empty without domains
   if (files.size() > 1) {
     refs = ReadLines(files[1]);
   } else {
-    // One file of "source<TAB>reference" lines.
+    // One file of "source<TAB>reference" or "domain<TAB>source<TAB>reference" lines.
     for (std::string& s : sources) {
       std::size_t tab = s.find('\t');
       if (tab == std::string::npos) continue;
-      refs.push_back(s.substr(tab + 1));
-      s.resize(tab);
+      std::size_t second = s.find('\t', tab + 1);
+      if (second != std::string::npos && mode != "speed") {
+        domains.push_back(s.substr(0, tab));
+        refs.push_back(s.substr(second + 1));
+        s = s.substr(tab + 1, second - tab - 1);
+      } else {
+        refs.push_back(s.substr(tab + 1));
+        s.resize(tab);
+      }
+    }
+    if (!domains.empty() && domains.size() != refs.size()) {
+      std::fprintf(stderr, "engine_bench: %s mixes lines with and without a domain\n",
+                   files[0].c_str());
+      return 1;
     }
   }
   std::vector<std::string> internal;
@@ -170,20 +186,44 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<ChrfStats> stats(engines.size());
+  // Per domain (in order of first appearance): one ChrfStats per engine.
+  std::vector<std::string> domainOrder;
+  std::map<std::string, std::vector<ChrfStats>> byDomain;
+  std::vector<double> kana(engines.size()), outChars(engines.size());
   for (std::size_t k = 0; k < sources.size(); ++k) {
     if (mode == "show") std::printf("ja   %s\n", sources[k].c_str());
+    std::vector<ChrfStats>* domainStats = nullptr;
+    if (k < domains.size()) {
+      auto [it, fresh] = byDomain.try_emplace(domains[k], engines.size());
+      if (fresh) domainOrder.push_back(domains[k]);
+      domainStats = &it->second;
+    }
     for (std::size_t i = 0; i < engines.size(); ++i) {
       std::string out = theCodeTables.ToExternal(Translate(engines[i], internal[k]), kCodingUtf8);
-      if (k < refs.size()) stats[i].Add(Chars(out), Chars(refs[k]));
+      std::u32string chars = Chars(out);
+      for (char32_t c : chars)
+        if (c >= 0x3041 && c <= 0x30FA) ++kana[i];
+      outChars[i] += chars.size();
+      if (k < refs.size()) {
+        stats[i].Add(chars, Chars(refs[k]));
+        if (domainStats) (*domainStats)[i].Add(chars, Chars(refs[k]));
+      }
       if (mode == "show") std::printf("%zu    %s\n", i, out.c_str());
     }
     if (mode == "show" && k < refs.size()) std::printf("ref  %s\n\n", refs[k].c_str());
   }
   if (mode == "chrf" || !refs.empty()) {
+    for (const std::string& d : domainOrder) {
+      std::printf("domain %-14s", d.c_str());
+      for (std::size_t i = 0; i < engines.size(); ++i)
+        std::printf(" chrF %6.2f", byDomain[d][i].Score());
+      std::printf("\n");
+    }
     std::vector<double> scores;
     for (std::size_t i = 0; i < engines.size(); ++i) {
       scores.push_back(stats[i].Score());
-      std::printf("chrF %6.2f  %s (%zu sentences)\n", scores.back(), engines[i].path.c_str(),
+      std::printf("chrF %6.2f  kana %5.2f %%  %s (%zu sentences)\n", scores.back(),
+                  outChars[i] > 0 ? 100 * kana[i] / outChars[i] : 0.0, engines[i].path.c_str(),
                   sources.size());
     }
     for (std::size_t i = 1; i < scores.size(); ++i)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the engine benchmark: chrF of the translation engine against the
-# character-conversion engine on data/eval/*.tsv, then lines per second of
+# character-conversion engine on data/eval/*.tsv and, domain by domain, on
+# the development and test parts of data/eval/domains/, with the share of
+# kana left in each engine's output; then lines per second of
 # both on 10,000 lines of Japanese manual pages (manpages-ja, roff stripped).
 #   bench/engine/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -13,7 +15,7 @@ for f in "$bench" "$real" "$simple"; do
   [ -e "$f" ] || { echo "run.sh: $f is missing; build first" >&2; exit 1; }
 done
 
-for pairs in "$root"/data/eval/*.tsv; do
+for pairs in "$root"/data/eval/*.tsv "$root"/data/eval/domains/*.tsv; do
   echo "== chrF on $(basename "$pairs")"
   "$bench" chrf "$real" "$simple" -- "$pairs"
 done

@@ -4,6 +4,7 @@
 // files, the About box and the message pre-translation hook.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -274,12 +275,12 @@ void AppTest::captionsOfOwnItems() {
   // Accelerator table 128.
   QStringList keys;
   for (QAction* action : main.actions()) keys << action->shortcut().toString();
+  // F3 is Find Next, as its menu item hints.
   for (const char* key : {"Ctrl+A", "Ctrl+C", "Ctrl+F", "Ctrl+N", "Ctrl+O", "Ctrl+P", "Ctrl+S",
-                          "Ctrl+V", "Alt+Backspace", "Shift+Del"}) {
+                          "Ctrl+V", "Alt+Backspace", "Shift+Del", "F3"}) {
     QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
   }
   QVERIFY(!keys.contains(QStringLiteral("Ctrl+X")));
-  QVERIFY(!keys.contains(QStringLiteral("F3")));
   QVERIFY(!keys.contains(QStringLiteral("Ctrl+R")));
 }
 
@@ -414,10 +415,11 @@ void AppTest::laterCommandsDisabled() {
   frame = app->MainFrame();
   frame->UpdateCommandUI();
   using namespace command;
-  for (int id : {kEditCut,       kEditCopy,    kEditPaste,        kEditFind,       kFindNext,
-                 kEditReplace,   kFilePrint,   kFilePrintPreview, kFilePrintSetup, kTranslateStart,
-                 kTranslateStop, kExternalCoding,   kInputQuWei,     kInputPinYin,
-                 kInputQuDian,   kInputHanYin, kInputRoma,        kInputAscii,     kEditUndo}) {
+  // The new document has no selection and the clipboard nothing to paste.
+  QGuiApplication::clipboard()->clear();
+  for (int id : {kEditCut, kEditCopy, kEditPaste, kFilePrint, kFilePrintPreview, kFilePrintSetup,
+                 kTranslateStart, kTranslateStop, kInputQuWei, kInputPinYin,
+                 kInputQuDian, kInputHanYin, kInputRoma, kInputAscii, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
     QVERIFY(!frame->OnCommand(id));
@@ -425,7 +427,8 @@ void AppTest::laterCommandsDisabled() {
   for (int id :
        {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll, kClearAll,
         kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual, kWindowCascade, kWindowTile,
-        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem, kDictionary}) {
+        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem, kEditFind, kFindNext, kEditReplace,
+        kExternalCoding, kDictionary}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <thread>
 
 #include "coding/code_tables.h"
 #include "document/file_set_names.h"
+#include "platform/message_box.h"
+#include "platform/replacing_file.h"
 #include "tests/document/document_fixture.h"
 
 namespace {
@@ -26,22 +29,26 @@ TEST(FileSetNamesTest, DerivesCompanionsFromTheMainFile) {
     int direction;
     const char* target;
     const char* map;
+    const char* legacyTarget;  // under the older rule: cut before the first dot
   };
   const Case cases[] = {
-      {"/work/news.jpn", 0, "/work/news.chn", "/work/news.map"},
-      {"/work/news.jpn", 1, "/work/news.jpn", "/work/news.map"},
-      {"/work/x.chn", 1, "/work/x.jpn", "/work/x.map"},
-      {"a.b.jpn", 0, "a.chn", "a.map"},
-      {"/d.ir/a.b.jpn", 0, "/d.ir/a.chn", "/d.ir/a.map"},
-      {"/d.ir/noext", 0, "/d.ir/noext.chn", "/d.ir/noext.map"},
-      {"plain", 0, "plain.chn", "plain.map"},
-      {"/top/.hidden", 0, "/top/.chn", "/top/.map"},
-      {"/", 0, "/.chn", "/.map"},
+      {"/work/news.jpn", 0, "/work/news.chn", "/work/news.map", "/work/news.chn"},
+      {"/work/news.jpn", 1, "/work/news.jpn", "/work/news.map", "/work/news.jpn"},
+      {"/work/x.chn", 1, "/work/x.jpn", "/work/x.map", "/work/x.jpn"},
+      // A second dot never leads to another document's companions.
+      {"a.b.jpn", 0, "a.b.chn", "a.b.map", "a.chn"},
+      {"/d.ir/ch1.old.jpn", 0, "/d.ir/ch1.old.chn", "/d.ir/ch1.old.map", "/d.ir/ch1.chn"},
+      {"/d.ir/noext", 0, "/d.ir/noext.chn", "/d.ir/noext.map", "/d.ir/noext.chn"},
+      {"plain", 0, "plain.chn", "plain.map", "plain.chn"},
+      {"/top/.hidden", 0, "/top/.hidden.chn", "/top/.hidden.map", "/top/.chn"},
+      {"/top/.hidden.jpn", 0, "/top/.hidden.chn", "/top/.hidden.map", "/top/.chn"},
+      {"/", 0, "/.chn", "/.map", "/.chn"},
   };
   for (const Case& c : cases) {
     FileSetNames names = DeriveFileSetNames(c.main, c.direction);
     EXPECT_EQ(names.target, c.target) << c.main;
     EXPECT_EQ(names.map, c.map) << c.main;
+    EXPECT_EQ(DeriveLegacyFileSetNames(c.main, c.direction).target, c.legacyTarget) << c.main;
   }
 }
 
@@ -193,7 +200,9 @@ TEST_F(FileSetTest, SingleStoreWritesTheActivePane) {
   for (const Case c : {Case{0, false}, Case{1, true}}) {
     ScratchDir d;
     d.Write("n.map", "old map");
+    d.Write("n.jpn", "old source\r\n");
     CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(d.File("n.jpn")));  // a store under the same name
     Fill(doc.buffers[0], "source");
     Fill(doc.buffers[1], "target");
     doc.SetActivePane(c.activePane);
@@ -262,14 +271,20 @@ TEST_F(FileSetTest, CompanionNamedLikeTheMainFileIsNeverWritten) {
   EXPECT_EQ(dir.Read("m.chn"), "\r\n");
 }
 
-TEST_F(FileSetTest, UnwritableTargetLeavesTheMapAlone) {
+TEST_F(FileSetTest, AFileThatCannotBeWrittenIsReportedAndNothingIsReplaced) {
+  dir.Write("w.jpn", "old source\r\n");
   dir.Write("w.map", "old map");
   std::filesystem::create_directory(dir.File("w.chn"));  // cannot be replaced by a file
   CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("w.jpn")));
   Fill(doc.buffers[0], "s");
   doc.SetBilingual(1);
-  EXPECT_TRUE(doc.StoreFileSet(dir.File("w.jpn")));  // not reported
-  EXPECT_EQ(dir.Read("w.jpn"), "s\r\n");
+  doc.SetModifiedFlag(1);
+  EXPECT_FALSE(doc.StoreFileSet(dir.File("w.jpn")));
+  EXPECT_NE(doc.StoreError().find(dir.File("w.chn")), std::string::npos) << doc.StoreError();
+  EXPECT_NE(doc.StoreError().find("no file was changed"), std::string::npos) << doc.StoreError();
+  EXPECT_EQ(doc.IsModified(), 1);
+  EXPECT_EQ(dir.Read("w.jpn"), "old source\r\n");
   EXPECT_EQ(dir.Read("w.map"), "old map");
   EXPECT_FALSE(doc.StoreCompanions(dir.File("w.jpn")));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"w.chn", "w.jpn", "w.map"}));
@@ -366,6 +381,238 @@ TEST_F(FileSetTest, EmptyUnitListRoundTripsAsNoRecords) {
   bool hasArray = true;
   Records(loaded.buffers[0], 0, &hasArray);
   EXPECT_FALSE(hasArray);
+}
+
+// The texts as a reopened document shows them.
+struct Reopened {
+  std::vector<std::string> source, target;
+};
+Reopened Reopen(const std::string& path) {
+  CTavoDoc doc;
+  EXPECT_TRUE(doc.LoadFileSet(path)) << path;
+  return {Lines(doc.buffers[0]), Lines(doc.buffers[1])};
+}
+
+TEST_F(FileSetTest, StoreUnderANewNameTakesTheTranslationAlong) {
+  struct Case {
+    const char* name;
+    int bilingual;
+    const char* target;  // text of buffer 1 after loading
+    bool newName;
+    bool companionsWritten;
+  };
+  const Case cases[] = {
+      {"new name, bilingual off", 0, "translation", true, true},
+      {"new name, bilingual on", 1, "translation", true, true},
+      {"new name, empty target", 0, nullptr, true, false},
+      {"same name, bilingual off", 0, "translation", false, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    d.Write("doc.jpn", "source\r\n");
+    if (c.target != nullptr) d.Write("doc.chn", std::string(c.target) + "\r\n");
+    d.Write("doc.map", std::string(24, '\0').replace(0, 4, "\xFF\xFF\xFF\xFF") +
+                           std::string(24, '\0').replace(0, 4, "\xFF\xFF\xFF\xFF"));
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(d.File("doc.jpn"))) << c.name;
+    doc.SetBilingual(c.bilingual);
+    const std::string to = d.File(c.newName ? "copy.jpn" : "doc.jpn");
+    ASSERT_TRUE(doc.StoreFileSet(to)) << c.name;
+    if (!c.newName) {
+      EXPECT_EQ(d.Names(), (std::vector<std::string>{"doc.chn", "doc.jpn", "doc.map"})) << c.name;
+      continue;
+    }
+    EXPECT_EQ(d.Exists("copy.chn"), c.companionsWritten) << c.name;
+    EXPECT_EQ(d.Exists("copy.map"), c.companionsWritten) << c.name;
+    if (c.companionsWritten) {
+      EXPECT_EQ(Reopen(to).target, std::vector<std::string>{c.target}) << c.name;
+      EXPECT_EQ(d.Read("copy.map").size(), 48u) << c.name;
+    }
+  }
+}
+
+TEST_F(FileSetTest, ASecondDotNeverReachesAnotherDocumentsCompanions) {
+  dir.Write("ch1.jpn", "chapter\r\n");
+  dir.Write("ch1.chn", "kept\r\n");
+  dir.Write("ch1.map", "kept map");
+  CTavoDoc old;
+  Fill(old.buffers[0], "old copy");
+  Fill(old.buffers[1], "other");
+  old.SetBilingual(1);
+  ASSERT_TRUE(old.StoreFileSet(dir.File("ch1.old.jpn")));
+  EXPECT_TRUE(old.StoreCompanions(dir.File("ch1.old.jpn")));
+  EXPECT_EQ(dir.Read("ch1.chn"), "kept\r\n");
+  EXPECT_EQ(dir.Read("ch1.map"), "kept map");
+  EXPECT_EQ(dir.Read("ch1.old.chn"), "other\r\n");
+  EXPECT_EQ(Reopen(dir.File("ch1.old.jpn")).target, std::vector<std::string>{"other"});
+
+  // Hidden names keep their companions to themselves too.
+  CTavoDoc hidden;
+  Fill(hidden.buffers[1], "h");
+  hidden.SetBilingual(1);
+  ASSERT_TRUE(hidden.StoreFileSet(dir.File(".hidden.jpn")));
+  EXPECT_TRUE(dir.Exists(".hidden.chn"));
+  EXPECT_FALSE(dir.Exists(".chn"));
+}
+
+TEST_F(FileSetTest, ASetStoredUnderTheOlderNamesStillLoads) {
+  // Stored when companions were named before the first dot.
+  dir.Write("a.b.jpn", "one\r\n");
+  dir.Write("a.chn", "eins\r\n");
+  const AlignRecord r{0, 3, 0, 4, 0, 4};
+  std::string map(reinterpret_cast<const char*>(&r), 24);
+  map += std::string(24, '\0').replace(0, 4, "\xFF\xFF\xFF\xFF");
+  map += std::string(24, '\0').replace(0, 4, "\xFF\xFF\xFF\xFF");
+  dir.Write("a.map", map);
+  {
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(dir.File("a.b.jpn")));
+    EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"eins"});
+    EXPECT_EQ(Records(doc.buffers[0], 0).size(), 1u);
+    doc.SetBilingual(1);
+    ASSERT_TRUE(doc.StoreFileSet(dir.File("a.b.jpn")));
+  }
+  // The store writes the set's own names and leaves the old files alone;
+  // from then on the set's own companions are the ones read.
+  EXPECT_EQ(dir.Read("a.b.chn"), "eins\r\n");
+  EXPECT_EQ(dir.Read("a.b.map").size(), 72u);
+  EXPECT_EQ(dir.Read("a.chn"), "eins\r\n");
+  dir.Write("a.chn", "other\r\n");
+  EXPECT_EQ(Reopen(dir.File("a.b.jpn")).target, std::vector<std::string>{"eins"});
+}
+
+TEST_F(FileSetTest, StaleTemporaryFilesGoAtTheNextStoreButALivingWritersStays) {
+  for (const char* name : {"t.jpn.tmp-AAAAAA", "t.chn.tmp-BBBBBB", "t.map.tmp-CCCCCC"}) {
+    dir.Write(name, std::string(1000, 'x'));
+  }
+  dir.Write("t.chn.tmp-unrelated-name", "x");
+  platform::ReplacingFileSink living(dir.File("t.map"));
+  ASSERT_TRUE(living.IsOpen());
+  CTavoDoc doc;
+  Fill(doc.buffers[0], "s");
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("t.jpn")));
+  std::vector<std::string> left = dir.Names();
+  EXPECT_EQ(left.size(), 5u) << ::testing::PrintToString(left);
+  EXPECT_TRUE(dir.Exists("t.chn.tmp-unrelated-name"));
+  for (const char* gone : {"t.jpn.tmp-AAAAAA", "t.chn.tmp-BBBBBB", "t.map.tmp-CCCCCC"}) {
+    EXPECT_FALSE(dir.Exists(gone)) << gone;
+  }
+  living.Discard();
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"t.chn", "t.chn.tmp-unrelated-name", "t.jpn",
+                                                   "t.map"}));
+}
+
+TEST_F(FileSetTest, CompanionsThatAreNotRegularFilesNeverHang) {
+  dir.Write("f.jpn", "line\r\n");
+  ASSERT_EQ(mkfifo(dir.File("f.chn").c_str(), 0600), 0);
+  {
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(dir.File("f.jpn")));  // would block on the FIFO
+    EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+    Fill(doc.buffers[1], "t");
+    doc.SetBilingual(1);
+    EXPECT_FALSE(doc.StoreFileSet(dir.File("f.jpn")));  // a FIFO is not replaced
+    EXPECT_EQ(dir.Read("f.jpn"), "line\r\n");
+  }
+  dir.Write("g.jpn", "line\r\n");
+  dir.Write("g.chn", "t\r\n");
+  ASSERT_EQ(mkfifo(dir.File("g.map").c_str(), 0600), 0);
+  CTavoDoc doc;
+  ASSERT_TRUE(doc.LoadFileSet(dir.File("g.jpn")));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"t"});
+  EXPECT_EQ(Records(doc.buffers[0], 0).size(), 0u);
+}
+
+TEST_F(FileSetTest, DamagedMapsLoadWithoutHarm) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"50 GB sparse map",
+       [](const std::string& path) {
+         const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(ftruncate(fd, off_t{50} << 30), 0);
+         close(fd);
+       }},
+      {"huge counts",
+       [](const std::string& path) {
+         ASSERT_TRUE(tavo_test::WriteFile(path, std::string(24 * 5000, '\x7F')));
+       }},
+      {"random bytes",
+       [](const std::string& path) {
+         std::string bytes;
+         unsigned seed = 12345;
+         for (int i = 0; i < 100000; ++i) {
+           seed = seed * 1103515245 + 12345;
+           bytes += static_cast<char>(seed >> 16);
+         }
+         ASSERT_TRUE(tavo_test::WriteFile(path, bytes));
+       }},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    d.Write("m.jpn", "a\r\nb\r\n");
+    d.Write("m.chn", "c\r\nd\r\n");
+    c.make(d.File("m.map"));
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(d.File("m.jpn"))) << c.name;
+    EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"c", "d"})) << c.name;
+    for (int buffer = 0; buffer < 2; ++buffer) {
+      for (int line = 0; line < 2; ++line) {
+        for (const AlignRecord& r : Records(doc.buffers[buffer], line)) {
+          EXPECT_TRUE(r.start >= 0 && r.start + r.length <= kLineBytes) << c.name;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FileSetTest, AFileThatIsNotTextIsWrittenOverOnlyWhenConfirmedTwice) {
+  std::string binary;
+  for (int i = 0; i < 400; ++i) binary += static_cast<char>(i % 3 == 0 ? 'a' : i % 9);
+  dir.Write("bin.jpn", binary);
+  std::vector<platform::MessageAnswer> answers;
+  int asked = 0;
+  auto previous = platform::SetQuestionHook(
+      [&](std::string_view, std::string_view, platform::MessageButtons) {
+        return asked < static_cast<int>(answers.size()) ? answers[asked++] : platform::MessageAnswer::kNo;
+      });
+  auto previousBox = platform::SetMessageBoxHook([](std::string_view, std::string_view) {});
+  {
+    answers = {platform::MessageAnswer::kNo};
+    CTavoDoc doc;
+    EXPECT_FALSE(doc.LoadFileSet(dir.File("bin.jpn")));
+    EXPECT_TRUE(doc.LoadDeclined());
+    EXPECT_EQ(asked, 1);
+  }
+  {
+    asked = 0;
+    answers = {platform::MessageAnswer::kYes, platform::MessageAnswer::kNo,
+               platform::MessageAnswer::kYes};
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(dir.File("bin.jpn")));
+    EXPECT_FALSE(doc.StoreFileSet(dir.File("bin.jpn")));  // the second question: No
+    EXPECT_TRUE(doc.StoreError().empty());
+    EXPECT_EQ(dir.Read("bin.jpn"), binary);
+    // Under a new name nothing is written over: no question.
+    ASSERT_TRUE(doc.StoreFileSet(dir.File("copy.jpn")));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(dir.Read("bin.jpn"), binary);
+  }
+  {
+    asked = 0;
+    answers = {platform::MessageAnswer::kYes, platform::MessageAnswer::kYes};
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(dir.File("bin.jpn")));
+    EXPECT_TRUE(doc.StoreFileSet(dir.File("bin.jpn")));
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(dir.Read("bin.jpn"), binary);
+  }
+  platform::SetQuestionHook(previous);
+  platform::SetMessageBoxHook(previousBox);
 }
 
 }  // namespace

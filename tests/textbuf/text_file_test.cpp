@@ -68,7 +68,6 @@ TEST_F(TextFileTest, SplitsLinesByTheReadingRules) {
        {Repeat('x', 1020) + "    ", "z"},
        true},
       {"tab at 1020 at the end", Repeat('x', 1020) + "\t", {Repeat('x', 1020) + "    "}, false},
-      {"zero byte ends the text", std::string("ab\0cd", 5), {"ab"}, false},
       {"BOM kept with convert 0",
        "\xFF\xFE"
        "a",
@@ -362,6 +361,140 @@ TEST(LineBlocksTest, ReusedLineBlocksAreZeroAgain) {
   EXPECT_EQ(first.LineCount(), 6000);
   EXPECT_EQ(textbuf_test::CheckInvariants(first), "");
   EXPECT_EQ(textbuf_test::Lines(other), (std::vector<std::string>{"kept", "alive"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Answers every question with `answer` and keeps the texts asked.
+class QuestionRecorder {
+ public:
+  explicit QuestionRecorder(platform::MessageAnswer answer) {
+    previous_ = platform::SetQuestionHook(
+        [this, answer](std::string_view text, std::string_view, platform::MessageButtons) {
+          asked.emplace_back(text);
+          return answer;
+        });
+  }
+  ~QuestionRecorder() { platform::SetQuestionHook(previous_); }
+  std::vector<std::string> asked;
+
+ private:
+  platform::QuestionHook previous_;
+};
+
+class ReadingDamagedFilesTest : public TextFileTest {};
+
+TEST_F(ReadingDamagedFilesTest, ZeroBytesAreDroppedAndTheRestKept) {
+  struct Case {
+    const char* name;
+    int coding;
+    int convert;
+    std::string file;
+    std::vector<std::string> lines;
+    std::string message;  // empty: none
+  };
+  const Case cases[] = {
+      {"internal code", 0, 1, std::string("ab\0cd\r\nef", 9), {"abcd", "ef"},
+       "1 zero bytes were removed"},
+      {"UTF-8 with a mark, zero on line 2", 0, 1,
+       std::string("\xEF\xBB\xBF" "one\r\ntw\0o\r\nthree\r\n", 21), {"one", "two", "three"},
+       "1 zero bytes were removed"},
+      {"a run of zeros before a break", 0, 1, std::string("a\0\0\0\r\nb", 7), {"a", "b"},
+       "3 zero bytes were removed"},
+      {"UTF-16: zero units, not zero bytes", 0, 1,
+       std::string("\xFF\xFE" "a\0\0\0b\0", 8), {"ab"}, "2 zero bytes were removed"},
+      {"UTF-16 text has zero bytes of its own", 6, 1, std::string("a\0b\0", 4), {"ab"}, ""},
+      {"companion in the internal code", 0, 0, std::string("x\0y", 3), {"xy"},
+       "1 zero bytes were removed"},
+      {"Shift JIS pair after a zero", 2, 1, std::string("\0\x88\x9f", 3), {"\xB1\x3A"},
+       "1 zero bytes were removed"},
+  };
+  for (const Case& c : cases) {
+    fileCoding = c.coding;
+    MessageRecorder messages;
+    CTextBuffer buffer;
+    platform::MemorySource source(c.file);
+    EXPECT_TRUE(buffer.ReadText(source, c.convert)) << c.name;
+    EXPECT_EQ(Lines(buffer), c.lines) << c.name;
+    const std::vector<std::string> expected =
+        c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message};
+    EXPECT_EQ(messages.texts, expected) << c.name;
+    // A buffer that differs from its file counts as modified.
+    EXPECT_EQ(buffer.modified, c.message.empty() ? 0 : 1) << c.name;
+  }
+}
+
+TEST_F(ReadingDamagedFilesTest, AFileThatIsPlainlyNotTextOpensOnlyWhenConfirmed) {
+  std::string binary = "\x7F" "ELF\x02\x01\x01";
+  for (int i = 0; i < 200; ++i) binary += static_cast<char>(i % 7 == 0 ? 'A' : i % 5);
+  struct Case {
+    const char* name;
+    std::string file;
+    platform::MessageAnswer answer;
+    bool asked;
+    bool read;
+  };
+  std::string mostlyText = std::string(50, 'a') + std::string("\0\x01\x02", 3);
+  const Case cases[] = {
+      {"binary, No", binary, platform::MessageAnswer::kNo, true, false},
+      {"binary, Yes", binary, platform::MessageAnswer::kYes, true, true},
+      {"text with a few control bytes", mostlyText, platform::MessageAnswer::kNo, false, true},
+      {"tabs, breaks, form feeds and escapes are text",
+       "\t\r\n\f\x1B$B0!\x1B(B\r\n", platform::MessageAnswer::kNo, false, true},
+  };
+  for (const Case& c : cases) {
+    MessageRecorder messages;
+    QuestionRecorder questions(c.answer);
+    CTextBuffer buffer;
+    platform::MemorySource source(c.file);
+    EXPECT_EQ(buffer.ReadText(source, 1), c.read) << c.name;
+    EXPECT_EQ(questions.asked.size(), c.asked ? 1u : 0u) << c.name;
+    EXPECT_EQ(buffer.LastRead().notText, c.asked) << c.name;
+    EXPECT_EQ(buffer.LastRead().declined, c.asked && !c.read) << c.name;
+    if (!c.read) {
+      EXPECT_EQ(Lines(buffer), std::vector<std::string>{""}) << c.name;
+      EXPECT_TRUE(messages.texts.empty()) << c.name;
+    } else {
+      EXPECT_GT(buffer.LineCount(), 0) << c.name;
+    }
+  }
+  // A companion (convert 0) is never asked about.
+  QuestionRecorder questions(platform::MessageAnswer::kNo);
+  MessageRecorder messages;
+  CTextBuffer target;
+  platform::MemorySource source(binary);
+  EXPECT_TRUE(target.ReadText(source, 0));
+  EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST_F(ReadingDamagedFilesTest, FilesBeyondTheLimitsAreRefusedWhole) {
+  SetTextFileLimits(64, 3);
+  struct Case {
+    const char* name;
+    std::string file;
+    bool read;
+  };
+  const Case cases[] = {
+      {"three lines", "a\r\nb\r\nc\r\n", true},
+      {"four lines", "a\r\nb\r\nc\r\nd", false},
+      {"64 bytes", std::string(62, 'x') + "\r\n", true},
+      {"65 bytes", std::string(65, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    MessageRecorder messages;
+    CTextBuffer buffer;
+    platform::MemorySource source(c.file);
+    EXPECT_EQ(buffer.ReadText(source, 0), c.read) << c.name;
+    EXPECT_EQ(buffer.LastRead().tooLarge, !c.read) << c.name;
+    if (!c.read) {
+      EXPECT_EQ(Lines(buffer), std::vector<std::string>{""}) << c.name;
+      ASSERT_EQ(messages.texts.size(), 1u) << c.name;
+      EXPECT_NE(messages.texts[0].find("too large"), std::string::npos) << c.name;
+    }
+  }
+  SetTextFileLimits(0, 0);
 }
 
 }  // namespace

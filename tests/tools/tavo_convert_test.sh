@@ -44,6 +44,23 @@ run -f utf-8 -t euc-jp "$work/self" -o "$work/self" 2> "$work/err" || fail "file
 run -f euc-jp -t utf-8 -o "$work/self" < "$work/self" 2> "$work/err" || fail "input into itself: $(cat "$work/err")"
 [ "$(hex "$work/self")" = "61e4ba9c0a" ] || fail "standard input into itself: $(hex "$work/self")"
 
+# Output that cannot be written whole: exit 1, and a file being replaced
+# keeps its old bytes (a file limit stands in for a full disk).
+printf 'old\n' > "$work/keep"
+head -c 20000 /dev/zero | tr '\0' 'a' > "$work/big"
+( ulimit -f 4; trap '' XFSZ; run -f utf8 -t unicode -o "$work/keep" "$work/big" ) 2> "$work/err"
+[ $? -eq 1 ] || fail "file limit: exit status not 1"
+[ "$(cat "$work/keep")" = old ] || fail "file limit: the old file was not kept"
+cp "$work/big" "$work/self-big"
+( ulimit -f 30; trap '' XFSZ; run -f utf8 -t unicode -o "$work/self-big" "$work/self-big" ) 2> "$work/err"
+[ $? -eq 1 ] || fail "file into itself, file limit: exit status not 1"
+cmp -s "$work/big" "$work/self-big" || fail "file into itself, file limit: the input was damaged"
+[ "$(ls "$work" | grep -c 'tmp-')" -eq 0 ] || fail "temporary files left: $(ls "$work")"
+run -f utf8 -t sjis "$sample" -o /dev/full 2> "$work/err"; [ $? -eq 1 ] || fail "-o /dev/full not 1"
+grep -q "No space left" "$work/err" || fail "-o /dev/full: $(cat "$work/err")"
+run -f utf8 -t sjis "$sample" > /dev/full 2> /dev/null; [ $? -eq 1 ] || fail "stdout /dev/full not 1"
+run -f utf8 -t sjis "$sample" -o /dev/null || fail "-o /dev/null"
+
 # Exit codes: 0 help, 2 usage, 1 failure.
 "$convert" --help > /dev/null; [ $? -eq 0 ] || fail "--help"
 run -f nonsense -t utf8 < /dev/null 2> /dev/null; [ $? -eq 2 ] || fail "unknown coding not 2"

@@ -81,7 +81,7 @@ printf 'key x\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad k
 printf 'type \\q\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad escape"
 run "$work/missing" < /dev/null > /dev/null 2>&1; [ $? -eq 1 ] || fail "missing FILE: exit status"
 run "$work" < /dev/null > /dev/null 2> "$work/err"; [ $? -eq 1 ] || fail "directory as FILE: exit status"
-grep -q "not a regular file" "$work/err" || fail "directory as FILE: $(cat "$work/err")"
+grep -q "Is a directory" "$work/err" || fail "directory as FILE: $(cat "$work/err")"
 # A byte order mark needs the code tables even for the internal code.
 mkdir "$work/empty"
 printf '\xff\xfea\x00b\x00' > "$work/utf16"

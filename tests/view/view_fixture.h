@@ -60,6 +60,31 @@ inline std::string NumberedLines(int count, const std::string& prefix = "line ")
   return text;
 }
 
+// The whole text of a buffer, lines joined by LF.
+inline std::string BufferText(const CTextBuffer& buffer) {
+  std::string text;
+  for (int i = 0; i < buffer.LineCount(); ++i) {
+    if (i > 0) text += "\n";
+    text += buffer.LineText(i);
+  }
+  return text;
+}
+
+// A click on (line, column) of a pane whose origin is (0, 0).
+inline void PlaceCaret(CTavoView& view, int line, int column) {
+  const QPoint point(column * 8 + 1, line * 22 + 1);
+  view.OnLButtonDown(Qt::NoModifier, point);
+  view.OnLButtonUp(Qt::NoModifier, point);
+}
+
+// A drag from (line, column) to (line, column) in such a pane.
+inline void Select(CTavoView& view, int fromLine, int fromColumn, int toLine, int toColumn) {
+  const QPoint to(toColumn * 8 + 1, toLine * 22 + 1);
+  view.OnLButtonDown(Qt::NoModifier, QPoint(fromColumn * 8 + 1, fromLine * 22 + 1));
+  view.OnMouseMove(Qt::NoModifier, to);
+  view.OnLButtonUp(Qt::NoModifier, to);
+}
+
 // Shows `widget` and waits until it is on the screen.
 inline bool ShowAndWait(QWidget* widget) {
   widget->show();

@@ -7,6 +7,7 @@
 #include "coding/code_tables.h"
 #include "platform/byte_stream.h"
 #include "platform/machine_settings.h"
+#include "platform/replacing_file.h"
 
 namespace tools {
 
@@ -37,8 +38,7 @@ bool WriteOutput(const std::string& path, const std::string& data) {
     bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
     return std::fflush(stdout) == 0 && ok;
   }
-  platform::FileSink sink(path);
-  return sink.IsOpen() && sink.Write(data.data(), data.size()) && sink.Close();
+  return platform::ReplaceFileContents(path, data);
 }
 
 }  // namespace tools

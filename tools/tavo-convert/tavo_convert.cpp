@@ -1,11 +1,9 @@
 // tavo-convert: converts a text from one external coding into another by way
 // of the internal code.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 #include "coding/code_tables.h"
 #include "coding/coding_names.h"
 #include "platform/mapped_file.h"
+#include "platform/replacing_file.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -53,14 +52,41 @@ int UsageError(const std::string& message) {
 // time, so that the work stays in the cache and memory is reused.
 constexpr std::size_t kPieceBytes = 1 << 18;
 
-bool WriteAll(std::FILE* out, std::string_view bytes) {
-  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-}
+// Where the output goes: standard output, or a file replaced as a whole.
+class Output {
+ public:
+  explicit Output(const std::string& path) {
+    if (!path.empty() && path != "-") {
+      file_ = std::make_unique<platform::ReplacingFileSink>(path,
+                                                            platform::SpecialFile::kWriteThrough);
+    }
+  }
+  bool IsOpen() const { return file_ == nullptr || file_->IsOpen(); }
+  bool Write(std::string_view bytes) {
+    if (bytes.empty()) return true;
+    if (file_ != nullptr) return file_->Write(bytes);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+    error_ = errno;
+    return false;
+  }
+  // Flushes standard output, or puts the finished file in place.
+  bool Commit() {
+    if (file_ != nullptr) return file_->Commit();
+    if (std::fflush(stdout) == 0 && error_ == 0) return true;
+    if (error_ == 0) error_ = errno;
+    return false;
+  }
+  int Error() const { return file_ != nullptr ? file_->Error() : error_; }
+
+ private:
+  std::unique_ptr<platform::ReplacingFileSink> file_;
+  int error_ = 0;
+};
 
 // Converts `input` into `out`: between its zero characters (a NUL does not
 // end the text; it passes through as a zero character of the output coding),
 // and each stretch in pieces that end at line feeds.
-bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, std::FILE* out) {
+bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, Output& out) {
   const std::size_t unitIn = from == kCodingUnicode ? 2 : 1;
   const std::string_view zeroOut =
       to == kCodingUnicode ? std::string_view("\0\0", 2) : std::string_view("\0", 1);
@@ -78,28 +104,14 @@ bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, std:
     while (!stretch.empty()) {
       std::size_t consumed = 0;
       std::string internal = theCodeTables.ToInternalPiece(stretch, from, kPieceBytes, consumed);
-      if (!WriteAll(out, theCodeTables.ToExternal(internal, to))) return false;
+      if (!out.Write(theCodeTables.ToExternal(internal, to))) return false;
       stretch.remove_prefix(consumed);
     }
     if (end + unitIn > input.size()) break;
-    if (!WriteAll(out, zeroOut)) return false;
+    if (!out.Write(zeroOut)) return false;
     start = end + unitIn;
   }
   return true;
-}
-
-// True when the file named `outputPath` is the input (the file `inputPath`,
-// or standard input for "" and "-"): opening it for writing would empty the
-// input before it is read.
-bool OutputIsInput(const std::string& inputPath, const std::string& outputPath) {
-  struct stat in {
-  }, out{};
-  if (::stat(outputPath.c_str(), &out) != 0) return false;
-  const bool standardInput = inputPath.empty() || inputPath == "-";
-  if ((standardInput ? ::fstat(STDIN_FILENO, &in) : ::stat(inputPath.c_str(), &in)) != 0) {
-    return false;
-  }
-  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
 }  // namespace
@@ -159,34 +171,29 @@ int main(int argc, char** argv) {
                  inputPath.empty() ? "-" : inputPath.c_str(), std::strerror(errno));
     return 1;
   }
+  // The output is written beside its file and renamed at the end, so the
+  // input is never changed under its mapping, even when it is the output.
   std::string_view text = input.Bytes();
-  // Converting a file into itself: keep a copy of the input, because the
-  // output replaces the file's content (and its mapping) as it is written.
-  std::string inputCopy;
-  if (!outputPath.empty() && outputPath != "-" && OutputIsInput(inputPath, outputPath)) {
-    inputCopy.assign(text);
-    text = inputCopy;
-  }
   if (*from == kCodingUtf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (*from == kCodingUnicode && text.starts_with("\xFF\xFE")) text.remove_prefix(2);
 
-  std::FILE* out = stdout;
-  if (!outputPath.empty() && outputPath != "-") {
-    out = std::fopen(outputPath.c_str(), "wb");
-    if (out == nullptr) {
-      std::fprintf(stderr, "tavo-convert: cannot write '%s': %s\n", outputPath.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
+  const std::string outputName = outputPath.empty() ? "-" : outputPath;
+  Output out(outputPath);
+  if (!out.IsOpen()) {
+    std::fprintf(stderr, "tavo-convert: cannot write '%s': %s\n", outputName.c_str(),
+                 std::strerror(out.Error()));
+    return 1;
   }
   bool ok = true;
-  if (bom && *to == kCodingUtf8) ok = WriteAll(out, "\xEF\xBB\xBF");
-  if (bom && *to == kCodingUnicode) ok = WriteAll(out, "\xFF\xFE");
+  if (bom && *to == kCodingUtf8) ok = out.Write("\xEF\xBB\xBF");
+  if (bom && *to == kCodingUnicode) ok = out.Write("\xFF\xFE");
   ok = ok && ConvertAll(text, *from, *to, out);
-  ok = (out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && ok;
+  // A failed conversion leaves no output file: the sink removes its
+  // temporary file, the old file stays.
+  ok = ok && out.Commit();
   if (!ok) {
-    std::fprintf(stderr, "tavo-convert: cannot write '%s': %s\n",
-                 outputPath.empty() ? "-" : outputPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "tavo-convert: cannot write '%s': %s\n", outputName.c_str(),
+                 std::strerror(out.Error() != 0 ? out.Error() : EIO));
     return 1;
   }
   return 0;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/byte_stream.h"
 #include "platform/message_box.h"
+#include "platform/replacing_file.h"
 
 namespace keys {
 namespace {
@@ -227,9 +229,9 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
       return Result::kUsage;
     }
     const std::string path(rest);
-    platform::FileSink sink(path);
-    if (!sink.IsOpen() || !buffer_.WriteText(sink, 1) || !sink.Close()) {
-      error = "cannot write '" + path + "'";
+    platform::ReplacingFileSink sink(path, platform::SpecialFile::kWriteThrough);
+    if (!sink.IsOpen() || !buffer_.WriteText(sink, 1) || !sink.Commit()) {
+      error = "cannot write '" + path + "': " + std::strerror(sink.Error());
       return Result::kFailure;
     }
   } else if (command == "show") {

@@ -202,10 +202,14 @@ int main(int argc, char** argv) {
     platform::FileSource file(filePath);
     if (!file.IsOpen()) {
       std::fprintf(stderr, "tavo-keys: cannot read '%s': %s\n", filePath.c_str(),
-                   errno != 0 ? std::strerror(errno) : "not a regular file");
+                   std::strerror(file.Error()));
       status = 1;
     } else if (!buffer.ReadText(file, 1)) {
-      std::fprintf(stderr, "tavo-keys: cannot read '%s' completely\n", filePath.c_str());
+      const CTextBuffer::ReadReport& read = buffer.LastRead();
+      std::fprintf(stderr, "tavo-keys: cannot read '%s'%s\n", filePath.c_str(),
+                   read.declined   ? ": not a text file"
+                   : read.tooLarge ? ": too large"
+                                   : " completely");
       status = 1;
     } else if (theCodeTables.loaded != 1 && fileCoding != kCodingKjdd) {
       // A byte order mark asked for a conversion that could not be made.

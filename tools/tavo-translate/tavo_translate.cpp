@@ -14,7 +14,6 @@
 #include "coding/code_tables.h"
 #include "coding/coding_names.h"
 #include "coding/coding_settings.h"
-#include "document/file_set_names.h"
 #include "document/headless_panes.h"
 #include "document/tavo_doc.h"
 #include "document/tavo_libraries.h"
@@ -28,10 +27,10 @@ constexpr const char* kUsage =
     "usage: tavo-translate [--data DIR] [--coding CODING] [--paragraph] [--tm] FILE\n"
     "\n"
     "Opens FILE as the program opens a document (FILE in CODING, its target\n"
-    "and map files beside it: FILE's base name with .chn and .map), translates\n"
-    "its text from Japanese into Chinese with the translation engine, and\n"
-    "writes the target file (.chn) and the map file (.map). FILE itself is not\n"
-    "changed.\n"
+    "and map files beside it: FILE's name without its last extension, with\n"
+    ".chn and .map), translates its text from Japanese into Chinese with the\n"
+    "translation engine, and writes the target file (.chn) and the map file\n"
+    "(.map), both complete or neither. FILE itself is not changed.\n"
     "\n"
     "Sentence mode (the default) translates one line at a time and records the\n"
     "alignment of every line in the map file; --paragraph translates the whole\n"
@@ -125,15 +124,18 @@ int main(int argc, char** argv) {
   fileCoding = coding;
   translateDirection = kJapaneseToChinese;
   translateMode = paragraph ? kParagraphMode : kSentenceMode;
-  const FileSetNames names = DeriveFileSetNames(path, translateDirection);
 
   int status = 0;
   {
     CTavoDoc doc;
     errno = 0;
     if (!doc.LoadFileSet(path)) {
-      std::fprintf(stderr, "tavo-translate: cannot read '%s': %s\n", path.c_str(),
-                   errno != 0 ? std::strerror(errno) : "read error");
+      // The messages of the reading itself (a file that is not text, one
+      // too large) have been printed already.
+      const char* reason = doc.LoadError() != 0 ? std::strerror(doc.LoadError())
+                           : doc.LoadDeclined()  ? "not a text file"
+                                                 : "not read";
+      std::fprintf(stderr, "tavo-translate: cannot read '%s': %s\n", path.c_str(), reason);
       theCodeTables.Unload();
       return 1;
     }
@@ -154,8 +156,7 @@ int main(int argc, char** argv) {
     doc.SetPanes(nullptr);
 
     if (!doc.StoreCompanions(path)) {
-      std::fprintf(stderr, "tavo-translate: cannot write '%s' and '%s'\n", names.target.c_str(),
-                   names.map.c_str());
+      std::fprintf(stderr, "tavo-translate: %s\n", doc.StoreError().c_str());
       status = 1;
     }
   }

@@ -1,0 +1,281 @@
+#include <algorithm>
+
+#include "engine/real/sentence.h"
+
+// The ordering half of the sentence translator: a clause's arguments and its
+// predicate in Chinese order, with the prepositions their particles call for.
+
+namespace tavo_engine {
+
+void CSentenceTranslator::FlushArgs(std::vector<Arg>& args, Pieces& out) {
+  for (Arg& a : args) {
+    if (a.particle.b >= 0 && !a.particle.zh.empty()) out.push_back(a.particle);
+    out.insert(out.end(), a.np.begin(), a.np.end());
+  }
+  args.clear();
+}
+
+void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out) {
+  Pieces pre, post, between;
+  const Arg* object = nullptr;
+  const Arg* goalAfter = nullptr;
+  std::string goalPrep;
+  bool also = false;
+  bool hasPlace = false;
+  const LexiconEntry* e = pred.entry;
+  bool split = !pred.coreAfter.empty();
+  std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  bool agentNamed = false, hasObject = false, hasTopic = false;
+  for (const Arg& a : args) {
+    if (a.role == Role::kTopic) hasTopic = true;
+    if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
+    if (a.role == Role::kObject) hasObject = true;
+  }
+  bool hasSubject = false;
+  for (const Arg& a : args)
+    if (a.role == Role::kSubject) hasSubject = true;
+  // ここにいる, 駅の近くにある: without a が-phrase, いる/ある is 在 + place.
+  bool locative = false;
+  if (pred.exists && !hasSubject && pred.core.size() == 1 && pred.core[0].b >= 0) {
+    for (const Arg& a : args)
+      if (a.role == Role::kDative && !a.timeLike) locative = true;
+    if (locative) {
+      Piece& c = pred.core[0];
+      c.zh = c.zh == "有" ? "在" : "不在";
+    }
+  }
+  // りんごが三つある → 有三个苹果: a count goes before its noun.
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    Arg& a = args[k];
+    Arg& before = args[k - 1];
+    if (a.role == Role::kBare && a.count && k + 1 == args.size() &&
+        (before.role == Role::kSubject || before.role == Role::kObject)) {
+      before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
+      a.np.clear();
+    }
+  }
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    Arg& a = args[k];
+    Piece prep = a.particle;
+    prep.zh.clear();
+    bool postVerb = false;
+    switch (a.role) {
+      case Role::kTopic:
+      case Role::kSubject:
+        if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
+          postVerb = true;
+        // 彼女は英語が話せる → 她能说英语: with a topic, が of a potential is its object.
+        if (a.role == Role::kSubject && pred.can && hasTopic) postVerb = true;
+        // ディレクトリが使われる → 使用目录: a passive without its agent.
+        if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
+        if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
+        break;
+      case Role::kObject:
+        if (e && e->path) {
+          prep.zh = "在";  // 公園を散歩する → 在公园散步
+          hasPlace = true;
+        } else {
+          postVerb = true;
+        }
+        break;
+      case Role::kDative:
+        if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "なる") {
+          pred.core[0].zh = "变得";  // 有効になる → 变得有效
+          postVerb = true;
+          break;
+        }
+        if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "する") {
+          // 設定を有効にする → 把设置设为有效
+          pred.core[0].zh = hasObject ? "设为" : "变得";
+          postVerb = true;
+          break;
+        }
+        if (a.timeLike || a.adverbial || (e && e->bare)) break;
+        if (split) {
+          between = a.np;
+          continue;
+        }
+        if (locative) {
+          postVerb = true;
+        } else if (pred.exists) {
+          // 机の上に本がある → 桌子上有书
+        } else if (e && e->after) {
+          postVerb = true;
+        } else if (e && e->cheng) {
+          postVerb = true;
+          prep.zh = "成";
+        } else if (e && e->wei) {
+          postVerb = true;
+          prep.zh = "为";
+        } else if (e && e->to) {
+          postVerb = true;
+          prep.zh = "到";
+        } else if (pred.passive && a.person) {
+          prep.zh = "被";  // 先生に叱られる → 被老师
+        } else if ((e && e->give) || (a.person && !(e && e->dui))) {
+          prep.zh = "给";
+        } else if (e && e->dui) {
+          prep.zh = "对";
+        } else if (a.topicMarked) {
+          // 処理には時間がかかる → 处理需要时间
+        } else {
+          prep.zh = "在";
+          hasPlace = true;
+        }
+        break;
+      case Role::kPlace:
+        if (a.adverbial) break;  // 無料で → 免费
+        prep.zh = a.ride ? "坐" : a.tool ? "用" : "在";
+        if (!a.ride && !a.tool) hasPlace = true;
+        break;
+      case Role::kWith:
+        prep.zh = "和";
+        break;
+      case Role::kFrom:
+        prep.zh = "从";
+        break;
+      case Role::kUntil:
+        postVerb = true;
+        prep.zh = "到";
+        break;
+      case Role::kToward:
+        if (e && (e->after || e->to)) {
+          postVerb = true;
+        } else {
+          prep.zh = "向";
+        }
+        break;
+      case Role::kThan:
+        prep.zh = "比";
+        break;
+      case Role::kAbout:
+        prep.zh = "关于";
+        break;
+      case Role::kBy:
+        prep.zh = "由";
+        break;
+      case Role::kAs:
+        prep.zh = "作为";
+        break;
+      case Role::kBare:
+        // 五分かかる → 需要五分钟: an amount follows a verb that takes one.
+        if (a.number && e && e->obj) postVerb = true;
+        break;
+      case Role::kFree:
+        break;
+    }
+    if (a.also) also = true;
+    bool adverb = a.role == Role::kFree && !a.np.empty() && a.np[0].b >= 0 &&
+                  T(IndexAt(a.np[0].b)).kind == Kind::kAdverb;
+    bool leading = (a.role == Role::kFree && !adverb) || a.role == Role::kTopic ||
+                   a.role == Role::kSubject || a.timeLike || a.adverbial;
+    if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
+    Pieces& dst = postVerb ? post : pre;
+    if (postVerb && a.role == Role::kObject) object = &a;
+    if (postVerb && a.role != Role::kObject && a.role != Role::kSubject) {
+      goalAfter = &a;
+      goalPrep = prep.zh;
+    }
+    if (!prep.zh.empty()) dst.push_back(prep.b >= 0 ? prep : Inserted(prep.zh));
+    dst.insert(dst.end(), a.np.begin(), a.np.end());
+  }
+  // The count merged into its noun above must not stay behind.
+  if (object && goalAfter) {
+    // ファイルをディレクトリにコピーする → 把文件复制到目录
+    post.clear();
+    pre.push_back(Inserted("把"));
+    pre.insert(pre.end(), object->np.begin(), object->np.end());
+    if (!goalPrep.empty()) {
+      Piece prep = goalAfter->particle;
+      prep.zh = goalPrep;
+      post.push_back(prep.b >= 0 ? prep : Inserted(goalPrep));
+    }
+    post.insert(post.end(), goalAfter->np.begin(), goalAfter->np.end());
+    // a subject that follows the verb stays after it
+    for (const Arg& a : args)
+      if (a.role == Role::kSubject && (pred.exists || (e && (e->obj || e->subj))))
+        post.insert(post.end(), a.np.begin(), a.np.end());
+  }
+  bool habitual = false;  // 毎日勉強している → 每天学习: a habit, not an action going on
+  for (const Arg& a : args)
+    if (a.timeLike && a.role != Role::kDative && !a.np.empty()) habitual = true;
+  if (hasPlace || habitual) {
+    // 庭で遊んでいる → 在院子玩: one 在 is enough.
+    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                     [](const Piece& p) { return p.zh == "在"; }),
+                      pred.prefix.end());
+  }
+  // 冬は寒い → 冬天很冷: a bare adjective predicate takes 很, unless an
+  // adverb of degree (とても, 少し) stands before it or it is negated.
+  bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&
+                args.back().np.back().b >= 0 &&
+                T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
+  for (const Arg& a : args)
+    if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
+  if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
+      !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
+      pred.core[0].zh.size() <= 6)
+    pred.prefix.push_back(Inserted("很"));
+  // ここに書いてください → 请在这里写: 请 goes before the first phrase of
+  // place or manner, after topics, times and clauses of time.
+  if (!pred.prefix.empty() && pred.prefix[0].zh == "请" && pleaseAt < pre.size()) {
+    pre.insert(pre.begin() + pleaseAt, pred.prefix[0]);
+    pred.prefix.erase(pred.prefix.begin());
+  }
+  std::size_t topics = 0;  // the leading topic and subject pieces of pre
+  for (const Arg& a : args) {
+    if (a.role != Role::kTopic && a.role != Role::kSubject) break;
+    topics += a.np.size();
+  }
+  lastPredicateStart_ = out.size() + std::min(topics, pre.size());
+  out.insert(out.end(), pre.begin(), pre.end());
+  if (also) out.push_back(Inserted("也"));
+  out.insert(out.end(), pred.prefix.begin(), pred.prefix.end());
+  if (pred.copula) {
+    out.insert(out.end(), pred.core.begin(), pred.core.end());
+    out.insert(out.end(), pred.complement.begin(), pred.complement.end());
+    out.insert(out.end(), post.begin(), post.end());
+  } else {
+    out.insert(out.end(), pred.core.begin(), pred.core.end());
+    out.insert(out.end(), between.begin(), between.end());
+    out.insert(out.end(), pred.coreAfter.begin(), pred.coreAfter.end());
+    out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
+    out.insert(out.end(), post.begin(), post.end());
+  }
+  // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
+  static const std::string_view kQuestionWords[] = {"什么",   "哪里", "谁",   "什么时候", "怎么",
+                                                    "为什么", "哪个", "多少", "几"};
+  auto asks = [&](const Pieces& pieces) {
+    for (const Piece& p : pieces)
+      for (std::string_view q : kQuestionWords)
+        if (p.zh == q) return true;
+    return false;
+  };
+  if (!pred.tail.empty() && pred.tail[0].zh == "吗") {
+    question_ = true;
+    if (asks(pre) || asks(post) || asks(pred.complement)) pred.tail.erase(pred.tail.begin());
+  }
+  out.insert(out.end(), pred.tail.begin(), pred.tail.end());
+  args.clear();
+}
+
+Pieces CSentenceTranslator::RelativeClause(std::vector<Arg>& args, Predicate& pred) {
+  // A relative clause takes the arguments after the last topic.
+  std::size_t from = args.size();
+  while (from > 0 && args[from - 1].role != Role::kTopic && args[from - 1].role != Role::kFree) {
+    --from;
+    if (args[from].role == Role::kSubject) break;
+  }
+  std::vector<Arg> own(std::make_move_iterator(args.begin() + from),
+                       std::make_move_iterator(args.end()));
+  args.erase(args.begin() + from, args.end());
+  pred.suffix.clear();  // 読んだ本 → 读的书
+  pred.attributive = true;
+  Pieces rel;
+  EmitClause(own, pred, rel);
+  return rel;
+}
+
+}  // namespace tavo_engine

@@ -1,0 +1,532 @@
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/real/sentence.h"
+
+// The parsing half of the sentence translator: words, noun phrases with
+// their particles, predicates with their auxiliaries.
+
+namespace tavo_engine {
+
+namespace {
+
+// Japanese punctuation and brackets with their Chinese forms.
+const char* PunctuationFor(std::string_view s) {
+  static const std::unordered_map<std::string_view, const char*> table = {
+      {"。", "。"}, {"、", "，"}, {"，", "，"}, {"．", "。"}, {"・", "·"},  {"「", "“"},
+      {"」", "”"},  {"『", "《"}, {"』", "》"}, {"！", "！"}, {"？", "？"}, {"：", "："},
+      {"（", "（"}, {"）", "）"}, {"…", "…"},   {"〜", "～"}, {"～", "～"}, {"―", "—"},
+  };
+  auto it = table.find(s);
+  return it == table.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+bool CSentenceTranslator::IsCopula(std::size_t i) const {
+  // 責任ではない: MeCab reads this で as the particle.
+  if (Is(i, Kind::kCase) && T(i).surface == "で" &&
+      (SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+      (BaseIs(i + 2, "ない") || BaseIs(i + 2, "ある")))
+    return true;
+  if (!Is(i, Kind::kAux)) return false;
+  std::string_view b = T(i).base, s = T(i).surface;
+  if (s == "で") {
+    // で ある, で は ない, で なけれ ば: the copula; else the particle.
+    return BaseIs(i + 1, "ある") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も") ||
+           (Is(i + 1, Kind::kAux) && T(i + 1).base == "ない");
+  }
+  if (s == "な") return false;  // 簡単な方法: handled inside the noun phrase
+  return b == "だ" || b == "です";
+}
+
+bool CSentenceTranslator::StartsNounPhrase(std::size_t i) const {
+  if (i >= t_.size()) return false;
+  Kind k = t_[i].kind;
+  if (IsVerbalNoun(i)) return false;
+  if (k == Kind::kPrefix && IsVerbalNoun(i + 1)) return false;
+  if (IsNounKind(k) || k == Kind::kPrefix || k == Kind::kPrenominal) return true;
+  if (k == Kind::kAdj && (T(i).cform == "基本形" || T(i).cform == "体言接続") &&
+      (IsNounKind(T(i + 1).kind) || Is(i + 1, Kind::kPrefix)))
+    return true;
+  if (k == Kind::kAdj && Compound(i) > 1) return true;  // 長さ
+  return false;
+}
+
+std::size_t CSentenceTranslator::Compound(std::size_t i) const {
+  for (std::size_t n = 4; n >= 2; --n) {
+    if (i + n > t_.size()) continue;
+    bool nounish = true;
+    for (std::size_t k = i; k < i + n; ++k) {
+      Kind kind = t_[k].kind;
+      if (!(IsNounKind(kind) || kind == Kind::kPrefix || kind == Kind::kDependent ||
+            (kind == Kind::kVerb && k > i) || (kind == Kind::kAdj && k == i)))
+        nounish = false;
+    }
+    if (!nounish) continue;
+    std::string_view surface = text_.substr(t_[i].b, t_[i + n - 1].e - t_[i].b);
+    if (lex_.Find(surface)) return n;
+  }
+  return 1;
+}
+
+Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
+  Piece p{std::string(), T(from).b, T(to - 1).e};
+  std::string_view surface = text_.substr(p.b, p.e - p.b);
+  const Token& t = T(from);
+  if (to == from + 1 && t.kind == Kind::kSuffix) {
+    // Suffixes have their own entries: ~中 → 中 (実行中), while 中 → 里.
+    if (const LexiconEntry* e = lex_.Find(std::string("~") + std::string(surface))) {
+      p.zh = e->chinese;
+      return p;
+    }
+  }
+  if (const LexiconEntry* e = lex_.Find(surface)) {
+    p.zh = e->chinese;
+    return p;
+  }
+  if (to == from + 1) {
+    if (t.base != surface && t.base != "*" && !t.base.empty()) {
+      if (const LexiconEntry* e = lex_.Find(t.base)) {
+        p.zh = e->chinese;
+        return p;
+      }
+    }
+    if (const char* punct = PunctuationFor(surface)) {
+      p.zh = punct;
+      return p;
+    }
+  }
+  if (AnyChar(surface, IsKanji)) {
+    std::string stem = std::string(surface);
+    // Verbs and adjectives by their dictionary form, without okurigana:
+    // 書く → 书, 取り消し → 取消.
+    if (to == from + 1 && (t.kind == Kind::kVerb || t.kind == Kind::kAdj) && t.base != "*")
+      stem = t.base;
+    // 組み込む → 组入: 込む, which GBK lacks, is 入 at the end of a verb.
+    constexpr std::string_view kKomu = "込む";
+    if (to == from + 1 && t.kind == Kind::kVerb && stem.size() > kKomu.size() &&
+        std::string_view(stem).substr(stem.size() - kKomu.size()) == kKomu)
+      stem = stem.substr(0, stem.size() - kKomu.size()) + "入";
+    stem = WithoutHiragana(stem);
+    if (!stem.empty()) {
+      p.zh = kanji_.Simplify(stem);
+      return p;
+    }
+  }
+  p.copy = true;  // kana, Latin letters, digits, unknown characters
+  return p;
+}
+
+std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
+  Pieces& np = a.np;
+  while (i < t_.size()) {
+    const Token& t = t_[i];
+    Kind k = t.kind;
+    if (IsVerbalNoun(i) && !np.empty()) break;
+    if (k == Kind::kPrefix && IsVerbalNoun(i + 1)) break;
+    if (k == Kind::kPrefix && Compound(i) == 1) {
+      if (t.surface != "お" && t.surface != "ご" && t.surface != "御") np.push_back(WordOf(i));
+      ++i;
+      continue;
+    }
+    if (k == Kind::kPrenominal) {
+      Piece p = WordOf(i);
+      // この川 → 这条河: the noun's own measure word in place of 个.
+      const LexiconEntry* noun = lex_.Find(T(i + 1).surface);
+      if (noun && !noun->measure.empty() && p.zh.size() == 6 && p.zh.compare(3, 3, "个") == 0)
+        p.zh = p.zh.substr(0, 3) + noun->measure;
+      np.push_back(std::move(p));
+      ++i;
+      continue;
+    }
+    if (k == Kind::kAdj && StartsNounPhrase(i)) {
+      std::size_t n = Compound(i);
+      if (n > 1) {
+        np.push_back(Word(i, i + n));
+        i += n;
+        continue;
+      }
+      Piece p = WordOf(i);
+      // 新しい本 → 新书; a longer adjective takes 的 (赤い → 红色的).
+      bool shortWord = p.zh.size() <= 3;
+      np.push_back(std::move(p));
+      if (!shortWord) np.push_back(Inserted("的"));
+      ++i;
+      continue;
+    }
+    if (k == Kind::kAdjNoun && Is(i + 1, Kind::kAux) && T(i + 1).surface == "な" &&
+        StartsNounPhrase(i + 2)) {
+      np.push_back(WordOf(i));
+      np.push_back(Function(i + 1, "的"));
+      i += 2;
+      continue;
+    }
+    if (k == Kind::kNumber) {
+      std::size_t j = i;
+      while (Is(j, Kind::kNumber)) ++j;
+      np.push_back(Word(i, j));
+      if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
+        np.back().zh.clear();
+        np.back().copy = true;
+      }
+      // 三つ, 二人: a count when a counter follows; a time otherwise.
+      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+        np.push_back(Function(j, "点"));  // 三時 → 三点
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {
+        // 五分 → 五分钟, but 三時十分 → 三点十分
+        bool clock = np.size() >= 2 && np[np.size() - 2].zh == "点";
+        np.push_back(Function(j, clock ? "分" : "分钟"));
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
+        np.push_back(WordOf(j));
+        ++j;
+      }
+      const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(j - 1).e - t.b));
+      a.timeLike = e ? e->time : true;
+      a.count = np.size() <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
+      a.number = true;
+      i = j;
+      continue;
+    }
+    if (k == Kind::kSuffix && t.surface == "ごと" && !np.empty()) {
+      np.insert(np.begin(), Function(i, "每"));  // ユーザーごとに → 每个用户
+      a.adverbial = true;
+      ++i;
+      continue;
+    }
+    if (IsNounKind(k) || (k == Kind::kDependent && !np.empty())) {
+      // 毎日日本語を: a time word before a noun stands alone.
+      if (t.pos1 == "副詞可能" && !np.empty() && i > 0 && !Is(i - 1, Kind::kGenitive)) break;
+      std::size_t n = Compound(i);
+      const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b));
+      a.timeLike = (e && e->time) || (t.pos1 == "副詞可能" && !(e && e->pos));
+      if (e && e->person) a.person = true;
+      if (k == Kind::kPronoun && !(e && !e->person)) a.person = true;
+      a.ride = e && e->ride;
+      a.tool = e && e->tool;
+      a.adverbial = e && e->adv;
+      a.count = e && e->count;
+      a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
+      np.push_back(Word(i, i + n));
+      // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
+      if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
+        np.back().zh = "全部";
+      i += n;
+      if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix))
+        break;
+      continue;
+    }
+    if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
+      const LexiconEntry* next = lex_.Find(T(i + 1).surface);
+      const LexiconEntry* before = lex_.Find(T(i - 1).surface);
+      if (a.count) {
+        ++i;  // 三つのファイル → 三个文件
+        a.count = false;
+        continue;
+      }
+      bool times = next && next->time && before && before->time;  // 来週の月曜日
+      if ((next && next->pos) || (before && before->node) || times) {
+        ++i;  // 机の上 → 桌子上, 次の行 → 下一行
+      } else {
+        np.push_back(Function(i, "的"));
+        ++i;
+      }
+      a.timeLike = a.person = false;
+      continue;
+    }
+    if (k == Kind::kParallel && !np.empty() && StartsNounPhrase(i + 1)) {
+      np.push_back(Function(i, t.surface == "や" ? "、" : "和"));
+      ++i;
+      continue;
+    }
+    if (k == Kind::kAdverbial && t.surface == "など" && !np.empty()) {
+      np.push_back(Function(i, "等"));
+      ++i;
+      continue;
+    }
+    break;
+  }
+  return i;
+}
+
+std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
+  bool past = false;
+  Piece negPiece, pastPiece, progPiece;
+  while (j < t_.size()) {
+    const Token& t = t_[j];
+    if (t.kind == Kind::kAux) {
+      std::string_view b = t.base;
+      if ((b == "ない" || b == "ぬ") && t.cform == "仮定形" && SurfaceIs(j + 1, "ば") &&
+          (BaseIs(j + 2, "なる") || BaseIs(j + 2, "いける")) &&
+          (Is(j + 3, Kind::kAux) && T(j + 3).base == "ない")) {
+        // なければならない → 必须
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 4, "必须"));
+        j += 4;
+        continue;
+      }
+      if (b == "ない" || b == "ぬ" || b == "ん" || b == "ず") {
+        pred.negative = true;
+        negPiece = Function(j, "不");
+      } else if (t.ctype == "特殊・タ" && t.cform == "仮定形") {
+        pred.conditional = Function(j, "如果");  // 降ったら → 如果下雨
+      } else if (t.ctype == "特殊・タ") {
+        past = true;
+        pastPiece = Function(j, "了");
+      } else if (b == "たい") {
+        pred.prefix.push_back(Function(j, "想"));
+      } else if (b == "べし") {
+        pred.prefix.push_back(Function(j, "应该"));
+      } else if ((b == "う" || b == "よう") && j > 0 && T(j - 1).base == "ます") {
+        pred.tail.push_back(Function(j, "吧"));  // 行きましょう → 去吧
+      } else if (b == "ます" || b == "う" || b == "よう" || b == "らしい" || b == "そうだ" ||
+                 b == "まい") {
+        // politeness and mood: no Chinese word
+      } else if (b == "です" || b == "だ") {
+        if (t.cform == "仮定形") break;
+        // でしょう, だろう after a predicate: no Chinese word
+      } else {
+        break;
+      }
+      ++j;
+      continue;
+    }
+    if (t.surface == "かも" && BaseIs(j + 1, "しれる")) {
+      // 降るかもしれない, かもしれません → 可能下雨
+      std::size_t k = j + 2;
+      if (Is(k, Kind::kAux) && T(k).base == "ます") ++k;
+      if (Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, k + 1, "可能"));
+        j = k + 1;
+        continue;
+      }
+    }
+    if (t.kind == Kind::kVerbSuffix) {
+      // される → 被; other voices (られる, せる) are left unmarked.
+      if (t.base == "れる" || t.base == "られる") pred.passive = true;
+      ++j;
+      continue;
+    }
+    if (t.kind == Kind::kConjParticle && (t.surface == "て" || t.surface == "で") &&
+        Is(j + 1, Kind::kTopic)) {
+      // てもいい → 可以, てはいけない / てはならない → 不能
+      if (T(j + 1).surface == "も" && (BaseIs(j + 2, "いい") || BaseIs(j + 2, "よい"))) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可以"));
+        j += 3;
+        continue;
+      }
+      if (T(j + 1).surface == "は" && (BaseIs(j + 2, "いける") || BaseIs(j + 2, "なる")) &&
+          Is(j + 3, Kind::kAux) && T(j + 3).base == "ない") {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 4, "不能"));
+        j += 4;
+        continue;
+      }
+      break;
+    }
+    if (t.kind == Kind::kConjParticle && (t.surface == "て" || t.surface == "で") &&
+        (Is(j + 1, Kind::kVerbAux) || Is(j + 1, Kind::kAdjAux))) {
+      std::string_view aux = T(j + 1).base;
+      if (aux == "いる" || aux == "おる") {
+        pred.progressive = true;
+        progPiece = Span(j, j + 2, "在");
+      } else if (aux == "しまう") {
+        past = true;
+        pastPiece = Span(j, j + 2, "了");
+      } else if (aux == "くださる" || aux == "下さる") {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "请"));
+      } else if (aux == "ない") {
+        pred.negative = true;
+        negPiece = Span(j, j + 2, "不");
+      }
+      j += 2;
+      continue;
+    }
+    if (t.kind == Kind::kVerbAux && t.base == "すぎる") {
+      pred.prefix.insert(pred.prefix.begin(), Function(j, "太"));  // 大きすぎる → 太大
+      ++j;
+      continue;
+    }
+    if (t.kind == Kind::kVerbAux && (t.base == "いる" || t.base == "しまう")) {
+      ++j;
+      continue;
+    }
+    if (t.kind == Kind::kAdjAux && (t.base == "やすい" || t.base == "にくい")) {
+      // わかりやすい → 容易懂
+      pred.prefix.insert(pred.prefix.begin(), Function(j, t.base == "やすい" ? "容易" : "难"));
+      ++j;
+      continue;
+    }
+    if (t.kind == Kind::kAdjAux && t.base == "ない") {
+      pred.negative = true;
+      negPiece = Function(j, "不");
+      ++j;
+      continue;
+    }
+    break;
+  }
+  bool state = pred.entry && pred.entry->state;
+  if (pred.can) {
+    // できる → 可以; できない → 不能.
+    for (Piece& p : pred.prefix)
+      if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "不能";
+    if (pred.negative) negPiece = Piece{};
+  }
+  if (pred.negative && negPiece.b >= 0) {
+    bool have = !pred.core.empty() && pred.core[0].zh.rfind("有", 0) == 0;
+    if ((past || (pred.progressive && !state) || pred.exists || have) && !pred.copula)
+      negPiece.zh = "没";
+    pred.prefix.push_back(negPiece);
+  } else if (pred.progressive && !state && !pred.adjective && !pred.exists) {
+    pred.prefix.push_back(progPiece);
+  }
+  if (past && !pred.negative && !pred.copula && !pred.adjective) pred.suffix.push_back(pastPiece);
+  if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
+      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
+    pred.tail.push_back(Function(j, "吗"));
+    ++j;
+  }
+  while (Is(j, Kind::kFinal)) ++j;  // ね, よ
+  return j;
+}
+
+std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) {
+  const Token& t = T(i);
+  std::size_t j = i + 1;
+  std::size_t noun = i;
+  if (t.kind == Kind::kPrefix && IsVerbalNoun(i + 1)) noun = i + 1;
+  if (IsVerbalNoun(noun)) {
+    // 勉強する: the noun is the verb; 再起動する: with its prefix.
+    std::string_view surface = text_.substr(t.b, T(noun).e - t.b);
+    std::string withSuru = std::string(surface) + "する";
+    const LexiconEntry* e = lex_.Find(withSuru);
+    if (!e) e = lex_.Find(surface);
+    pred.entry = e;
+    Piece p = Word(i, noun + 1);
+    if (e) p.zh = e->chinese, p.copy = false;
+    p.e = T(noun + 1).e;
+    if (p.copy) p.e = T(noun).e;
+    std::size_t split = p.zh.find("…");
+    if (split != std::string::npos) {
+      pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
+      p.zh.resize(split);
+    }
+    pred.core.push_back(std::move(p));
+    if (T(noun + 1).base == "できる") {
+      pred.can = true;
+      pred.prefix.push_back(Inserted("可以"));
+    }
+    j = noun + 2;
+  } else if (t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) {
+    pred.exists = true;
+    pred.core.push_back(Function(i, "有"));
+  } else if (t.kind == Kind::kAdj && (t.base == "ない" || t.base == "無い")) {
+    pred.exists = true;
+    pred.negative = true;
+    pred.core.push_back(Function(i, "没有"));
+  } else {
+    Piece p = WordOf(i);
+    pred.entry = lex_.Find(t.base);
+    if (!pred.entry) pred.entry = lex_.Find(t.surface);
+    if (!pred.entry && t.kind == Kind::kVerb) {
+      // 話せる → 能说: a potential verb through its plain form.
+      static const std::pair<std::string_view, std::string_view> kPotential[] = {
+          {"せる", "す"}, {"ける", "く"}, {"げる", "ぐ"}, {"てる", "つ"}, {"べる", "ぶ"},
+          {"める", "む"}, {"ねる", "ぬ"}, {"れる", "る"}, {"える", "う"}};
+      for (auto [ending, plain] : kPotential) {
+        std::string_view base = t.base;
+        if (base.size() <= ending.size() || base.substr(base.size() - ending.size()) != ending)
+          continue;
+        std::string candidate = std::string(base.substr(0, base.size() - ending.size()));
+        candidate += plain;
+        if (const LexiconEntry* e = lex_.Find(candidate); e && !e->chinese.empty()) {
+          pred.entry = e;
+          p.zh = e->chinese;
+          p.copy = false;
+          pred.can = true;
+          pred.prefix.push_back(Inserted("能"));
+          break;
+        }
+      }
+    }
+    pred.adjective = t.kind == Kind::kAdj;
+    // 詳しくは: an adjective that does not end its clause takes no 很.
+    pred.bare = t.kind == Kind::kAdj &&
+                (t.cform == "基本形" || Is(i + 1, Kind::kAux) || Is(i + 1, Kind::kPeriod) ||
+                 Is(i + 1, Kind::kFinal) || i + 1 >= t_.size());
+    std::size_t split = p.zh.find("…");
+    if (split != std::string::npos) {
+      pred.coreAfter.push_back(Piece{p.zh.substr(split + 3), p.b, p.e});
+      p.zh.resize(split);
+    }
+    if (t.kind == Kind::kVerbAux || t.kind == Kind::kAdjAux) p.zh.clear(), p.copy = false;
+    if (t.kind == Kind::kAdj && Is(j, Kind::kVerb) && T(j).base == "なる" && !p.copy) {
+      // 高くなる → 变高
+      p.zh = "变" + p.zh;
+      p.e = T(j).e;
+      pred.adjective = false;
+      pred.entry = nullptr;
+      ++j;
+    }
+    pred.core.push_back(std::move(p));
+  }
+  j = Auxiliaries(j, pred);
+  if (pred.exists && pred.negative && pred.core.size() == 1 && pred.core[0].zh == "有") {
+    // ありません → 没有: one word.
+    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                     [](const Piece& p) { return p.zh == "没" || p.zh == "不"; }),
+                      pred.prefix.end());
+    pred.core[0].zh = "没有";
+    for (std::size_t k = i + 1; k < j; ++k)
+      if (Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん"))
+        pred.core[0].e = std::max(pred.core[0].e, T(k).e);
+  }
+  return j;
+}
+
+std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
+  if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
+    a.role = Role::kBare;
+    return j;
+  }
+  std::string_view p = T(j).surface;
+  a.particle = Piece{"", T(j).b, T(j).e};
+  static const std::unordered_map<std::string_view, Role> roles = {
+      {"は", Role::kTopic},       {"も", Role::kTopic},        {"が", Role::kSubject},
+      {"を", Role::kObject},      {"に", Role::kDative},       {"で", Role::kPlace},
+      {"と", Role::kWith},        {"から", Role::kFrom},       {"まで", Role::kUntil},
+      {"へ", Role::kToward},      {"より", Role::kThan},       {"について", Role::kAbout},
+      {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
+      {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
+  };
+  if (p == "まで" && SurfaceIs(j + 1, "に")) {
+    // 明日までに → 在明天之前
+    a.role = Role::kBare;
+    a.particle = Piece{};
+    a.np.insert(a.np.begin(), Function(j, "在"));
+    a.np.push_back(Function(j + 1, "之前"));
+    a.timeLike = true;
+    return j + 2;
+  }
+  auto it = roles.find(p);
+  if (it != roles.end()) {
+    a.role = it->second;
+    a.also = p == "も" || p == "でも";
+  } else if (p == "だけ" || p == "のみ") {
+    a.role = Role::kBare;
+    a.np.insert(a.np.begin(), Function(j, "只"));
+  } else {
+    a.role = Role::kBare;
+  }
+  ++j;
+  // には, では, にも, とは: a second particle marks a topic.
+  while (Is(j, Kind::kTopic)) {
+    if (T(j).surface == "も") a.also = true;
+    a.topicMarked = true;
+    a.particle.e = T(j).e;
+    ++j;
+  }
+  return j;
+}
+
+}  // namespace tavo_engine

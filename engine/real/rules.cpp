@@ -1,0 +1,441 @@
+#include <unordered_map>
+
+#include "engine/real/sentence.h"
+
+// The rules of the sentence translator, and Run, which applies them.
+
+namespace tavo_engine {
+
+namespace {
+
+// Nouns that follow a clause directly, with their Chinese there:
+// 実行する前に → 执行之前.
+const std::unordered_map<std::string_view, const char*>& AfterClause() {
+  static const std::unordered_map<std::string_view, const char*> table = {
+      {"前", "之前"}, {"後", "之后"},       {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
+      {"間", "期间"}, {"場合", "的情况下"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
+  };
+  return table;
+}
+
+}  // namespace
+
+Pieces CSentenceTranslator::Run() {
+  using Rule = bool (CSentenceTranslator::*)();
+  static constexpr Rule kRules[] = {
+      &CSentenceTranslator::FreeWord,           &CSentenceTranslator::NecessityOrAdvice,
+      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::PredicateClause,
+      &CSentenceTranslator::StrayWord,
+  };
+  while (i_ < t_.size())
+    for (Rule rule : kRules)
+      if ((this->*rule)()) break;
+  if (!modifier_.empty()) {
+    Arg a;
+    a.role = Role::kFree;
+    a.np = std::move(modifier_);
+    a.np.pop_back();  // its 的
+    args_.push_back(std::move(a));
+  }
+  FlushArgs(args_, out_);
+  return std::move(out_);
+}
+
+bool CSentenceTranslator::FreeWord() {
+  const std::size_t i = i_;
+  const Token& t = t_[i];
+  Kind k = t.kind;
+  if (!(k == Kind::kPeriod || k == Kind::kComma || k == Kind::kOpen || k == Kind::kClose ||
+        k == Kind::kSymbol || k == Kind::kConjunction || k == Kind::kInterjection ||
+        k == Kind::kAdverb || k == Kind::kOther))
+    return false;
+  Arg a;
+  a.role = Role::kFree;
+  if (!modifier_.empty()) {
+    a.np = std::move(modifier_);
+    modifier_.clear();
+    a.np.pop_back();  // its 的
+  }
+  // が, で read as conjunctions (a line that begins with a particle): no
+  // Chinese word unless the lexicon has one.
+  if (k == Kind::kConjunction && !Entry(i) && AllChars(t.surface, IsHiragana)) {
+    args_.push_back(std::move(a));
+    i_ = i + 1;
+    return true;
+  }
+  // もう一度 → 再一次: an adverb and what follows, when the lexicon knows
+  // them as one.
+  std::size_t words = 1;
+  for (std::size_t n = 3; k == Kind::kAdverb && n >= 2 && words == 1; --n)
+    if (i + n <= t_.size() && lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b))) words = n;
+  if (words > 1) {
+    a.np.push_back(Word(i, i + words));
+    args_.push_back(std::move(a));
+    i_ = i + words;
+    return true;
+  }
+  a.np.push_back(WordOf(i));
+  // 本当ですか。→ 真的吗？
+  if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。") a.np[0].zh = "？";
+  if (k == Kind::kPeriod) question_ = false;
+  args_.push_back(std::move(a));
+  if (k == Kind::kPeriod) {
+    FlushArgs(args_, out_);
+    clauseStart_ = out_.size();
+  }
+  i_ = i + 1;
+  return true;
+}
+
+bool CSentenceTranslator::NecessityOrAdvice() {
+  const std::size_t i = i_;
+  const Token& t = t_[i];
+  if (modifier_.empty()) return false;
+  bool better = (t.surface == "ほう" || t.surface == "方") && SurfaceIs(i + 1, "が") &&
+                (BaseIs(i + 2, "いい") || BaseIs(i + 2, "よい"));
+  bool necessary = t.surface == "必要" &&
+                   (SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
+                   BaseIs(i + 2, "ある");
+  if (!better && !necessary) return false;
+  modifier_.pop_back();  // its 的
+  Predicate pred;
+  pred.prefix.push_back(Span(i, i + 3, better ? "最好" : "需要"));
+  std::size_t c = Auxiliaries(i + 3, pred);
+  for (Piece& p : pred.prefix)
+    if (p.zh == "没" || p.zh == "不") p.zh = "不";
+  return ClauseWithItsVerb(pred, c);
+}
+
+bool CSentenceTranslator::ClauseWithItsVerb(Predicate& pred, std::size_t next) {
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  EndClause(modifier_);
+  modifier_.clear();
+  i_ = next;
+  clauseStart_ = out_.size();
+  return true;
+}
+
+bool CSentenceTranslator::ClauseAsNoun(std::size_t i) const {
+  return !modifier_.empty() && Is(i, Kind::kDependent) &&
+         (T(i).surface == "こと" || T(i).surface == "の");
+}
+
+bool CSentenceTranslator::ExperienceClause() {
+  const std::size_t i = i_;
+  if (!ClauseAsNoun(i)) return false;
+  std::size_t j = i + 1;
+  bool noneAdj = BaseIs(j + 1, "ない") && Is(j + 1, Kind::kAdj);
+  if (!((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
+        ((BaseIs(j + 1, "ある") && Is(j + 1, Kind::kVerb)) || noneAdj)))
+    return false;
+  modifier_.pop_back();  // its 的
+  Predicate pred;
+  pred.exists = true;
+  std::size_t c = Auxiliaries(j + 2, pred);
+  bool never = pred.negative || noneAdj;
+  pred.prefix.clear();
+  pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  std::size_t tail = out_.size();
+  EndClause(modifier_);
+  // 吗 of the question goes after the clause
+  for (std::size_t k = 0; k < tail; ++k) {
+    if (out_[k].zh == "吗" && k + 1 == tail) {
+      Piece q = out_[k];
+      out_.erase(out_.begin() + k);
+      out_.push_back(q);
+      break;
+    }
+  }
+  modifier_.clear();
+  i_ = c;
+  clauseStart_ = out_.size();
+  return true;
+}
+
+bool CSentenceTranslator::AbilityClause() {
+  const std::size_t i = i_;
+  if (!ClauseAsNoun(i)) return false;
+  std::size_t j = i + 1;
+  if (!((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
+        BaseIs(j + 1, "できる")))
+    return false;
+  modifier_.pop_back();  // its 的
+  Predicate pred;
+  pred.can = true;
+  pred.prefix.push_back(Span(i, j + 2, "可以"));
+  std::size_t c = Auxiliaries(j + 2, pred);
+  return ClauseWithItsVerb(pred, c);
+}
+
+bool CSentenceTranslator::NounPhraseArgument() {
+  const std::size_t i = i_;
+  const Token& t = t_[i];
+  Kind k = t.kind;
+  if (!(StartsNounPhrase(i) || (k == Kind::kDependent && !modifier_.empty()))) return false;
+  bool nominal = !modifier_.empty() && (k == Kind::kDependent || IsNounKind(k)) &&
+                 AfterClause().count(t.surface) && !IsVerbalNoun(i);
+  Arg a;
+  std::size_t j;
+  if (ClauseAsNoun(i)) {
+    // 読むこと → 读: the clause itself is the noun phrase.
+    modifier_.pop_back();  // its 的
+    j = i + 1;
+  } else if (nominal) {
+    modifier_.pop_back();  // its 的
+    const char* zh = AfterClause().at(t.surface);
+    if (std::string_view(zh) != "-") a.np.push_back(Function(i, zh));
+    a.adverbial = a.timeLike = true;  // 実行する前に: stays where it stands
+    j = i + 1;
+  } else {
+    j = NounPhrase(i, a);
+    if (j == i) j = i + 1, a.np.push_back(WordOf(i));
+  }
+  if (!modifier_.empty()) {
+    a.np.insert(a.np.begin(), modifier_.begin(), modifier_.end());
+    modifier_.clear();
+  }
+  if (CopulaClause(i, j, a) || NamedModifier(j, a)) return true;
+  j = Particle(j, a);
+  if (VerbalNounObject(j, a)) return true;
+  args_.push_back(std::move(a));
+  i_ = j;
+  return true;
+}
+
+bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
+  if (!IsCopula(j)) return false;
+  Predicate pred;
+  pred.copula = true;
+  bool adjectival = a.np.size() == 1 && (Is(i, Kind::kAdjNoun) || (Entry(i) && Entry(i)->obj) ||
+                                         (Entry(i) && Entry(i)->state));
+  pred.entry = adjectival ? Entry(i) : nullptr;
+  std::size_t c = j + 1;
+  int copE = T(j).e;
+  while (c < t_.size() && (BaseIs(c, "ある") || SurfaceIs(c, "は") || SurfaceIs(c, "も"))) {
+    copE = T(c).e;
+    ++c;
+  }
+  Piece copula{"是", T(j).b, copE};
+  if (Is(c, Kind::kAdj) && T(c).base == "ない") {
+    pred.negative = true;  // ではない with ない read as an adjective
+    pred.prefix.push_back(Function(c, "不"));
+    ++c;
+  }
+  c = Auxiliaries(c, pred);
+  if (pred.negative) {
+    // ではない → 不是: the negation is the copula's.
+    for (Piece& p : pred.prefix)
+      if (p.zh == "没") p.zh = "不";
+  }
+  if (adjectival) {
+    // 好きです → 喜欢, 必要です → 需要: the word is the predicate.
+    pred.core = std::move(a.np);
+    if (pred.entry && pred.entry->obj) pred.copula = false;
+    pred.adjective = Is(i, Kind::kAdjNoun) && !(pred.entry && pred.entry->obj);
+  } else {
+    pred.core.push_back(copula);
+    pred.complement = std::move(a.np);
+  }
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  i_ = c;
+  return true;
+}
+
+bool CSentenceTranslator::NamedModifier(std::size_t j, Arg& a) {
+  // config というファイル → 名为 config 的文件
+  if (!(SurfaceIs(j, "という") && StartsNounPhrase(j + 1))) return false;
+  modifier_.clear();
+  modifier_.push_back(Function(j, "名为"));
+  modifier_.insert(modifier_.end(), a.np.begin(), a.np.end());
+  modifier_.push_back(Inserted("的"));
+  i_ = j + 1;
+  return true;
+}
+
+bool CSentenceTranslator::VerbalNounObject(std::size_t j, Arg& a) {
+  // 勉強をする → 学习: the noun is the verb; 部屋の掃除をする → 打扫房间.
+  std::size_t head = j >= 2 ? j - 2 : 0;  // the noun before を
+  bool verbalHead = (Is(head, Kind::kSahenNoun) && !(Entry(head) && Entry(head)->thing)) ||
+                    (a.np.size() == 1 && a.np[0].copy);
+  if (!(a.role == Role::kObject && Is(j, Kind::kVerb) && T(j).base == "する" && verbalHead &&
+        (a.np.size() == 1 || (a.np.size() >= 3 && Is(head - 1, Kind::kGenitive)))))
+    return false;
+  Predicate pred;
+  pred.core.push_back(a.np.back());
+  pred.entry = Entry(head);
+  if (a.np.size() >= 3) {
+    Arg object;
+    object.role = Role::kObject;
+    object.np.assign(a.np.begin(), a.np.end() - 2);  // without 的 and the verb
+    args_.push_back(std::move(object));
+  }
+  std::size_t c = Auxiliaries(j + 1, pred);
+  if (StartsNounPhrase(c)) {
+    modifier_ = RelativeClause(args_, pred);
+    modifier_.push_back(Inserted("的"));
+  } else {
+    Pieces clause;
+    EmitClause(args_, pred, clause);
+    EndClause(clause);
+  }
+  i_ = c;
+  return true;
+}
+
+bool CSentenceTranslator::PredicateClause() {
+  const std::size_t i = i_;
+  Kind k = T(i).kind;
+  if (!(k == Kind::kVerb || k == Kind::kAdj || IsVerbalNoun(i) ||
+        (k == Kind::kPrefix && IsVerbalNoun(i + 1)) || k == Kind::kVerbAux || k == Kind::kAdjAux ||
+        k == Kind::kAdjNoun))
+    return false;
+  Predicate pred;
+  std::size_t j = ParsePredicate(i, pred);
+  if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
+      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
+    modifier_ = RelativeClause(args_, pred);
+    modifier_.push_back(Inserted("的"));
+    i_ = j;
+    return true;
+  }
+  // A clause ends here.
+  Pieces clause;
+  if (!PurposeOfMovement(i, j, pred, clause) && !WhetherClause(j, pred, clause) &&
+      !ReportedClause(j, pred, clause))
+    EmitClause(args_, pred, clause);
+  std::size_t predicateStart = out_.size() + lastPredicateStart_;
+  EndClause(clause);
+  ConditionalLink(pred, j);
+  ConjunctiveLink(j, predicateStart);
+  clauseStart_ = out_.size();
+  i_ = j;
+  return true;
+}
+
+bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predicate& pred,
+                                            Pieces& clause) {
+  // 映画を見に行く → 去看电影: the movement first, then its purpose.
+  if (!(SurfaceIs(j, "に") && Is(j + 1, Kind::kVerb) &&
+        (BaseIs(j + 1, "行く") || BaseIs(j + 1, "来る")) && T(i).cform == "連用形"))
+    return false;
+  std::vector<Arg> outer;
+  while (!args_.empty() &&
+         (args_.front().role == Role::kTopic || args_.front().role == Role::kSubject ||
+          args_.front().timeLike || args_.front().role == Role::kFree)) {
+    outer.push_back(std::move(args_.front()));
+    args_.erase(args_.begin());
+  }
+  Predicate going;
+  std::size_t after = ParsePredicate(j + 1, going);
+  Pieces tail = going.tail;
+  going.tail.clear();
+  for (const Piece& p : tail)
+    if (p.zh == "吗") question_ = true;
+  pred.suffix.clear();
+  EmitClause(outer, going, clause);
+  EmitClause(args_, pred, clause);
+  clause.insert(clause.end(), tail.begin(), tail.end());
+  j = after;
+  return true;
+}
+
+bool CSentenceTranslator::WhetherClause(std::size_t& j, Predicate& pred, Pieces& clause) {
+  // 正しいかどうか確認する → 确认是否正确: the verb opens the clause.
+  if (!(SurfaceIs(j, "か") && SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か") &&
+        (Is(j + 3, Kind::kVerb) || IsVerbalNoun(j + 3) ||
+         (SurfaceIs(j + 3, "を") && (Is(j + 4, Kind::kVerb) || IsVerbalNoun(j + 4))))))
+    return false;
+  std::size_t v = SurfaceIs(j + 3, "を") ? j + 4 : j + 3;
+  std::vector<Arg> outer;
+  for (std::size_t k = 0; k < args_.size() && args_[k].role == Role::kTopic && args_[k].person; ++k)
+    outer.push_back(args_[k]);
+  args_.erase(args_.begin(), args_.begin() + outer.size());
+  Predicate checking;
+  std::size_t after = ParsePredicate(v, checking);
+  EmitClause(outer, checking, clause);
+  pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "是否"));
+  pred.bare = false;  // no 很
+  EmitClause(args_, pred, clause);
+  j = after;
+  return true;
+}
+
+bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause) {
+  // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
+  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
+        (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))))
+    return false;
+  std::vector<Arg> speaker;
+  for (std::size_t k = 0; k < args_.size() && args_[k].role == Role::kTopic && args_[k].person; ++k)
+    speaker.push_back(args_[k]);
+  args_.erase(args_.begin(), args_.begin() + speaker.size());
+  Predicate saying;
+  std::size_t after = ParsePredicate(j + 1, saying);
+  EmitClause(speaker, saying, clause);
+  EmitClause(args_, pred, clause);
+  j = after;
+  return true;
+}
+
+void CSentenceTranslator::ConditionalLink(const Predicate& pred, std::size_t& j) {
+  // 書いたら → 如果写了，: 如果 before the clause, a comma after it.
+  if (pred.conditional.b < 0) return;
+  out_.insert(out_.begin() + std::min(clauseStart_, out_.size()), pred.conditional);
+  out_.push_back(Inserted("，"));
+  if (Is(j, Kind::kComma)) ++j;
+}
+
+void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateStart) {
+  if (!Is(j, Kind::kConjParticle)) return;
+  std::string_view c = T(j).surface;
+  std::size_t at = std::min(clauseStart_, out_.size());
+  if (c == "ので" || c == "から") {
+    out_.insert(out_.begin() + at, Function(j, "因为"));
+    out_.push_back(Inserted("，所以"));
+  } else if (c == "ば" || c == "たら" || c == "と" || c == "なら") {
+    out_.insert(out_.begin() + at, Function(j, "如果"));
+    out_.push_back(Inserted("，"));
+  } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
+    out_.push_back(Function(j, "，但"));
+  } else if (c == "ながら") {
+    // 聞きながら → 一边听…一边, after the clause's subject
+    out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));
+    out_.push_back(Function(j, "一边"));
+  } else if (c == "し") {
+    out_.push_back(Function(j, "，"));
+  } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "から")) {
+    out_.push_back(Span(j, j + 2, "之后"));  // 保存してから → 保存之后，
+    ++j;
+    if (Is(j + 1, Kind::kComma)) {
+      out_.push_back(WordOf(j + 1));
+      ++j;
+    } else {
+      out_.push_back(Inserted("，"));
+    }
+  } else if (c == "て" || c == "で") {
+    if (!Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
+  }
+  ++j;
+  if (Is(j, Kind::kComma) && !out_.empty() && out_.back().zh.rfind("，", 0) == 0) ++j;
+}
+
+bool CSentenceTranslator::StrayWord() {
+  if (const LexiconEntry* e = Entry(i_); e && !e->chinese.empty()) {
+    Arg a;
+    a.role = Role::kFree;
+    a.np.push_back(WordOf(i_));
+    args_.push_back(std::move(a));
+  }
+  ++i_;
+  return true;
+}
+
+}  // namespace tavo_engine

@@ -1,0 +1,200 @@
+// The sentence translator: the rules that turn the tokens of one sentence
+// into pieces of Chinese, in Chinese order. Internal to the engine; the
+// parsing half is parse.cpp, the ordering half order.cpp, the rules
+// rules.cpp.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/real/glossary.h"
+#include "engine/real/kanji_converter.h"
+#include "engine/real/lexicon.h"
+#include "engine/real/tokens.h"
+#include "engine/real/writer.h"
+
+namespace tavo_engine {
+
+enum class Role {
+  kTopic,    // は
+  kSubject,  // が
+  kObject,   // を
+  kDative,   // に
+  kPlace,    // で
+  kWith,     // と
+  kFrom,     // から
+  kUntil,    // まで
+  kToward,   // へ
+  kThan,     // より
+  kAbout,    // について, に関して: 关于
+  kBy,       // によって: 由
+  kAs,       // として: 作为
+  kBare,     // a noun phrase without a particle (毎日, a heading)
+  kFree,     // adverbs, commas, brackets: kept where they stand
+};
+
+struct Arg {
+  Role role = Role::kFree;
+  Pieces np;
+  Piece particle;            // the particle's stretch; its zh is chosen when ordering
+  bool also = false;         // も: 也 before the predicate
+  bool timeLike = false;     // a time: no preposition for its に
+  bool person = false;       // its に means 给
+  bool ride = false;         // its で means 坐
+  bool tool = false;         // its で means 用
+  bool adverbial = false;    // 一緒に: no preposition
+  bool topicMarked = false;  // には, では: a second particle は
+  bool count = false;        // 三つ: a number of things, not a time
+  bool adjectival = false;   // 有効に: an adjectival noun alone
+  bool number = false;       // 五分, 三つ: a number with its counter
+};
+
+// The translation of one sentence: tokens in, pieces out. Run applies the
+// rules below in their order at each token until one takes it; each rule
+// reads the tokens from `i_` and moves the sentence state on.
+class CSentenceTranslator {
+ public:
+  // `text` is the UTF-8 sentence the tokens' offsets refer to; the lexicon
+  // and the converter outlive the translator.
+  CSentenceTranslator(const CLexicon& lexicon, const CKanjiConverter& kanji, std::string_view text,
+                      std::vector<Token> tokens)
+      : kanji_(kanji), lex_(lexicon), text_(text), t_(std::move(tokens)) {}
+
+  Pieces Run();
+
+ private:
+  struct Predicate {
+    Pieces core;        // the verb or adjective (split verbs: first part)
+    Pieces coreAfter;   // second part of a split verb (跟…见面: 见面)
+    Pieces prefix;      // 请, 想, 不/没, 在, 可以, 被 in this order
+    Pieces suffix;      // 了
+    Pieces tail;        // 吗
+    Pieces complement;  // the noun phrase of a copula
+    const LexiconEntry* entry = nullptr;
+    bool exists = false;  // ある/いる/ない: "there is"
+    bool copula = false;  // 是 + complement
+    bool adjective = false;
+    bool negative = false;
+    bool can = false;      // できる: 可以, negated 不能
+    bool passive = false;  // される: 被 before a person's に-phrase
+    bool progressive = false;
+    bool attributive = false;  // a relative clause: no 很, no 了
+    Piece conditional;         // たら: 如果 before the clause
+    bool bare = true;          // an adjective that ends its clause: 很
+  };
+
+  const Token& T(std::size_t i) const {
+    static const Token kNone;
+    return i < t_.size() ? t_[i] : kNone;
+  }
+  bool Is(std::size_t i, Kind k) const { return i < t_.size() && t_[i].kind == k; }
+  bool BaseIs(std::size_t i, std::string_view base) const {
+    return i < t_.size() && t_[i].base == base;
+  }
+  bool SurfaceIs(std::size_t i, std::string_view s) const {
+    return i < t_.size() && t_[i].surface == s;
+  }
+  bool IsSuruVerb(std::size_t i) const {
+    return Is(i, Kind::kVerb) && (T(i).base == "する" || T(i).base == "できる");
+  }
+  // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
+  // or katakana words (インストールする).
+  bool IsVerbalNoun(std::size_t i) const {
+    if (!IsSuruVerb(i + 1)) return false;
+    Kind k = T(i).kind;
+    if (k == Kind::kSahenNoun) return true;
+    if (k != Kind::kNoun) return false;
+    return AllChars(T(i).surface, IsKatakana);
+  }
+  bool StartsNounPhrase(std::size_t i) const;
+  bool IsCopula(std::size_t i) const;
+  const LexiconEntry* Entry(std::size_t i) const { return lex_.Find(T(i).surface); }
+  // The token that begins at UTF-8 offset b.
+  std::size_t IndexAt(int b) const {
+    // Tokens are in text order.
+    auto it =
+        std::lower_bound(t_.begin(), t_.end(), b, [](const Token& t, int at) { return t.b < at; });
+    return it != t_.end() && it->b == b ? static_cast<std::size_t>(it - t_.begin()) : t_.size();
+  }
+
+  // Chinese of a content word (tokens from..to); `copy` set when the source
+  // bytes stay.
+  Piece Word(std::size_t from, std::size_t to) const;
+  Piece WordOf(std::size_t i) const { return Word(i, i + 1); }
+  Piece Function(std::size_t i, std::string zh) const { return {std::move(zh), T(i).b, T(i).e}; }
+  Piece Span(std::size_t from, std::size_t to, std::string zh) const {
+    return {std::move(zh), T(from).b, T(to - 1).e};
+  }
+  static Piece Inserted(std::string zh) { return {std::move(zh), -1, -1}; }
+
+  // The longest run of tokens from i (up to 4) that the lexicon knows as one
+  // word (文字 列 → 文字列 → 字符串); 1 when none.
+  std::size_t Compound(std::size_t i) const;
+  // Parses a noun phrase from i into a.np; returns the index after it.
+  std::size_t NounPhrase(std::size_t i, Arg& a);
+  std::size_t ParsePredicate(std::size_t i, Predicate& pred);
+  std::size_t Auxiliaries(std::size_t j, Predicate& pred);
+  void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
+  void FlushArgs(std::vector<Arg>& args, Pieces& out);
+  // Reads the particle after a noun phrase into a; returns the index after it.
+  std::size_t Particle(std::size_t j, Arg& a);
+  // The relative clause (or nominalised clause) of pred and the arguments
+  // that belong to it; removes them from args.
+  Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
+
+  // The rules of Run, in their order. Each returns false, changing nothing,
+  // when the construction it handles does not start at i_.
+
+  // Punctuation, brackets, conjunctions, interjections and adverbs: free
+  // words that stay where they stand; a sentence end flushes the arguments.
+  bool FreeWord();
+  // 調べる必要がある → 需要检查; 寝たほうがいい → 最好睡觉.
+  bool NecessityOrAdvice();
+  // 読んだことがある → 曾经读; 見たことがない → 从来没有见.
+  bool ExperienceClause();
+  // 弾くことができる → 可以弹.
+  bool AbilityClause();
+  // A noun phrase: an argument with its particle, or the start of a copula
+  // clause, a named thing (config というファイル) or a noun used as the verb.
+  bool NounPhraseArgument();
+  // A verb, adjective or verbal noun: a relative clause before its noun, or
+  // a clause with its arguments and the particle that links it onwards.
+  bool PredicateClause();
+  // Anything else (stray particles and auxiliaries): no Chinese word, except
+  // what the lexicon knows.
+  bool StrayWord();
+
+  // Steps of the rules above.
+  bool ClauseAsNoun(std::size_t i) const;  // 読むこと: the clause is the noun phrase
+  // The clause of pred (需要, 可以 in its prefix), then the waiting modifier
+  // as its verb phrase; the rule ends at `next`.
+  bool ClauseWithItsVerb(Predicate& pred, std::size_t next);
+  bool CopulaClause(std::size_t i, std::size_t j, Arg& a);
+  bool NamedModifier(std::size_t j, Arg& a);
+  bool VerbalNounObject(std::size_t j, Arg& a);
+  bool PurposeOfMovement(std::size_t i, std::size_t& j, Predicate& pred, Pieces& clause);
+  bool WhetherClause(std::size_t& j, Predicate& pred, Pieces& clause);
+  bool ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause);
+  void ConditionalLink(const Predicate& pred, std::size_t& j);
+  void ConjunctiveLink(std::size_t& j, std::size_t predicateStart);
+  void EndClause(const Pieces& clause) { out_.insert(out_.end(), clause.begin(), clause.end()); }
+
+  std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
+  bool question_ = false;               // the sentence so far ends in か
+
+  // The sentence state the rules share.
+  std::size_t i_ = 0;            // the next token
+  Pieces out_;                   // the translation so far, in Chinese order
+  std::vector<Arg> args_;        // arguments waiting for their predicate
+  Pieces modifier_;              // a relative clause waiting for its noun, ending in 的
+  std::size_t clauseStart_ = 0;  // where the current clause begins in out_
+
+  const CKanjiConverter& kanji_;
+  CLexiconLookup lex_;  // the user's glossary first, then the lexicon
+  std::string_view text_;
+  std::vector<Token> t_;
+};
+
+}  // namespace tavo_engine

@@ -1,0 +1,57 @@
+// Hand-written token lists for the sentence translator's rules: each word
+// with its ipadic part of speech, so that a rule is tested without the
+// analyser's dictionary.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/real/tokens.h"
+#include "engine/real/writer.h"
+
+namespace engine_test {
+
+// One word as ipadic analyses it: surface, part of speech, its first
+// subdivision, conjugation type, conjugated form, base form.
+struct Word {
+  std::string_view surface, pos, pos1 = "*", ctype = "*", cform = "*", base = "*";
+};
+
+struct HandSentence {
+  std::string text;
+  std::vector<tavo_engine::Token> tokens;
+};
+
+// The sentence of the words, written one after the other, and its tokens.
+inline HandSentence MakeSentence(const std::vector<Word>& words) {
+  HandSentence s;
+  for (const Word& w : words) s.text += w.surface;
+  std::size_t at = 0;
+  for (const Word& w : words) {
+    tavo_engine::Token t;
+    t.b = static_cast<int>(at);
+    t.e = static_cast<int>(at + w.surface.size());
+    t.surface = std::string_view(s.text).substr(at, w.surface.size());
+    t.pos = w.pos, t.pos1 = w.pos1, t.ctype = w.ctype, t.cform = w.cform;
+    t.base = w.base;
+    t.kind = tavo_engine::Classify(t.pos, t.pos1);
+    s.tokens.push_back(t);
+    at += w.surface.size();
+  }
+  return s;
+}
+
+// The Chinese of pieces in their order: a copy piece gives its source text.
+inline std::string Joined(const tavo_engine::Pieces& pieces, std::string_view text) {
+  std::string r;
+  for (const tavo_engine::Piece& p : pieces) {
+    if (p.copy && p.b >= 0)
+      r += text.substr(p.b, p.e - p.b);
+    else
+      r += p.zh;
+  }
+  return r;
+}
+
+}  // namespace engine_test
