@@ -29,6 +29,10 @@ class CDocumentPanes : public CPaneDocument {
   bool IsModified() const override { return doc->IsModified() != 0; }
   void SetActiveRow(int row) override { doc->SetActivePane(row); }
   void OnTransNext() override { doc->ContinueTranslation(); }
+  int CountPages(int row, int height) override { return doc->CountPages(row, height); }
+  void PrintPage(platform::Surface* surface, int row, int page) override {
+    doc->PrintPage(surface, row, page);
+  }
 
  private:
   CTavoDoc* doc;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -27,6 +28,7 @@
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
 #include "view/dictionary_lookup.h"
+#include "view/print_loop.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -622,6 +624,13 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
     case kDictionary:
       // With no pane active only the manager comes forward.
       if (ui == nullptr) BringUpDictionaryManager(nullptr);
+      return true;
+    case kFilePrintSetup:
+      // The printer, its paper and margins for every later job.
+      if (ui == nullptr) {
+        QPageSetupDialog dialog(&ThePrinter(), this);
+        dialog.exec();
+      }
       return true;
     case kWindowCascade:
     case kWindowTile:

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "document/document_panes.h"
+#include "document/print_pages.h"
 #include "document/tavo_libraries.h"
 #include "textbuf/text_buffer.h"
 
@@ -130,6 +131,15 @@ class CTavoDoc {
   // and starts the next line's piece, or ends the run.
   void ContinueTranslation();
 
+  // --- Printing (see print_pages.h). ---
+
+  // Starts a print job of pane `row` for a printable `height` in units of
+  // 1/168 inch: takes a copy of both texts, sets linesPerPage and returns
+  // the number of pages.
+  int CountPages(int row, int height);
+  // Draws page `page` (from 1) of the job on the printer surface.
+  void PrintPage(platform::Surface* surface, int row, int page) const;
+
  private:
   void StartWorker();
   // Takes the finished worker's result into resultText and units.
@@ -156,4 +166,5 @@ class CTavoDoc {
   // The mode the placed result was translated in, and the copy of its units.
   std::int32_t resultMode_ = 0;
   std::shared_ptr<std::vector<unit>> resultUnits_;
+  CPrintPages printPages_;
 };

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -11,6 +14,8 @@
 #include <cstring>
 
 #include "document/document_panes.h"
+#include "document/print_pages.h"
+#include "platform/message_box.h"
 #include "textbuf/text_buffer.h"
 #include "view/painter_surface.h"
 #include "view/pane_document.h"
@@ -662,10 +667,75 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
         OnClearAll();
       }
       return true;
+    case command::kFilePrint:
+    case command::kFilePrintDirect:
+      if (ui == nullptr) OnFilePrint(id == command::kFilePrintDirect);
+      return true;
+    case command::kFilePrintPreview:
+      if (ui == nullptr) OnFilePrintPreview();
+      return true;
     default:
       return false;
   }
 }
+
+void CTavoView::OnFilePrint(bool direct) {
+  CPrintInfo info;
+  info.printer = &ThePrinter();
+  info.direct = direct;
+  if (RunPrintLoop(*this, info) == PrintResult::kFailed) platform::ShowMessageBox(kPrintFailed);
+}
+
+void CTavoView::OnFilePrintPreview() {
+  QPrintPreviewDialog preview(&ThePrinter(), window());
+  preview.setWindowTitle(QStringLiteral("Print Preview"));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+    CPrintInfo info;
+    info.printer = printer;
+    info.preview = true;
+    RunPrintLoop(*this, info);
+  });
+  preview.exec();
+}
+
+PrintResult CTavoView::PrintTo(QPrinter* printer) {
+  CPrintInfo info;
+  info.printer = printer;
+  info.direct = true;
+  return RunPrintLoop(*this, info);
+}
+
+bool CTavoView::OnPreparePrinting(CPrintInfo* info) {
+  if (info->preview || info->direct) return true;
+  QPrintDialog dialog(info->printer, window());
+  dialog.setMinMax(1, CPrintInfo::kNoLastPage);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void CTavoView::OnBeginPrinting(QPainter*, CPrintInfo* info) {
+  QPaintDevice* device = info->device;
+  const int width = device->width() * print_layout::kUnitsPerInch / device->logicalDpiX();
+  const int height = device->height() * print_layout::kUnitsPerInch / device->logicalDpiY();
+  info->printable = platform::Rect{0, 0, width, height};
+  info->maxPage = document->CountPages(GetPaneRow(), height);
+}
+
+void CTavoView::OnPrepareDC(QPainter* painter, CPrintInfo* info) {
+  // 168 units to the inch on both axes: a glyph image of 24 pixels becomes
+  // 1/7 inch at the device's resolution.
+  QPaintDevice* device = info->device;
+  painter->setWindow(0, 0, print_layout::kUnitsPerInch, print_layout::kUnitsPerInch);
+  painter->setViewport(0, 0, device->logicalDpiX(), device->logicalDpiY());
+}
+
+void CTavoView::OnPrint(QPainter* painter, CPrintInfo* info) {
+  const platform::Rect& area = info->printable;
+  painter->setClipRect(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+  CPrinterSurface surface(painter, area, &info->glyphs);
+  document->PrintPage(&surface, GetPaneRow(), info->curPage);
+}
+
+void CTavoView::OnEndPrinting(QPainter*, CPrintInfo*) {}
 
 void CTavoView::OnSelectAll() {
   CTextBuffer* buffer = Buffer();

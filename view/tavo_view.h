@@ -21,6 +21,7 @@
 #include "platform/pane_window.h"
 #include "view/command_ids.h"
 #include "view/painter_surface.h"
+#include "view/print_loop.h"
 
 class CPaneDocument;
 struct CaretPair;
@@ -76,7 +77,7 @@ enum class ScrollRequest {
   kBottom,
 };
 
-class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
+class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, public CPrintHooks {
   Q_OBJECT
 
  public:
@@ -167,6 +168,23 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   void OnSelectAll();
   void OnSplitSentences();
   void OnClearAll();
+
+  // Printing: File > Print (the print dialog first), the direct print
+  // command (the current printer settings) and Print Preview. The job prints
+  // this pane's text, or both texts in bilingual display, as they were when
+  // it began; a failed job is reported.
+  void OnFilePrint(bool direct);
+  void OnFilePrintPreview();
+  // Prints on `printer` without a dialog.
+  PrintResult PrintTo(QPrinter* printer);
+
+  // CPrintHooks. The page scale is 168 units per inch on both axes, from the
+  // printable area's top-left corner.
+  bool OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(QPainter* painter, CPrintInfo* info) override;
+  void OnPrepareDC(QPainter* painter, CPrintInfo* info) override;
+  void OnPrint(QPainter* painter, CPrintInfo* info) override;
+  void OnEndPrinting(QPainter* painter, CPrintInfo* info) override;
 
   // The last scroll bar settings, in the scroll model's terms.
   const ScrollInfo& VerticalInfo() const { return vInfo; }

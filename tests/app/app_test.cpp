@@ -139,6 +139,7 @@ class AppTest : public QObject {
   void modeCommands();
   void useTransMemCallsEngine();
   void laterCommandsDisabled();
+  void printCommandsNeedADocument();
   void statusBarPanes();
   void newDocumentShowsUpperPaneOnly();
   void bilingualRowHeights();
@@ -417,21 +418,43 @@ void AppTest::laterCommandsDisabled() {
   using namespace command;
   // The new document has no selection and the clipboard nothing to paste.
   QGuiApplication::clipboard()->clear();
-  for (int id : {kEditCut, kEditCopy, kEditPaste, kFilePrint, kFilePrintPreview, kFilePrintSetup,
-                 kTranslateStart, kTranslateStop, kInputQuWei, kInputPinYin,
-                 kInputQuDian, kInputHanYin, kInputRoma, kInputAscii, kEditUndo}) {
+  for (int id :
+       {kEditCut, kEditCopy, kEditPaste, kTranslateStart, kTranslateStop, kInputQuWei,
+        kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma, kInputAscii, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
     QVERIFY(!frame->OnCommand(id));
   }
   for (int id :
-       {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll, kClearAll,
-        kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual, kWindowCascade, kWindowTile,
-        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem, kEditFind, kFindNext, kEditReplace,
-        kExternalCoding, kDictionary}) {
+       {kFileNew,       kFileOpen,       kFileClose,     kFileSave,         kFileSaveAs,
+        kAppExit,       kSelectAll,      kClearAll,      kSplitSentences,   kViewToolbar,
+        kViewStatusBar, kBilingual,      kWindowCascade, kWindowTile,       kWindowSplit,
+        kAppAbout,      kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
+        kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
+        kDictionary}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }
+}
+
+void AppTest::printCommandsNeedADocument() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  using namespace command;
+  for (int id : {kFilePrint, kFilePrintDirect, kFilePrintPreview, kFilePrintSetup}) {
+    QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
+  }
+  frame->ActiveChildFrame()->CloseWithoutAsking();
+  QTRY_VERIFY(frame->ActiveChildFrame() == nullptr);
+  frame->UpdateCommandUI();
+  for (int id : {kFilePrint, kFilePrintDirect, kFilePrintPreview}) {
+    QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
+    QVERIFY(!frame->OnCommand(id));
+  }
+  QVERIFY(!frame->Action(kFilePrint)->isEnabled());
+  // Print Setup belongs to the application: there with no document too.
+  QVERIFY(frame->QueryCommand(kFilePrintSetup).enabled);
+  QVERIFY(frame->Action(kFilePrintSetup)->isEnabled());
 }
 
 void AppTest::statusBarPanes() {

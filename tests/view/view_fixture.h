@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/print_pages.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
 #include "textbuf/text_buffer.h"
@@ -32,6 +33,13 @@ class FakeDocument : public CPaneDocument {
   bool IsModified() const override { return modified; }
   void SetActiveRow(int row) override { activeRow = row; }
   void OnTransNext() override { ++transNext; }
+  int CountPages(int row, int height) override {
+    return pages.CountPages(buffers[0], buffers[1], buffers[0].bilingual, row, height);
+  }
+  void PrintPage(platform::Surface* surface, int row, int page) override {
+    pages.PrintPage(surface, row, page);
+  }
+  CPrintPages pages;
   int transNext = 0;
   void SetBilingual(int on) { buffers[0].bilingual = buffers[1].bilingual = on; }
 };
