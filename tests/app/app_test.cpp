@@ -856,6 +856,11 @@ void AppTest::aboutBoxVersion() {
   auto* ok = about.findChild<QPushButton*>(QStringLiteral("IDOK"));
   QVERIFY(ok != nullptr);
   QCOMPARE(ok->text(), QStringLiteral("Ok"));
+  // The engine's data names its sources and their licence.
+  auto* credits = about.findChild<QLabel*>(QStringLiteral("credits"));
+  QVERIFY(credits != nullptr);
+  for (const char* name : {"EDICT", "CC-CEDICT", "CC BY-SA 4.0", "jieba", "OpenCC"})
+    QVERIFY2(credits->text().contains(QLatin1String(name)), name);
   about.show();
   ok->click();
   QCOMPARE(about.result(), int(QDialog::Accepted));
