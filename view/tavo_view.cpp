@@ -1,6 +1,7 @@
 #include "view/tavo_view.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -679,16 +680,28 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
   }
 }
 
+QString CTavoView::JobName() const {
+  // The caption of the pane's child frame: the document's title.
+  for (const QWidget* frame = parentWidget(); frame != nullptr; frame = frame->parentWidget()) {
+    if (qobject_cast<const QMdiSubWindow*>(frame) != nullptr) return frame->windowTitle();
+  }
+  return QString();
+}
+
 void CTavoView::OnFilePrint(bool direct) {
   CPrintInfo info;
   info.printer = &ThePrinter();
+  info.printer->setDocName(JobName());
   info.direct = direct;
   if (RunPrintLoop(*this, info) == PrintResult::kFailed) platform::ShowMessageBox(kPrintFailed);
 }
 
 void CTavoView::OnFilePrintPreview() {
+  ThePrinter().setDocName(JobName());
   QPrintPreviewDialog preview(&ThePrinter(), window());
   preview.setWindowTitle(QStringLiteral("Print Preview"));
+  // Full pages want room: the preview covers the main window.
+  preview.resize(window()->size().expandedTo(QSize(640, 480)));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
     CPrintInfo info;
     info.printer = printer;
@@ -726,6 +739,9 @@ void CTavoView::OnPrepareDC(QPainter* painter, CPrintInfo* info) {
   QPaintDevice* device = info->device;
   painter->setWindow(0, 0, print_layout::kUnitsPerInch, print_layout::kUnitsPerInch);
   painter->setViewport(0, 0, device->logicalDpiX(), device->logicalDpiY());
+  // The preview shows pages scaled down: smoothed glyphs stay readable. On
+  // paper and in a PDF every glyph pixel stays sharp.
+  if (info->preview) painter->setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
 void CTavoView::OnPrint(QPainter* painter, CPrintInfo* info) {

@@ -222,6 +222,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
 
  private:
   bool TranslationRunning() const;
+  // The name a print job carries: the title of the pane's document.
+  QString JobName() const;
   static bool ClipboardHasText();
   // Takes the caret pair of a search: false, with the "Cannot find" message,
   // when it is the caret itself; else the pane follows the match.
