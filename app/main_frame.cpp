@@ -494,6 +494,14 @@ void CMainFrame::AddChildFrame(CChildFrame* frame) {
   auto retitle = [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateTitle); };
   connect(frame, &QWidget::windowTitleChanged, this, retitle);
   connect(frame, &QMdiSubWindow::windowStateChanged, this, retitle);
+  connect(frame, &CChildFrame::runProgress, this, [this, frame] {
+    if (frame == ActiveChildFrame()) ShowRunStatus();
+  });
+  connect(frame, &CChildFrame::runStateChanged, this, [this] {
+    ShowRunStatus();
+    UpdateCommandUI();
+    if (closeAfterRuns) QTimer::singleShot(0, this, &QWidget::close);
+  });
   connect(frame, &QObject::destroyed, this, [this] {
     // The destroyed frame is still listed while it goes; look again later.
     QTimer::singleShot(0, this, [this] { OnSubWindowActivated(mdiArea->activeSubWindow()); });
@@ -507,6 +515,13 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
   ShowMenu(ActiveChildFrame() != nullptr);
   UpdateTitle();
   UpdateCommandUI();
+  ShowRunStatus();
+}
+
+void CMainFrame::ShowRunStatus() {
+  CChildFrame* frame = ActiveChildFrame();
+  const QString run = frame != nullptr ? frame->RunStatusText() : QString();
+  panes[0]->setText(run.isEmpty() ? QStringLiteral("Ready") : run);
 }
 
 void CMainFrame::UpdateTitle() {
@@ -661,6 +676,20 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // also those already answered. Only then do they close, without asking
   // again.
   const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+  // Runs end first, each keeping its piece under way; the exit goes on when
+  // the last has ended, and asks then about what they wrote.
+  closeAfterRuns = false;
+  for (QMdiSubWindow* window : windows) {
+    auto* child = qobject_cast<CChildFrame*>(window);
+    if (child != nullptr && child->TranslationRunning()) {
+      child->StopTranslation();
+      closeAfterRuns = true;
+    }
+  }
+  if (closeAfterRuns) {
+    event->ignore();
+    return;
+  }
   for (QMdiSubWindow* window : windows) {
     auto* child = qobject_cast<CChildFrame*>(window);
     if (child != nullptr && !child->SaveModified()) {

@@ -31,6 +31,7 @@ constexpr int kColumnWidth = 8;    // pixels per text column
 constexpr int kLastColumn = 1023;  // a line holds columns 0 to 1023
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 16;
+constexpr int kFrameMs = 16;  // a paced pane shows its changes at most this often
 
 // The pane that owns the caret bar: the last one that gained the focus.
 CTavoView* caretOwner = nullptr;
@@ -81,6 +82,10 @@ CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
     connect(bar, &QAbstractSlider::actionTriggered, this,
             [this, orientation](int action) { OnBarAction(orientation, action); });
   }
+  frameTimer = new QTimer(this);
+  frameTimer->setSingleShot(true);
+  frameTimer->setInterval(kFrameMs);
+  connect(frameTimer, &QTimer::timeout, this, &CTavoView::ShowFrame);
   blinkTimer = new QTimer(this);
   connect(blinkTimer, &QTimer::timeout, this, [this] {
     blinkOn = !blinkOn;
@@ -149,12 +154,23 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   invalid = (invalid + uncovered) & client;
   shown &= client;
   for (const QRect& rect : uncovered) windowImage.Fill(rect, kPaperRgb);
-  viewport()->scroll(dx, dy);
-  viewport()->update(invalid + shown);
+  if (paced) {
+    // The window image has moved already; the whole picture goes to the
+    // screen at the next frame.
+    ScreenUpdate(client);
+  } else {
+    viewport()->scroll(dx, dy);
+    viewport()->update(invalid + shown);
+  }
 }
 
 void CTavoView::SetBar(Qt::Orientation orientation, const ScrollInfo& info) {
   (orientation == Qt::Vertical ? vInfo : hInfo) = info;
+  if (paced) {
+    barsPending = true;
+    ScreenUpdate(QRegion());
+    return;
+  }
   QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
   // A bar of maximum M and page P reaches positions 0 to M - P + 1.
   const int top = std::max(info.minimum, info.maximum - std::max(info.page - 1, 0));
@@ -385,7 +401,47 @@ void CTavoView::paintEvent(QPaintEvent* event) {
 }
 
 CWindowImageSurface CTavoView::ClientSurface() {
+  if (paced) {
+    // Nothing is drawn cell by cell: the next frame draws the whole pane
+    // once from the buffer, however many changes came before it.
+    if (!allInvalid) {
+      allInvalid = true;
+      InvalidateAll(true);
+    }
+    return CWindowImageSurface(&windowImage, QRegion(), this);
+  }
   return CWindowImageSurface(&windowImage, viewport()->rect(), this, viewport(), &shown);
+}
+
+void CTavoView::ScreenUpdate(const QRegion& region) {
+  if (!paced) {
+    viewport()->update(region);
+    return;
+  }
+  pacedScreen += region;
+  if (!frameTimer->isActive()) frameTimer->start();
+}
+
+void CTavoView::SetScreenPaced(bool on) {
+  if (on == paced) return;
+  paced = on;
+  if (!paced) ShowFrame();
+}
+
+void CTavoView::ShowFrame() {
+  frameTimer->stop();
+  if (barsPending) {
+    barsPending = false;
+    SetBar(Qt::Vertical, vInfo);
+    SetBar(Qt::Horizontal, hInfo);
+  }
+  if (statusPending) {
+    statusPending = false;
+    if (HasFocus()) UpdateCaretStatus();
+  }
+  viewport()->update(pacedScreen + invalid + shown);
+  pacedScreen = QRegion();
+  allInvalid = false;
 }
 
 void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
@@ -395,7 +451,7 @@ void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   invalid += clipped;
   // As on a window's update region: one erasing request erases all of it.
   if (erase) eraseInvalid = true;
-  viewport()->update(clipped);
+  ScreenUpdate(clipped);
 }
 
 void CTavoView::InvalidateAll(bool erase) {
@@ -406,7 +462,12 @@ void CTavoView::InvalidateAll(bool erase) {
 void CTavoView::RepaintNow() {
   if (painting) return;
   const QRegion region = invalid + shown;
-  if (!region.isEmpty()) viewport()->repaint(region);
+  if (region.isEmpty()) return;
+  if (paced) {
+    ScreenUpdate(region);
+  } else {
+    viewport()->repaint(region);
+  }
 }
 
 void CTavoView::RequestPageScroll(bool down) {
@@ -429,7 +490,7 @@ QPoint CTavoView::CaretPoint() const {
 
 void CTavoView::InvalidateCaret() {
   if (painting) return;
-  viewport()->update(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)));
+  ScreenUpdate(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)));
 }
 
 void CTavoView::HideCaret() {
@@ -449,6 +510,12 @@ void CTavoView::UpdateCaretStatus() {
                       (curLine - buffer->topLine) * kLineHeight);
   blinkOn = true;
   InvalidateCaret();
+  if (paced) {
+    // The status panes follow at the next frame.
+    statusPending = true;
+    ScreenUpdate(QRegion());
+    return;
+  }
   if (CStatusPanes* panes = MainStatusPanes(); panes != nullptr) {
     panes->SetPaneText(1, QStringLiteral("Ln %1, Col %2").arg(curLine + 1).arg(curColumn + 1));
     panes->SetPaneText(2, buffer->insertMode ? QStringLiteral("INS") : QStringLiteral("OVL"));

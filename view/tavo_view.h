@@ -196,6 +196,13 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   // Marks the whole client area for repainting through the buffer.
   void InvalidateAll(bool erase);
 
+  // Paced: what changes reaches the screen, the scroll bars and the status
+  // panes at most once a frame (16 ms) instead of at once, so that a run
+  // that places hundreds of lines a second costs one paint per frame.
+  // Ending it shows everything at once.
+  void SetScreenPaced(bool on);
+  bool ScreenPaced() const { return paced; }
+
   // platform::PaneWindow
   void Invalidate(const platform::Rect& rect, bool erase) override;
   void RepaintNow() override;
@@ -237,6 +244,10 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   bool HasFocus() const;
   // A drawing context for the pane outside painting.
   CWindowImageSurface ClientSurface();
+  // Asks for `region` to be put on the screen: now, or paced at the next
+  // frame.
+  void ScreenUpdate(const QRegion& region);
+  void ShowFrame();
 
   CPaneDocument* document;
   ScrollInfo vInfo;
@@ -257,4 +268,10 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   QPoint caretPoint;
   QPoint pixelScroll;
   QTimer* blinkTimer = nullptr;
+  bool paced = false;
+  QRegion pacedScreen;  // waits for the next frame
+  bool barsPending = false;
+  bool statusPending = false;
+  bool allInvalid = false;  // paced: the whole pane is drawn at the next frame
+  QTimer* frameTimer = nullptr;
 };

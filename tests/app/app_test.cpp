@@ -419,7 +419,7 @@ void AppTest::laterCommandsDisabled() {
   // The new document has no selection and the clipboard nothing to paste.
   QGuiApplication::clipboard()->clear();
   for (int id :
-       {kEditCut, kEditCopy, kEditPaste, kTranslateStart, kTranslateStop, kInputQuWei,
+       {kEditCut, kEditCopy, kEditPaste, kTranslateStop, kInputQuWei,
         kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma, kInputAscii, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
@@ -431,7 +431,7 @@ void AppTest::laterCommandsDisabled() {
         kViewStatusBar, kBilingual,      kWindowCascade, kWindowTile,       kWindowSplit,
         kAppAbout,      kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
         kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
-        kDictionary}) {
+        kTranslateStart, kDictionary}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }
