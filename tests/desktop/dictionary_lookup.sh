@@ -34,31 +34,40 @@ shown_word() {
   desktop_keys "$manager" alt+w ctrl+a ctrl+c
   xclip -selection clipboard -o 2>/dev/null || true
 }
-dictionary() { desktop_keys "$editor" alt+t d; sleep 0.5; }
+dictionary() { desktop_keys "$editor" alt+t d; }
+# Asks again for up to 10 s until the shell command $1 prints $2; the
+# programs answer at their own pace on a busy machine.
+eventually() {
+  i=0
+  while [ "$(eval "$1")" != "$2" ]; do
+    i=$((i + 1)); [ $i -lt 50 ] || return 1
+    sleep 0.2
+  done
+}
+in_front() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+clipboard() { xclip -selection clipboard -o 2>/dev/null || true; }
 
 # No selection: the manager starts and comes up; the clipboard is untouched.
 [ "$(manager_count)" -eq 0 ] || fail "a manager ran before the command"
 dictionary
 manager=$(desktop_window "$title") || { fail "the manager did not start"; exit 1; }
 desktop_pids="$(xdotool getwindowpid "$manager") $desktop_pids"
-[ "$(xclip -selection clipboard -o 2>/dev/null)" = "keep me" ] || fail "no selection changed the clipboard"
-[ "$(xdotool getactivewindow getwindowname)" = "$title" ] || fail "the manager is not in front"
+eventually in_front "$title" || fail "the manager is not in front"
+[ "$(clipboard)" = "keep me" ] || fail "no selection changed the clipboard"
 
 # A selection: the word goes over and the manager shows it in front.
 select_chars 1 1
 dictionary
-[ "$(xdotool getactivewindow getwindowname)" = "$title" ] || fail "the manager is not in front for 猫"
-[ "$(xclip -selection clipboard -o 2>/dev/null)" = "猫" ] || fail "the clipboard does not hold 猫"
+eventually in_front "$title" || fail "the manager is not in front for 猫"
+eventually clipboard 猫 || fail "the clipboard does not hold 猫"
 desktop_shot "$work/first.png"
-word=$(shown_word)
-[ "$word" = "猫" ] || fail "the manager shows '$word', not 猫"
+eventually shown_word 猫 || fail "the manager shows '$(shown_word)', not 猫"
 
 # Another word replaces it; the running manager takes it, no second copy.
 select_chars 2 2
 dictionary
-[ "$(xdotool getactivewindow getwindowname)" = "$title" ] || fail "the manager is not in front for 手紙"
-word=$(shown_word)
-[ "$word" = "手紙" ] || fail "the manager shows '$word', not 手紙"
+eventually in_front "$title" || fail "the manager is not in front for 手紙"
+eventually shown_word 手紙 || fail "the manager shows '$(shown_word)', not 手紙"
 sleep 1
 [ "$(manager_count)" -eq 1 ] || fail "$(manager_count) manager windows"
 desktop_shot "$work/second.png"
