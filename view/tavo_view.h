@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QRegion>
+#include <QString>
 #include <cstdint>
 
 #include "platform/pane_window.h"
@@ -127,6 +128,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   QPoint PixelScroll() const { return pixelScroll; }
   void ResetPixelScroll() { pixelScroll = QPoint(); }
   bool CaretShown() const;  // the caret bar is owned by this pane and not hidden
+  // What the desktop's input method is composing, shown at the caret.
+  const QString& Preedit() const { return preedit; }
 
   // Mouse handlers, with the button flags and a client point (under
   // mirroring the point is a (line, column) pair).
@@ -222,6 +225,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -274,4 +279,5 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   bool statusPending = false;
   bool allInvalid = false;  // paced: the whole pane is drawn at the next frame
   QTimer* frameTimer = nullptr;
+  QString preedit;
 };
