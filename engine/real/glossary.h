@@ -35,6 +35,8 @@ class CLexiconLookup {
     if (auto it = user_->find(std::string(key)); it != user_->end()) return &it->second;
     return lexicon_.Find(key);
   }
+  // The glossary holds no set phrases of its own.
+  bool MayStartPhrase(std::string_view text) const { return lexicon_.MayStartPhrase(text); }
 
  private:
   const CLexicon& lexicon_;
