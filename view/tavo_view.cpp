@@ -754,6 +754,9 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
         OnEditPaste();
       }
       return true;
+    case command::kDictionary:
+      if (ui == nullptr) OnDictionary();
+      return true;
     case command::kEditFind:
     case command::kFindNext:
     case command::kEditReplace:

@@ -1,4 +1,5 @@
-// Cut, Copy and Paste of the editor pane.
+// Cut, Copy and Paste of the editor pane, and its Dictionary command, which
+// hands the selection to the dictionary manager by the same copy.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <string>
@@ -7,6 +8,7 @@
 #include "coding/coding_settings.h"
 #include "textbuf/text_buffer.h"
 #include "view/clipboard_data.h"
+#include "view/dictionary_lookup.h"
 #include "view/tavo_view.h"
 
 bool CTavoView::ClipboardHasText() {
@@ -49,4 +51,12 @@ void CTavoView::OnEditPaste() {
       InternalTextOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), clipboardCoding);
   if (!text) return;
   InsertIntoPane(text->c_str());
+}
+
+void CTavoView::OnDictionary() {
+  if (Buffer()->hasSelection) {
+    BringUpDictionaryManager([this] { CopySelectionToClipboard(); });
+  } else {
+    BringUpDictionaryManager(nullptr);  // the clipboard is left alone
+  }
 }
