@@ -27,6 +27,7 @@
 #include "coding/qt/coding_dialog.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
+#include "view/dictionary_lookup.h"
 #include "view/print_loop.h"
 #include "view/tavo_view.h"
 
@@ -628,13 +629,18 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
     case kInputHanYin:
     case kInputRoma:
     case kInputAscii:
-      // The check mark follows the current input method; choosing one comes
-      // with the keyboard filter of the input methods.
+      // Never disabled; without the input-method tables (no composition
+      // window) choosing one does nothing.
       if (ui != nullptr) {
-        ui->Enable(false);
         ui->SetCheck(theInputMethod.method == InputMethodOf(id));
+      } else {
+        theInputMethod.SelectMethod(InputMethodOf(id));
       }
-      return ui != nullptr;
+      return true;
+    case kDictionary:
+      // With no pane active only the manager comes forward.
+      if (ui == nullptr) BringUpDictionaryManager(nullptr);
+      return true;
     case kFilePrintSetup:
       // The printer, its paper and margins for every later job.
       if (ui == nullptr) {

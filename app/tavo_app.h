@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "view/command_ids.h"
 
 class CChildFrame;
+class CKeyboardFilter;
 class CMainFrame;
 class QEvent;
 
@@ -73,6 +75,8 @@ class CTavoApp : public QObject {
   int untitledCount = 0;
   QStringList recentFiles;
   MessageFilter messageFilter;
+  // The input methods' keyboard filter, the message filter from InitInstance on.
+  std::unique_ptr<CKeyboardFilter> keyboardFilter;
 };
 
 // The running application object, or null.

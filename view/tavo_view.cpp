@@ -1,6 +1,7 @@
 #include "view/tavo_view.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,6 +75,9 @@ CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_InputMethodEnabled, false);
+  // The desktop's input method works in the pane: its commit strings come
+  // to the pane through the input methods' keyboard filter.
+  setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
     const Qt::Orientation orientation = bar->orientation();
@@ -393,6 +397,16 @@ void CTavoView::paintEvent(QPaintEvent* event) {
   shown -= region;
   QPainter painter(viewport());
   for (const QRect& rect : region) windowImage.Draw(&painter, rect);
+  if (!preedit.isEmpty()) {
+    // The system input method's composition, underlined, over the cells at
+    // the caret.
+    const QRect box(caretPoint,
+                    QSize(painter.fontMetrics().horizontalAdvance(preedit) + 2, kLineHeight - 1));
+    painter.fillRect(box, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+  }
   if (CaretShown() && blinkOn) {
     // The caret bar inverts what it covers, so it shows on selected cells too.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -445,9 +459,12 @@ void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   const QRect r(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
   const QRect clipped = r & viewport()->rect();
   if (clipped.isEmpty()) return;
-  invalid += clipped;
   // As on a window's update region: one erasing request erases all of it.
   if (erase) eraseInvalid = true;
+  // Typing and pasting ask for the same cells again and again: a part that
+  // is waiting for its paint already needs nothing more.
+  if (invalid.contains(clipped)) return;
+  invalid += clipped;
   ScreenUpdate(clipped);
 }
 
@@ -624,8 +641,28 @@ void CTavoView::mouseDoubleClickEvent(QMouseEvent*) {
 // --- Keys. ---
 
 void CTavoView::keyPressEvent(QKeyEvent* event) {
-  // Keys reach the pane only as editor key events from the input methods.
-  event->ignore();
+  // Keys reach the pane only as editor key events from the input methods;
+  // the key itself ends here and does not go on to the frames around.
+  event->accept();
+}
+
+void CTavoView::inputMethodEvent(QInputMethodEvent* event) {
+  // The commit string reaches the pane through the input methods' keyboard
+  // filter; the text still being composed shows at the caret meanwhile.
+  if (event->preeditString() != preedit) {
+    preedit = event->preeditString();
+    viewport()->update();
+  }
+  event->accept();
+}
+
+QVariant CTavoView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // The system input method shows its composition and candidates at the
+  // caret.
+  if (query == Qt::ImCursorRectangle) {
+    return QRect(viewport()->mapTo(this, caretPoint), QSize(kCaretWidth, kCaretHeight));
+  }
+  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void CTavoView::keyReleaseEvent(QKeyEvent* event) {
@@ -713,6 +750,9 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
       } else {
         OnEditPaste();
       }
+      return true;
+    case command::kDictionary:
+      if (ui == nullptr) OnDictionary();
       return true;
     case command::kEditFind:
     case command::kFindNext:

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QRegion>
+#include <QString>
 #include <cstdint>
 
 #include "platform/pane_window.h"
@@ -127,6 +128,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   QPoint PixelScroll() const { return pixelScroll; }
   void ResetPixelScroll() { pixelScroll = QPoint(); }
   bool CaretShown() const;  // the caret bar is owned by this pane and not hidden
+  // What the desktop's input method is composing, shown at the caret.
+  const QString& Preedit() const { return preedit; }
 
   // Mouse handlers, with the button flags and a client point (under
   // mirroring the point is a (line, column) pair).
@@ -149,6 +152,9 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void OnEditCut();
   // Inserts the clipboard's text at the caret, replacing the selection.
   void OnEditPaste();
+  // Dictionary: brings up the dictionary manager and, with a selection,
+  // copies it (as Copy does) and tells the manager to take it.
+  void OnDictionary();
 
   // Find asks for the texts (proposing the selection) and searches for the
   // next match from the caret; Find Next searches again for the last find
@@ -219,6 +225,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -270,4 +278,5 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   bool barsPending = false;
   bool statusPending = false;
   QTimer* frameTimer = nullptr;
+  QString preedit;
 };
