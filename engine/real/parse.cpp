@@ -123,9 +123,13 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     p.zh = KatakanaCompound(surface);
     if (!p.zh.empty()) return p;
   }
-  // A word of hiragana that no lexicon knows is a function word or an
-  // inflection the rules did not take: no Chinese word rather than kana.
-  if (AllChars(surface, IsHiragana)) return p;
+  // A verb, adjective or function word of hiragana that no lexicon knows
+  // (an inflection the rules did not take): no Chinese word rather than kana.
+  // Nouns and words the analyser does not know stay as they are.
+  bool inflecting = t.kind == Kind::kVerb || t.kind == Kind::kVerbAux || t.kind == Kind::kAdj ||
+                    t.kind == Kind::kAdjAux || t.kind == Kind::kAux || t.kind == Kind::kCase ||
+                    t.kind == Kind::kConjParticle || t.kind == Kind::kAdverbial;
+  if (to == from + 1 && inflecting && t.base != "*" && AllChars(surface, IsHiragana)) return p;
   p.copy = true;  // katakana names, Latin letters, digits, unknown characters
   return p;
 }
