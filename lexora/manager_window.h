@@ -41,6 +41,8 @@ class CManagerWindow : public QMainWindow {
   Q_SCRIPTABLE void TakeUnknownWord();
   // Brings the window to the front.
   Q_SCRIPTABLE void Raise();
+  // The word shown now, as ShownWord gives it (for scripts on the bus).
+  Q_SCRIPTABLE QString CurrentWord() const { return ShownWord(); }
 
  private:
   void BuildWidgets();
