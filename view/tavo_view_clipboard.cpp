@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <string>
+#include <utility>
 
 #include "coding/coding_settings.h"
 #include "textbuf/text_buffer.h"
@@ -20,7 +21,7 @@ bool CTavoView::CopySelectionToClipboard() {
   std::string text;
   buffer->GetSelectedText(text);
   QClipboard* clipboard = QGuiApplication::clipboard();
-  std::unique_ptr<QMimeData> data = MakeClipboardData(text, clipboardCoding);
+  std::unique_ptr<QMimeData> data = MakeClipboardData(std::move(text), clipboardCoding);
   const QMimeData* offered = data.get();
   clipboard->setMimeData(data.release(), QClipboard::Clipboard);
   // The clipboard shows our data back only while it holds it; when the
