@@ -239,6 +239,7 @@ int CManagerWindow::SelectedRow() const {
 
 bool CManagerWindow::EditEntry(const QString& caption, lexora::GlossaryEntry& entry) {
   QDialog dialog(this);
+  dialog.setMinimumWidth(420);
   dialog.setWindowTitle(caption);
   auto* form = new QFormLayout(&dialog);
   QLineEdit* fields[4];
