@@ -40,8 +40,9 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   // File > New: a frame with a new empty document.
   static CChildFrame* NewDocument();
   // File > Open: a frame with the document loaded from `path` and its
-  // companions; null when the main file cannot be read (reported).
-  static CChildFrame* OpenDocument(const QString& path);
+  // companions, the main file in `coding` (LoadFileSet's choice); null when
+  // the main file cannot be read (reported) or the user chose not to open it.
+  static CChildFrame* OpenDocument(const QString& path, std::int32_t coding);
 
   QSplitter* splitter = nullptr;  // two rows, one column
 

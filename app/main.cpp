@@ -80,9 +80,24 @@ int main(int argc, char** argv) {
                           QMessageBox::Ok, QApplication::activeWindow());
           box.exec();
         });
+    auto previousQuestion = platform::SetQuestionHook(
+        [](std::string_view text, std::string_view caption, platform::MessageButtons buttons) {
+          const bool cancel = buttons == platform::MessageButtons::kYesNoCancel;
+          const auto answer = QMessageBox::question(
+              QApplication::activeWindow(),
+              QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
+              QString::fromUtf8(text.data(), static_cast<int>(text.size())),
+              QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton),
+              QMessageBox::No);
+          return answer == QMessageBox::Yes  ? platform::MessageAnswer::kYes
+                 : answer == QMessageBox::No ? platform::MessageAnswer::kNo
+                                             : platform::MessageAnswer::kCancel;
+        });
     if (!screenshot.isEmpty()) {
-      // Nobody is there to answer a message box: print it instead.
+      // Nobody is there to answer a message box: print it instead, and
+      // answer questions with what changes nothing.
       platform::SetMessageBoxHook({});
+      platform::SetQuestionHook({});
     }
 
     CTavoApp app;
@@ -96,6 +111,7 @@ int main(int argc, char** argv) {
     }
     theInputMethod.Unload();
     platform::SetMessageBoxHook(std::move(previousHook));
+    platform::SetQuestionHook(std::move(previousQuestion));
   }
 
   theFonts.UnloadFonts();

@@ -2,7 +2,10 @@
 // messages on standard error and loading the code tables.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tools {
 
@@ -12,6 +15,13 @@ void UseDataDirectory(const std::string& directory);
 // Loads the code tables; prints an error naming `program` and returns false
 // when they are not available.
 bool LoadCodeTablesOrComplain(const char* program);
+
+// A coding named on the command line: what ParseCodingName accepts, or
+// "detect" (kCodingDetect) for the coding told from the input's bytes.
+std::optional<std::int32_t> ParseCodingChoice(std::string_view name);
+
+// Says on standard error which coding detection chose for `input`.
+void ReportDetectedCoding(const char* program, const std::string& input, std::int32_t coding);
 
 // Reads a whole file, or standard input for "" or "-".
 bool ReadInput(const std::string& path, std::string& contents);
