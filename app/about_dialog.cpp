@@ -17,6 +17,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   title->setObjectName(QStringLiteral("title"));
   auto* maker =
       new QLabel(QStringLiteral("Veldane\nJapanese-Chinese machine translation workbench"));
+  // The engine's data: the induced lexicon is an adaptation of EDICT and
+  // CC-CEDICT and carries their licence.
+  auto* credits = new QLabel(
+      QStringLiteral("Translation data: the induced lexicon is an adaptation of EDICT\n"
+                     "(EDRDG, CC BY-SA 3.0) and CC-CEDICT (MDBG, CC BY-SA 4.0), licensed\n"
+                     "under CC BY-SA 4.0 (licence texts in the data tree's lexicon folder);\n"
+                     "word frequencies of jieba (MIT) and Rime, characters of OpenCC\n"
+                     "(Apache-2.0); morphology by MeCab with IPAdic."));
+  credits->setObjectName(QStringLiteral("credits"));
   auto* ok = new QPushButton(QStringLiteral("Ok"));
   ok->setObjectName(QStringLiteral("IDOK"));
   ok->setDefault(true);
@@ -25,6 +34,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* text = new QVBoxLayout;
   text->addWidget(title);
   text->addWidget(maker);
+  text->addWidget(credits);
   auto* row = new QHBoxLayout;
   row->addWidget(icon, 0, Qt::AlignTop);
   row->addLayout(text, 1);

@@ -8,11 +8,13 @@
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QTimer>
 
 #include <cstring>
 
 #include "app/tavo_app.h"
 #include "document/tavo_doc.h"
+#include "document/translate_settings.h"
 #include "platform/message_box.h"
 #include "view/pane_document.h"
 #include "view/tavo_view.h"
@@ -22,16 +24,21 @@ namespace {
 // The document as its panes see it.
 class CDocumentPanes : public CPaneDocument {
  public:
-  explicit CDocumentPanes(CTavoDoc* doc) : doc(doc) {}
+  CDocumentPanes(CTavoDoc* doc, CChildFrame* frame) : doc(doc), frame(frame) {}
   CTextBuffer& Buffer(int index) override { return doc->buffers[index]; }
   bool TranslationRunning() const override { return doc->translateThread != nullptr; }
   void SetModifiedFlag(bool modified) override { doc->SetModifiedFlag(modified ? 1 : 0); }
   bool IsModified() const override { return doc->IsModified() != 0; }
   void SetActiveRow(int row) override { doc->SetActivePane(row); }
-  void OnTransNext() override { doc->ContinueTranslation(); }
+  void OnTransNext() override { frame->ContinueTranslation(); }
+  int CountPages(int row, int height) override { return doc->CountPages(row, height); }
+  void PrintPage(platform::Surface* surface, int row, int page) override {
+    doc->PrintPage(surface, row, page);
+  }
 
  private:
   CTavoDoc* doc;
+  CChildFrame* frame;
 };
 
 }  // namespace
@@ -40,7 +47,22 @@ CChildFrame::CChildFrame(std::unique_ptr<CTavoDoc> doc, QWidget* parent)
     : QMdiSubWindow(parent), document(std::move(doc)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(QIcon(QStringLiteral(":/icons/tavo.svg")));
-  panes = std::make_unique<CDocumentPanes>(document.get());
+  panes = std::make_unique<CDocumentPanes>(document.get(), this);
+  progressTimer = new QTimer(this);
+  progressTimer->setSingleShot(true);
+  progressTimer->setInterval(16);
+  connect(progressTimer, &QTimer::timeout, this, [this] {
+    if (TranslationRunning()) emit runProgress();
+  });
+  stopTimer = new QTimer(this);
+  stopTimer->setSingleShot(true);
+  stopTimer->setTimerType(Qt::PreciseTimer);
+  connect(stopTimer, &QTimer::timeout, this, [this] {
+    // The piece did not end within the wait: abandon its worker (a result
+    // that came just now is still placed when its message arrives).
+    document->StopTranslation(0);
+    RunEnded();
+  });
   // The client: a static splitter of two rows, the upper pane first.
   splitter = new QSplitter(Qt::Vertical);
   splitter->setObjectName(QStringLiteral("splitter"));
@@ -137,6 +159,16 @@ void CChildFrame::InsertIntoPane(int row, const char* text) {
   if (CTavoView* view = View(row); view != nullptr) view->InsertIntoPane(text);
 }
 
+void CChildFrame::PlaceCaret(int row, int line, int column) {
+  CTavoView* view = View(row);
+  if (view == nullptr) return;
+  // The pane takes a (line, column) pair as from the other pane's click.
+  mirroring = 1;
+  view->OnLButtonDown(Qt::NoModifier, QPoint(line, column));
+  mirroring = 0;
+  view->RepaintNow();
+}
+
 void CChildFrame::ClearPane(int row) {
   if (CTavoView* view = View(row); view != nullptr) view->OnCmdMsg(command::kClearAll, nullptr);
 }
@@ -152,6 +184,71 @@ void CChildFrame::PostTransNext() {
   // Called on the worker thread: postEvent is safe there, and events still
   // queued for a pane that is deleted are dropped with it.
   QCoreApplication::postEvent(views[0], new CTransNextEvent);
+}
+
+bool CChildFrame::TranslationRunning() const {
+  return document->translateThread != nullptr;
+}
+
+void CChildFrame::StartTranslation() {
+  if (TranslationRunning()) return;
+  document->StartTranslation();
+  if (!TranslationRunning()) return;
+  // Hundreds of lines a second are placed: the panes show them once a frame.
+  // Both are drawn afresh, as bilingual display may have come on: the
+  // current lines get their grey band.
+  for (CTavoView* view : views) {
+    view->SetScreenPaced(true);
+    view->InvalidateAll(false);
+  }
+  emit runStateChanged();
+}
+
+void CChildFrame::StopTranslation() {
+  if (!TranslationRunning() || document->StopRequested()) return;
+  document->RequestStop();
+  stopTimer->start(std::max(translateStopWaitMs, 0));
+  emit runStateChanged();
+}
+
+void CChildFrame::ContinueTranslation() {
+  document->ContinueTranslation();
+  if (TranslationRunning()) {
+    // The progress is told once a frame too.
+    if (!progressTimer->isActive()) progressTimer->start();
+  } else {
+    RunEnded();
+  }
+}
+
+void CChildFrame::RunEnded() {
+  if (TranslationRunning()) return;
+  const bool wasStopping = stopTimer->isActive();
+  stopTimer->stop();
+  progressTimer->stop();
+  for (CTavoView* view : views) view->SetScreenPaced(false);
+  emit runStateChanged();
+  if (const int spilled = document->SpilledPieces(); spilled > 0 && !wasStopping) {
+    platform::ShowMessageBox(
+        QStringLiteral("%1 translation(s) did not fit on one line; each continues on the "
+                       "line below it.")
+            .arg(spilled)
+            .toStdString());
+  }
+  if (closeAfterRun) {
+    closeAfterRun = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+}
+
+QString CChildFrame::RunStatusText() const {
+  if (!TranslationRunning()) return QString();
+  if (document->StopRequested()) return QStringLiteral("Stopping translation...");
+  if (translateMode == kParagraphMode) return QStringLiteral("Translating the text");
+  const CTextBuffer& source = document->buffers[0];
+  return QStringLiteral("Translating line %1 of %2")
+      .arg(source.caretLine + 1)
+      .arg(source.LineCount());
 }
 
 void CChildFrame::SetPathName(const QString& path) {
@@ -178,6 +275,20 @@ bool CChildFrame::OnCmdMsg(int id, CCmdUI* ui) {
         ui->SetCheck(document->bilingual == 1);
       } else {
         ToggleBilingual();
+      }
+      return true;
+    case kTranslateStart:
+      if (ui != nullptr) {
+        ui->Enable(document->CanStartTranslation());
+      } else {
+        StartTranslation();
+      }
+      return true;
+    case kTranslateStop:
+      if (ui != nullptr) {
+        ui->Enable(document->CanStopTranslation());
+      } else {
+        StopTranslation();
       }
       return true;
     case kFileClose:
@@ -246,6 +357,14 @@ void CChildFrame::CloseWithoutAsking() {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
+  // A run ends first, keeping the piece under way, so that the question to
+  // save sees the whole translation; the frame closes when the run is over.
+  if (TranslationRunning()) {
+    event->ignore();
+    closeAfterRun = true;
+    StopTranslation();
+    return;
+  }
   if (!saveAnswered && !SaveModified()) {
     event->ignore();
     return;

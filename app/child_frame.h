@@ -12,6 +12,7 @@ class CTavoDoc;
 class CPaneDocument;
 class CTavoView;
 class QSplitter;
+class QTimer;
 
 // The height of a frame's sizing border, which the row height rule subtracts.
 inline constexpr int kSizingBorder = 4;
@@ -78,13 +79,33 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   // Closes the frame after SaveModified has been answered elsewhere.
   void CloseWithoutAsking();
 
+  // Translate > Start and Stop of the document. Stop does not block: the
+  // run ends when the piece under way is placed, or after the document's
+  // stop wait (translateStopWaitMs) the worker is abandoned; the event loop
+  // runs meanwhile.
+  void StartTranslation();
+  void StopTranslation();
+  // TRANS_NEXT reached the upper pane.
+  void ContinueTranslation();
+  bool TranslationRunning() const;
+  // What the status bar's first pane shows of the run ("Translating line 12
+  // of 240", "Stopping translation..."); empty while none is under way.
+  QString RunStatusText() const;
+
   // DocumentPanes
   bool HasBothPanes() const override;
   void SendKey(int row, int code, int forced) override;
   void InsertIntoPane(int row, const char* text) override;
+  void PlaceCaret(int row, int line, int column) override;
   void ClearPane(int row) override;
   void SplitEvenly() override;
   void PostTransNext() override;
+
+ signals:
+  // A run started, was asked to stop or ended.
+  void runStateChanged();
+  // A piece of the run was placed and the next one is under way.
+  void runProgress();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -92,6 +113,9 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
 
  private:
   void UpdateTitle();
+  // The run has ended (or was given up on): reports it and closes the frame
+  // when a close waited for it.
+  void RunEnded();
 
   std::unique_ptr<CTavoDoc> document;
   std::unique_ptr<CPaneDocument> panes;  // what the views see of the document
@@ -100,4 +124,7 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   QString pathName;
   QString title;
   bool saveAnswered = false;  // SaveModified has been answered: close at once
+  QTimer* progressTimer = nullptr;  // runProgress at most once a frame
+  QTimer* stopTimer = nullptr;  // the stop wait; on time-out the worker is abandoned
+  bool closeAfterRun = false;   // a close came during the run: close when it ends
 };

@@ -9,10 +9,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
+#include "app/print_command.h"
 #include "app/tavo_app.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
@@ -50,11 +52,47 @@ int SaveScreenshot(CTavoApp& app, const QString& file) {
   return 0;
 }
 
+constexpr char kUsage[] =
+    "Usage: tavo [FILE.jpn]\n"
+    "       tavo --print FILE.jpn\n"
+    "       tavo --print-to PRINTER FILE.jpn\n"
+    "Opens FILE with its companion files (.chn, .map), or a new document.\n"
+    "  --print FILE             print FILE on the default printer and exit\n"
+    "  --print-to PRINTER FILE  print FILE on PRINTER and exit; a PRINTER ending\n"
+    "                           in .pdf is a PDF file to write (the locale's\n"
+    "                           paper, A4 by default)\n"
+    "Printing exits 0 when printed, 1 when FILE cannot be opened or the output\n"
+    "not written, 2 for wrong switches.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The usage needs neither Qt nor a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   theCodeTables.LoadCodeTables();
   theFonts.LoadFonts();
+
+  if (HasPrintSwitch(argc, argv)) {
+    // Printing from the command line shows no window and needs no display;
+    // its messages go to standard error.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int status = 2;
+    {
+      QApplication qtApp(argc, argv);
+      QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+      QStringList arguments = QApplication::arguments();
+      arguments.removeFirst();
+      status = RunPrintCommand(TakePrintCommand(arguments));
+    }
+    theFonts.UnloadFonts();
+    theCodeTables.Unload();
+    return status;
+  }
 
   int status = 1;
   {
@@ -63,13 +101,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    if (arguments.contains(QStringLiteral("--help"))) {
-      std::fputs(
-          "Usage: tavo [FILE.jpn]\n"
-          "Opens FILE with its companion files (.chn, .map), or a new document.\n",
-          stdout);
-      return 0;
-    }
     const QString screenshot = TakeScreenshotOption(arguments);
 
     auto previousHook =
@@ -82,20 +113,20 @@ int main(int argc, char** argv) {
         });
     auto previousQuestion = platform::SetQuestionHook(
         [](std::string_view text, std::string_view caption, platform::MessageButtons buttons) {
-          const bool cancel = buttons == platform::MessageButtons::kYesNoCancel;
-          const auto answer = QMessageBox::question(
-              QApplication::activeWindow(),
-              QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
-              QString::fromUtf8(text.data(), static_cast<int>(text.size())),
-              QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton),
-              QMessageBox::No);
-          return answer == QMessageBox::Yes  ? platform::MessageAnswer::kYes
-                 : answer == QMessageBox::No ? platform::MessageAnswer::kNo
-                                             : platform::MessageAnswer::kCancel;
+          QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
+          if (buttons == platform::MessageButtons::kYesNoCancel) set |= QMessageBox::Cancel;
+          QMessageBox box(QMessageBox::NoIcon,
+                          QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
+                          QString::fromUtf8(text.data(), static_cast<int>(text.size())), set,
+                          QApplication::activeWindow());
+          const int answer = box.exec();
+          if (answer == QMessageBox::Yes) return platform::MessageAnswer::kYes;
+          if (answer == QMessageBox::No) return platform::MessageAnswer::kNo;
+          return buttons == platform::MessageButtons::kYesNo ? platform::MessageAnswer::kNo
+                                                             : platform::MessageAnswer::kCancel;
         });
     if (!screenshot.isEmpty()) {
-      // Nobody is there to answer a message box: print it instead, and
-      // answer questions with what changes nothing.
+      // Nobody is there to answer a message box: print it instead.
       platform::SetMessageBoxHook({});
       platform::SetQuestionHook({});
     }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -23,8 +24,10 @@
 #include "app/child_frame.h"
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
+#include "coding/qt/coding_dialog.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
+#include "view/print_loop.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -97,8 +100,8 @@ constexpr int kToolBarButtons[] = {
     command::kDictionary,
 };
 
-// Accelerator table 128. The Ctrl+X, F3 and Ctrl+R hints of the Edit menu
-// have no key behind them.
+// Accelerator table 128, and F3 for Find Next as its menu item hints. The
+// Ctrl+X and Ctrl+R hints of the Edit menu have no key behind them.
 struct Accelerator {
   QKeyCombination key;
   int id;
@@ -114,6 +117,7 @@ const Accelerator kAccelerators[] = {
     {Qt::CTRL | Qt::Key_V, command::kEditPaste},
     {Qt::ALT | Qt::Key_Backspace, command::kEditUndo},
     {Qt::SHIFT | Qt::Key_Delete, command::kEditCut},
+    {QKeyCombination(Qt::Key_F3), command::kFindNext},
 };
 
 // The input method that an Internal Input command selects.
@@ -489,6 +493,14 @@ void CMainFrame::AddChildFrame(CChildFrame* frame) {
   auto retitle = [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateTitle); };
   connect(frame, &QWidget::windowTitleChanged, this, retitle);
   connect(frame, &QMdiSubWindow::windowStateChanged, this, retitle);
+  connect(frame, &CChildFrame::runProgress, this, [this, frame] {
+    if (frame == ActiveChildFrame()) ShowRunStatus();
+  });
+  connect(frame, &CChildFrame::runStateChanged, this, [this] {
+    ShowRunStatus();
+    UpdateCommandUI();
+    if (closeAfterRuns) QTimer::singleShot(0, this, &QWidget::close);
+  });
   connect(frame, &QObject::destroyed, this, [this] {
     // The destroyed frame is still listed while it goes; look again later.
     QTimer::singleShot(0, this, [this] { OnSubWindowActivated(mdiArea->activeSubWindow()); });
@@ -502,6 +514,13 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*) {
   ShowMenu(ActiveChildFrame() != nullptr);
   UpdateTitle();
   UpdateCommandUI();
+  ShowRunStatus();
+}
+
+void CMainFrame::ShowRunStatus() {
+  CChildFrame* frame = ActiveChildFrame();
+  const QString run = frame != nullptr ? frame->RunStatusText() : QString();
+  panes[0]->setText(run.isEmpty() ? QStringLiteral("Ready") : run);
 }
 
 void CMainFrame::UpdateTitle() {
@@ -590,6 +609,9 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
         tavo_use_tm(useTransMem);
       }
       return true;
+    case kExternalCoding:
+      if (ui == nullptr) RunExternalCodingDialog(this, theInputMethod.systemInputCoding);
+      return true;
     case kViewToolbar:
     case kViewStatusBar: {
       QWidget* bar = id == kViewToolbar ? static_cast<QWidget*>(toolBar) : statusBar;
@@ -606,13 +628,21 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
     case kInputHanYin:
     case kInputRoma:
     case kInputAscii:
-      // The check mark follows the current input method; choosing one comes
-      // with the keyboard filter of the input methods.
+      // Never disabled; without the input-method tables (no composition
+      // window) choosing one does nothing.
       if (ui != nullptr) {
-        ui->Enable(false);
         ui->SetCheck(theInputMethod.method == InputMethodOf(id));
+      } else {
+        theInputMethod.SelectMethod(InputMethodOf(id));
       }
-      return ui != nullptr;
+      return true;
+    case kFilePrintSetup:
+      // The printer, its paper and margins for every later job.
+      if (ui == nullptr) {
+        QPageSetupDialog dialog(&ThePrinter(), this);
+        dialog.exec();
+      }
+      return true;
     case kWindowCascade:
     case kWindowTile:
     case kWindowArrange:
@@ -642,6 +672,20 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // also those already answered. Only then do they close, without asking
   // again.
   const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+  // Runs end first, each keeping its piece under way; the exit goes on when
+  // the last has ended, and asks then about what they wrote.
+  closeAfterRuns = false;
+  for (QMdiSubWindow* window : windows) {
+    auto* child = qobject_cast<CChildFrame*>(window);
+    if (child != nullptr && child->TranslationRunning()) {
+      child->StopTranslation();
+      closeAfterRuns = true;
+    }
+  }
+  if (closeAfterRuns) {
+    event->ignore();
+    return;
+  }
   for (QMdiSubWindow* window : windows) {
     auto* child = qobject_cast<CChildFrame*>(window);
     if (child != nullptr && !child->SaveModified()) {

@@ -84,6 +84,8 @@ class CMainFrame : public QMainWindow, public CStatusPanes {
   void OnSubWindowActivated(QMdiSubWindow* window);
   void UpdateTitle();
   void FillWindowMenu(QMenu* menu);
+  // The status bar's first pane: the active document's run, else "Ready".
+  void ShowRunStatus();
 
   CTavoApp* app;
   QMdiArea* mdiArea = nullptr;
@@ -95,5 +97,6 @@ class CMainFrame : public QMainWindow, public CStatusPanes {
   QMenu* windowMenu = nullptr;
   std::vector<QAction*> windowListActions;
   bool documentMenuShown = false;
+  bool closeAfterRuns = false;  // an exit came during a run: exit when all have ended
   QLabel* panes[3] = {nullptr, nullptr, nullptr};
 };

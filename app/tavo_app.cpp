@@ -18,6 +18,7 @@
 #include "coding/code_tables.h"
 #include "coding/coding_detect.h"
 #include "coding/coding_names.h"
+#include "input/keyboard_filter.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -66,6 +67,11 @@ int CTavoApp::InitInstance(const QStringList& arguments) {
   delete mainFrame;
   mainFrame = new CMainFrame(this);
   mainFrame->resize(1024, 768);
+  // Every key passes through the input methods first.
+  keyboardFilter = std::make_unique<CKeyboardFilter>(mainFrame);
+  SetMessageFilter([filter = keyboardFilter.get()](QObject* target, QEvent* event) {
+    return filter->FilterMessage(target, event);
+  });
   // A failed start ends the application: the main window goes again.
   auto fail = [this] {
     delete mainFrame;

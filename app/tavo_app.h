@@ -8,11 +8,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "document/tavo_doc.h"
 #include "view/command_ids.h"
 
 class CChildFrame;
+class CKeyboardFilter;
 class CMainFrame;
 class QEvent;
 
@@ -82,6 +84,8 @@ class CTavoApp : public QObject {
   int untitledCount = 0;
   QStringList recentFiles;
   MessageFilter messageFilter;
+  // The input methods' keyboard filter, the message filter from InitInstance on.
+  std::unique_ptr<CKeyboardFilter> keyboardFilter;
 };
 
 // The running application object, or null.

@@ -36,6 +36,10 @@ class DocumentPanes {
   // does: the pane takes the returned caret, marks the document modified and
   // repaints at once.
   virtual void InsertIntoPane(int row, const char* text) = 0;
+  // Puts pane `row`'s caret at (line, column), clamped to the text and to a
+  // character boundary, as a click mirrored from the other pane does: also
+  // during a run, without a selection, and without moving the other pane.
+  virtual void PlaceCaret(int row, int line, int column) = 0;
   // The pane's Clear All command: its buffer becomes one empty line.
   virtual void ClearPane(int row) = 0;
   // Gives both rows of the splitter the same height.

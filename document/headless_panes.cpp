@@ -21,6 +21,11 @@ void HeadlessPanes::InsertIntoPane(int row, const char* text) {
   if (onInsert) onInsert(row, text);
 }
 
+void HeadlessPanes::PlaceCaret(int row, int line, int column) {
+  doc_.buffers[row].ClearSelection(nullptr);
+  doc_.buffers[row].MoveCaretTo(nullptr, line, column);
+}
+
 void HeadlessPanes::ClearPane(int row) {
   doc_.buffers[row].ClearAll();
 }

@@ -20,6 +20,7 @@ class HeadlessPanes final : public DocumentPanes {
   bool HasBothPanes() const override { return present; }
   void SendKey(int row, int code, int forced) override;
   void InsertIntoPane(int row, const char* text) override;
+  void PlaceCaret(int row, int line, int column) override;
   void ClearPane(int row) override;
   void SplitEvenly() override { ++splits; }
   void PostTransNext() override;

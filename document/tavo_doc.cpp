@@ -199,3 +199,13 @@ bool CTavoDoc::StoreFileSet(const std::string& path) {
   SetModifiedFlag(0);
   return true;
 }
+
+int CTavoDoc::CountPages(int row, int height) {
+  const int pages = printPages_.CountPages(buffers[0], buffers[1], bilingual, row, height);
+  linesPerPage = printPages_.LinesPerPage();
+  return pages;
+}
+
+void CTavoDoc::PrintPage(platform::Surface* surface, int row, int page) const {
+  printPages_.PrintPage(surface, row, page);
+}

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "document/document_panes.h"
+#include "document/print_pages.h"
 #include "document/tavo_libraries.h"
 #include "textbuf/text_buffer.h"
 
@@ -137,18 +138,43 @@ class CTavoDoc {
   // way; its result is still placed when its TRANS_NEXT arrives, and the run
   // ends there. A worker that does not end in time is abandoned and its
   // result discarded.
-  void StopTranslation();
+  void StopTranslation() { StopTranslation(translateStopWaitMs); }
+  // The same with a wait of `waitMs` (0: none): a worker that has ended has
+  // its result placed later, one that has not is abandoned.
+  void StopTranslation(std::int32_t waitMs);
+  // Stop without waiting: the run ends when the piece under way is placed
+  // (ContinueTranslation), with its records in sentence mode and without
+  // sending the panes back to the first line. The caller that must not
+  // block waits with its event loop running and calls StopTranslation(0)
+  // when it gives up. Nothing while no run is under way.
+  void RequestStop();
+  bool StopRequested() const { return translateThread != nullptr && stopRequested_; }
+  // The pieces of this run whose translation did not fit on its target line
+  // and continued on the lines below; they carry no records.
+  int SpilledPieces() const { return spilledPieces_; }
   // TRANS_NEXT: places the finished piece at the lower pane's caret (in
   // sentence mode with its records on the current lines of both buffers)
   // and starts the next line's piece, or ends the run.
   void ContinueTranslation();
+
+  // --- Printing (see print_pages.h). ---
+
+  // Starts a print job of pane `row` for a printable `height` in units of
+  // 1/168 inch: takes a copy of both texts, sets linesPerPage and returns
+  // the number of pages.
+  int CountPages(int row, int height);
+  // Draws page `page` (from 1) of the job on the printer surface.
+  void PrintPage(platform::Surface* surface, int row, int page) const;
 
  private:
   void StartWorker();
   // Takes the finished worker's result into resultText and units.
   void CollectResult(CTranslateThread& thread);
   // Waits for the running worker; true when it ended in time.
-  bool WaitForWorker();
+  bool WaitForWorker(std::int32_t waitMs);
+  // Opens the target line of the next sentence piece below the lower pane's
+  // caret line and puts both panes on their next line.
+  void OpenNextTargetLine();
   void AbandonWorker();
   void ReleaseResult();
 
@@ -170,4 +196,9 @@ class CTavoDoc {
   // The mode the placed result was translated in, and the copy of its units.
   std::int32_t resultMode_ = 0;
   std::shared_ptr<std::vector<unit>> resultUnits_;
+  CPrintPages printPages_;
+  bool stopRequested_ = false;
+  int spilledPieces_ = 0;
+  // The last placed piece continued on lines below its target line.
+  bool lastPieceSpilled_ = false;
 };

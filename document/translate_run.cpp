@@ -30,6 +30,21 @@ std::int32_t OutputSize(std::size_t length) {
   return static_cast<std::int32_t>(std::min<std::size_t>(wanted, INT32_MAX));
 }
 
+// The line breaks in `text`: CR LF, a lone CR and a lone LF count one each,
+// as InsertText splits lines.
+int LineBreaks(const char* text) {
+  int breaks = 0;
+  for (const char* p = text; *p != 0; ++p) {
+    if (*p == '\r') {
+      ++breaks;
+      if (p[1] == '\n') ++p;
+    } else if (*p == '\n') {
+      ++breaks;
+    }
+  }
+  return breaks;
+}
+
 }  // namespace
 
 // One piece under way. The worker owns copies of what it reads (the text and
@@ -93,7 +108,7 @@ void TranslateWorker(std::shared_ptr<CTranslateThread> job) {
 CTavoDoc::~CTavoDoc() {
   SetPanes(nullptr);
   if (translateThread != nullptr) {
-    if (WaitForWorker()) {
+    if (WaitForWorker(translateStopWaitMs)) {
       if (translateThread->thread.joinable()) translateThread->thread.join();
       std::free(translateThread->block);
       translateThread->block = nullptr;
@@ -127,10 +142,10 @@ void CTavoDoc::StartWorker() {
   job->thread = std::thread(TranslateWorker, job);
 }
 
-bool CTavoDoc::WaitForWorker() {
+bool CTavoDoc::WaitForWorker(std::int32_t waitMs) {
   CTranslateThread& job = *translateThread;
   std::unique_lock lock(job.mutex);
-  return job.ended.wait_for(lock, std::chrono::milliseconds(translateStopWaitMs),
+  return job.ended.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)),
                             [&] { return job.finished; });
 }
 
@@ -180,12 +195,20 @@ void CTavoDoc::StartTranslation() {
     }
   }
   ReleaseResult();
+  stopRequested_ = false;
+  spilledPieces_ = 0;
+  lastPieceSpilled_ = false;
   StartWorker();
 }
 
-void CTavoDoc::StopTranslation() {
+void CTavoDoc::RequestStop() {
+  if (translateThread != nullptr) stopRequested_ = true;
+}
+
+void CTavoDoc::StopTranslation(std::int32_t waitMs) {
   if (translateThread == nullptr) return;
-  if (WaitForWorker()) {
+  stopRequested_ = false;
+  if (WaitForWorker(waitMs)) {
     // Its TRANS_NEXT is on the way; ContinueTranslation places the result
     // and ends the run there.
     CollectResult(*translateThread);
@@ -209,19 +232,33 @@ void CTavoDoc::ContinueTranslation() {
   if (panes_ == nullptr || !panes_->HasBothPanes()) return;
 
   if (resultText != nullptr) {
+    const int before = buffers[1].caretLine;
+    const int breaks = LineBreaks(resultText);
     panes_->InsertIntoPane(1, resultText);
     ReleaseResult();
     if (resultMode_ == kSentenceMode) {
+      // A translation longer than the room on its line continues on the
+      // lines below (nothing is cut off). Its units count offsets in the
+      // whole translation, which no single line holds: it gets no records.
+      lastPieceSpilled_ = buffers[1].caretLine - before > breaks;
       buffers[1].LineHome();
-      buffers[0].SetRecords(units, 0);
-      buffers[1].SetRecords(units, 1);
+      if (lastPieceSpilled_) {
+        ++spilledPieces_;
+      } else {
+        buffers[0].SetRecords(units, 0);
+        buffers[1].SetRecords(units, 1);
+      }
     }
   }
   if (translateThread == nullptr) return;  // stopped: the carets stay
+  if (stopRequested_) {
+    stopRequested_ = false;
+    translateThread.reset();
+    return;
+  }
 
   if (translateMode == kSentenceMode && buffers[0].current->next != nullptr) {
-    buffers[1].InsertLineAfter();
-    panes_->SendKey(0, kKeyDown, kForced);
+    OpenNextTargetLine();
     pendingText.clear();
     buffers[0].GetCurrentLine(pendingText);
     StartWorker();
@@ -229,4 +266,15 @@ void CTavoDoc::ContinueTranslation() {
   }
   if (translateMode == kSentenceMode) panes_->SendKey(1, kKeyCtrlHome, kForced);
   translateThread.reset();
+}
+
+void CTavoDoc::OpenNextTargetLine() {
+  const int opened = buffers[1].caretLine + 1;
+  buffers[1].InsertLineAfter();
+  panes_->SendKey(0, kKeyDown, kForced);
+  // The lower pane follows to the upper pane's line number. Once a
+  // translation of this run has taken more than one line, that number is
+  // no longer the line just opened, and the next translation would go into
+  // the middle of an earlier one: it goes to the opened line instead.
+  if (spilledPieces_ > 0 && buffers[1].caretLine != opened) panes_->PlaceCaret(1, opened, 0);
 }

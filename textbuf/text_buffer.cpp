@@ -148,6 +148,12 @@ const char* CTextBuffer::LineText(int index) const {
   return line != nullptr ? line->text : nullptr;
 }
 
+std::vector<std::string> CTextBuffer::LineTexts() const {
+  std::vector<std::string> texts;
+  for (TextLine* line = FirstLine(); line != nullptr; line = line->next) texts.emplace_back(line->text);
+  return texts;
+}
+
 void CTextBuffer::GetCurrentLine(std::string& out) const {
   out.assign(current->text);
 }

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/byte_stream.h"
 #include "platform/surface.h"
@@ -168,6 +169,8 @@ class CTextBuffer {
   int LineCount() const;
   // The text of line `index`, or null when there is no such line.
   const char* LineText(int index) const;
+  // The texts of all lines, first to last, in one walk.
+  std::vector<std::string> LineTexts() const;
   void GetCurrentLine(std::string& out) const;
   // The current line and every line after it, CR LF between two lines.
   void GetTextFromCurrent(std::string& out) const;

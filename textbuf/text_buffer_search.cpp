@@ -95,10 +95,12 @@ CaretPair CTextBuffer::ReplaceAll(platform::Surface* surface, const char* patter
   dc = surface;
   if (pattern == nullptr || pattern[0] == 0) return Caret();
   CaretPair remembered = Caret();
+  // Each step gets the caller's surface: a match's selection repaints the
+  // window at once, and that paint leaves its own short-lived surface in dc.
   while (true) {
-    const CaretPair found = FindNext(dc, pattern);
+    const CaretPair found = FindNext(surface, pattern);
     if (found == remembered) break;
-    remembered = InsertText(dc, replacement);
+    remembered = InsertText(surface, replacement);
   }
   return Caret();
 }

@@ -108,10 +108,8 @@ void CWindowImageSurface::PaintBits(int x, int y, int width, int height, const s
     if (part.isEmpty()) continue;
     WriteBits([this](int row) { return image->Row(row); }, part, x, y, rows, stride, inkRgb,
               paperRgb);
-    if (screen != nullptr) {
-      if (shown != nullptr) *shown += part;
-      screen->update(part);
-    }
+    if (shown != nullptr) *shown += part;
+    if (screen != nullptr) screen->update(part);
   }
 }
 

@@ -46,9 +46,9 @@ class CWindowImage {
 
 class CWindowImageSurface : public platform::Surface {
  public:
-  // Paints into `image` inside `clip`. When `screen` is set
-  // (drawing outside painting), every painted rectangle is added to `shown`
-  // and `screen` is asked to put it on the screen.
+  // Paints into `image` inside `clip`. Outside painting every painted
+  // rectangle is added to `shown` (when set), and `screen` (when set) is
+  // asked to put it on the screen.
   CWindowImageSurface(CWindowImage* image, const QRegion& clip, platform::PaneWindow* window,
                       QWidget* screen = nullptr, QRegion* shown = nullptr);
 

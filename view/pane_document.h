@@ -4,6 +4,9 @@
 #pragma once
 
 class CTextBuffer;
+namespace platform {
+class Surface;
+}
 
 class CPaneDocument {
  public:
@@ -18,4 +21,10 @@ class CPaneDocument {
   virtual void SetActiveRow(int row) = 0;
   // TRANS_NEXT reached the upper pane: the run places its piece and goes on.
   virtual void OnTransNext() = 0;
+  // A print job of pane `row` begins: the document takes a copy of its
+  // texts and returns the number of pages for a printable `height` in units
+  // of 1/168 inch.
+  virtual int CountPages(int row, int height) = 0;
+  // Draws page `page` (from 1) of the job.
+  virtual void PrintPage(platform::Surface* surface, int row, int page) = 0;
 };

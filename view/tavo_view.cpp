@@ -1,8 +1,13 @@
 #include "view/tavo_view.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -11,6 +16,8 @@
 #include <cstring>
 
 #include "document/document_panes.h"
+#include "document/print_pages.h"
+#include "platform/message_box.h"
 #include "textbuf/text_buffer.h"
 #include "view/painter_surface.h"
 #include "view/pane_document.h"
@@ -25,6 +32,7 @@ constexpr int kColumnWidth = 8;    // pixels per text column
 constexpr int kLastColumn = 1023;  // a line holds columns 0 to 1023
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 16;
+constexpr int kFrameMs = 16;  // a paced pane shows its changes at most this often
 
 // The pane that owns the caret bar: the last one that gained the focus.
 CTavoView* caretOwner = nullptr;
@@ -67,6 +75,9 @@ CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_InputMethodEnabled, false);
+  // The desktop's input method works in the pane: its commit strings come
+  // to the pane through the input methods' keyboard filter.
+  setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
     const Qt::Orientation orientation = bar->orientation();
@@ -75,6 +86,10 @@ CTavoView::CTavoView(CPaneDocument* document, QWidget* parent)
     connect(bar, &QAbstractSlider::actionTriggered, this,
             [this, orientation](int action) { OnBarAction(orientation, action); });
   }
+  frameTimer = new QTimer(this);
+  frameTimer->setSingleShot(true);
+  frameTimer->setInterval(kFrameMs);
+  connect(frameTimer, &QTimer::timeout, this, &CTavoView::ShowFrame);
   blinkTimer = new QTimer(this);
   connect(blinkTimer, &QTimer::timeout, this, [this] {
     blinkOn = !blinkOn;
@@ -143,12 +158,23 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   invalid = (invalid + uncovered) & client;
   shown &= client;
   for (const QRect& rect : uncovered) windowImage.Fill(rect, kPaperRgb);
-  viewport()->scroll(dx, dy);
-  viewport()->update(invalid + shown);
+  if (paced) {
+    // The window image has moved already; the whole picture goes to the
+    // screen at the next frame.
+    ScreenUpdate(client);
+  } else {
+    viewport()->scroll(dx, dy);
+    viewport()->update(invalid + shown);
+  }
 }
 
 void CTavoView::SetBar(Qt::Orientation orientation, const ScrollInfo& info) {
   (orientation == Qt::Vertical ? vInfo : hInfo) = info;
+  if (paced) {
+    barsPending = true;
+    ScreenUpdate(QRegion());
+    return;
+  }
   QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
   // A bar of maximum M and page P reaches positions 0 to M - P + 1.
   const int top = std::max(info.minimum, info.maximum - std::max(info.page - 1, 0));
@@ -371,6 +397,16 @@ void CTavoView::paintEvent(QPaintEvent* event) {
   shown -= region;
   QPainter painter(viewport());
   for (const QRect& rect : region) windowImage.Draw(&painter, rect);
+  if (!preedit.isEmpty()) {
+    // The system input method's composition, underlined, over the cells at
+    // the caret.
+    const QRect box(caretPoint,
+                    QSize(painter.fontMetrics().horizontalAdvance(preedit) + 2, kLineHeight - 1));
+    painter.fillRect(box, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+  }
   if (CaretShown() && blinkOn) {
     // The caret bar inverts what it covers, so it shows on selected cells too.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -379,7 +415,47 @@ void CTavoView::paintEvent(QPaintEvent* event) {
 }
 
 CWindowImageSurface CTavoView::ClientSurface() {
+  if (paced) {
+    // Nothing is drawn cell by cell: the next frame draws the whole pane
+    // once from the buffer, however many changes came before it.
+    if (!allInvalid) {
+      allInvalid = true;
+      InvalidateAll(true);
+    }
+    return CWindowImageSurface(&windowImage, QRegion(), this);
+  }
   return CWindowImageSurface(&windowImage, viewport()->rect(), this, viewport(), &shown);
+}
+
+void CTavoView::ScreenUpdate(const QRegion& region) {
+  if (!paced) {
+    viewport()->update(region);
+    return;
+  }
+  pacedScreen += region;
+  if (!frameTimer->isActive()) frameTimer->start();
+}
+
+void CTavoView::SetScreenPaced(bool on) {
+  if (on == paced) return;
+  paced = on;
+  if (!paced) ShowFrame();
+}
+
+void CTavoView::ShowFrame() {
+  frameTimer->stop();
+  if (barsPending) {
+    barsPending = false;
+    SetBar(Qt::Vertical, vInfo);
+    SetBar(Qt::Horizontal, hInfo);
+  }
+  if (statusPending) {
+    statusPending = false;
+    if (HasFocus()) UpdateCaretStatus();
+  }
+  viewport()->update(pacedScreen + invalid + shown);
+  pacedScreen = QRegion();
+  allInvalid = false;
 }
 
 void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
@@ -389,7 +465,7 @@ void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   invalid += clipped;
   // As on a window's update region: one erasing request erases all of it.
   if (erase) eraseInvalid = true;
-  viewport()->update(clipped);
+  ScreenUpdate(clipped);
 }
 
 void CTavoView::InvalidateAll(bool erase) {
@@ -400,7 +476,12 @@ void CTavoView::InvalidateAll(bool erase) {
 void CTavoView::RepaintNow() {
   if (painting) return;
   const QRegion region = invalid + shown;
-  if (!region.isEmpty()) viewport()->repaint(region);
+  if (region.isEmpty()) return;
+  if (paced) {
+    ScreenUpdate(region);
+  } else {
+    viewport()->repaint(region);
+  }
 }
 
 void CTavoView::RequestPageScroll(bool down) {
@@ -423,7 +504,7 @@ QPoint CTavoView::CaretPoint() const {
 
 void CTavoView::InvalidateCaret() {
   if (painting) return;
-  viewport()->update(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)));
+  ScreenUpdate(QRect(caretPoint, QSize(kCaretWidth, kCaretHeight)));
 }
 
 void CTavoView::HideCaret() {
@@ -443,6 +524,12 @@ void CTavoView::UpdateCaretStatus() {
                       (curLine - buffer->topLine) * kLineHeight);
   blinkOn = true;
   InvalidateCaret();
+  if (paced) {
+    // The status panes follow at the next frame.
+    statusPending = true;
+    ScreenUpdate(QRegion());
+    return;
+  }
   if (CStatusPanes* panes = MainStatusPanes(); panes != nullptr) {
     panes->SetPaneText(1, QStringLiteral("Ln %1, Col %2").arg(curLine + 1).arg(curColumn + 1));
     panes->SetPaneText(2, buffer->insertMode ? QStringLiteral("INS") : QStringLiteral("OVL"));
@@ -554,8 +641,28 @@ void CTavoView::mouseDoubleClickEvent(QMouseEvent*) {
 // --- Keys. ---
 
 void CTavoView::keyPressEvent(QKeyEvent* event) {
-  // Keys reach the pane only as editor key events from the input methods.
-  event->ignore();
+  // Keys reach the pane only as editor key events from the input methods;
+  // the key itself ends here and does not go on to the frames around.
+  event->accept();
+}
+
+void CTavoView::inputMethodEvent(QInputMethodEvent* event) {
+  // The commit string reaches the pane through the input methods' keyboard
+  // filter; the text still being composed shows at the caret meanwhile.
+  if (event->preeditString() != preedit) {
+    preedit = event->preeditString();
+    viewport()->update();
+  }
+  event->accept();
+}
+
+QVariant CTavoView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // The system input method shows its composition and candidates at the
+  // caret.
+  if (query == Qt::ImCursorRectangle) {
+    return QRect(viewport()->mapTo(this, caretPoint), QSize(kCaretWidth, kCaretHeight));
+  }
+  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void CTavoView::keyReleaseEvent(QKeyEvent* event) {
@@ -644,6 +751,14 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
         OnEditPaste();
       }
       return true;
+    case command::kEditFind:
+    case command::kFindNext:
+    case command::kEditReplace:
+      // No update handler: always enabled, also during a translation run.
+      if (ui == nullptr && id == command::kEditFind) OnEditFind();
+      if (ui == nullptr && id == command::kFindNext) FindNextCmd();
+      if (ui == nullptr && id == command::kEditReplace) OnEditReplace();
+      return true;
     case command::kClearAll:
       if (ui != nullptr) {
         ui->Enable(!TranslationRunning());
@@ -651,10 +766,90 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
         OnClearAll();
       }
       return true;
+    case command::kFilePrint:
+    case command::kFilePrintDirect:
+      if (ui == nullptr) OnFilePrint(id == command::kFilePrintDirect);
+      return true;
+    case command::kFilePrintPreview:
+      if (ui == nullptr) OnFilePrintPreview();
+      return true;
     default:
       return false;
   }
 }
+
+QString CTavoView::JobName() const {
+  // The caption of the pane's child frame: the document's title.
+  for (const QWidget* frame = parentWidget(); frame != nullptr; frame = frame->parentWidget()) {
+    if (qobject_cast<const QMdiSubWindow*>(frame) != nullptr) return frame->windowTitle();
+  }
+  return QString();
+}
+
+void CTavoView::OnFilePrint(bool direct) {
+  CPrintInfo info;
+  info.printer = &ThePrinter();
+  info.printer->setDocName(JobName());
+  info.direct = direct;
+  if (RunPrintLoop(*this, info) == PrintResult::kFailed) platform::ShowMessageBox(kPrintFailed);
+}
+
+void CTavoView::OnFilePrintPreview() {
+  ThePrinter().setDocName(JobName());
+  QPrintPreviewDialog preview(&ThePrinter(), window());
+  preview.setWindowTitle(QStringLiteral("Print Preview"));
+  // Full pages want room: the preview covers the main window.
+  preview.resize(window()->size().expandedTo(QSize(640, 480)));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+    CPrintInfo info;
+    info.printer = printer;
+    info.preview = true;
+    RunPrintLoop(*this, info);
+  });
+  preview.exec();
+}
+
+PrintResult CTavoView::PrintTo(QPrinter* printer) {
+  CPrintInfo info;
+  info.printer = printer;
+  info.direct = true;
+  return RunPrintLoop(*this, info);
+}
+
+bool CTavoView::OnPreparePrinting(CPrintInfo* info) {
+  if (info->preview || info->direct) return true;
+  QPrintDialog dialog(info->printer, window());
+  dialog.setMinMax(1, CPrintInfo::kNoLastPage);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void CTavoView::OnBeginPrinting(QPainter*, CPrintInfo* info) {
+  QPaintDevice* device = info->device;
+  const int width = device->width() * print_layout::kUnitsPerInch / device->logicalDpiX();
+  const int height = device->height() * print_layout::kUnitsPerInch / device->logicalDpiY();
+  info->printable = platform::Rect{0, 0, width, height};
+  info->maxPage = document->CountPages(GetPaneRow(), height);
+}
+
+void CTavoView::OnPrepareDC(QPainter* painter, CPrintInfo* info) {
+  // 168 units to the inch on both axes: a glyph image of 24 pixels becomes
+  // 1/7 inch at the device's resolution.
+  QPaintDevice* device = info->device;
+  painter->setWindow(0, 0, print_layout::kUnitsPerInch, print_layout::kUnitsPerInch);
+  painter->setViewport(0, 0, device->logicalDpiX(), device->logicalDpiY());
+  // The preview shows pages scaled down: smoothed glyphs stay readable. On
+  // paper and in a PDF every glyph pixel stays sharp.
+  if (info->preview) painter->setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void CTavoView::OnPrint(QPainter* painter, CPrintInfo* info) {
+  const platform::Rect& area = info->printable;
+  painter->setClipRect(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+  CPrinterSurface surface(painter, area, &info->glyphs);
+  document->PrintPage(&surface, GetPaneRow(), info->curPage);
+}
+
+void CTavoView::OnEndPrinting(QPainter*, CPrintInfo*) {}
 
 void CTavoView::OnSelectAll() {
   CTextBuffer* buffer = Buffer();

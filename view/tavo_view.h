@@ -16,13 +16,16 @@
 #include <QEvent>
 #include <QImage>
 #include <QRegion>
+#include <QString>
 #include <cstdint>
 
 #include "platform/pane_window.h"
 #include "view/command_ids.h"
 #include "view/painter_surface.h"
+#include "view/print_loop.h"
 
 class CPaneDocument;
+struct CaretPair;
 class CTextBuffer;
 class QScrollBar;
 class QTimer;
@@ -75,7 +78,7 @@ enum class ScrollRequest {
   kBottom,
 };
 
-class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
+class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, public CPrintHooks {
   Q_OBJECT
 
  public:
@@ -125,6 +128,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   QPoint PixelScroll() const { return pixelScroll; }
   void ResetPixelScroll() { pixelScroll = QPoint(); }
   bool CaretShown() const;  // the caret bar is owned by this pane and not hidden
+  // What the desktop's input method is composing, shown at the caret.
+  const QString& Preedit() const { return preedit; }
 
   // Mouse handlers, with the button flags and a client point (under
   // mirroring the point is a (line, column) pair).
@@ -148,12 +153,38 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   // Inserts the clipboard's text at the caret, replacing the selection.
   void OnEditPaste();
 
+  // Find asks for the texts (proposing the selection) and searches for the
+  // next match from the caret; Find Next searches again for the last find
+  // text; Replace asks for both texts and replaces every match from the
+  // caret on, or asks at each one. Each search shows "Cannot find ..."
+  // when nothing more is found.
+  void OnEditFind();
+  void FindNextCmd();
+  void OnEditReplace();
+
   // Commands of the pane: Select All, Split to Sentences, Clear All. With
   // `ui` set only the update handler runs. Returns true when handled.
   bool OnCmdMsg(int id, CCmdUI* ui);
   void OnSelectAll();
   void OnSplitSentences();
   void OnClearAll();
+
+  // Printing: File > Print (the print dialog first), the direct print
+  // command (the current printer settings) and Print Preview. The job prints
+  // this pane's text, or both texts in bilingual display, as they were when
+  // it began; a failed job is reported.
+  void OnFilePrint(bool direct);
+  void OnFilePrintPreview();
+  // Prints on `printer` without a dialog.
+  PrintResult PrintTo(QPrinter* printer);
+
+  // CPrintHooks. The page scale is 168 units per inch on both axes, from the
+  // printable area's top-left corner.
+  bool OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(QPainter* painter, CPrintInfo* info) override;
+  void OnPrepareDC(QPainter* painter, CPrintInfo* info) override;
+  void OnPrint(QPainter* painter, CPrintInfo* info) override;
+  void OnEndPrinting(QPainter* painter, CPrintInfo* info) override;
 
   // The last scroll bar settings, in the scroll model's terms.
   const ScrollInfo& VerticalInfo() const { return vInfo; }
@@ -164,6 +195,13 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
 
   // Marks the whole client area for repainting through the buffer.
   void InvalidateAll(bool erase);
+
+  // Paced: what changes reaches the screen, the scroll bars and the status
+  // panes at most once a frame (16 ms) instead of at once, so that a run
+  // that places hundreds of lines a second costs one paint per frame.
+  // Ending it shows everything at once.
+  void SetScreenPaced(bool on);
+  bool ScreenPaced() const { return paced; }
 
   // platform::PaneWindow
   void Invalidate(const platform::Rect& rect, bool erase) override;
@@ -184,6 +222,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -191,7 +231,12 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
 
  private:
   bool TranslationRunning() const;
+  // The name a print job carries: the title of the pane's document.
+  QString JobName() const;
   static bool ClipboardHasText();
+  // Takes the caret pair of a search: false, with the "Cannot find" message,
+  // when it is the caret itself; else the pane follows the match.
+  bool TakeMatch(CaretPair caret);
   void SetModifiedFlag(bool modified);
   void ScrollPixels(int dx, int dy);
   void SetBar(Qt::Orientation orientation, const ScrollInfo& info);
@@ -201,6 +246,10 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   bool HasFocus() const;
   // A drawing context for the pane outside painting.
   CWindowImageSurface ClientSurface();
+  // Asks for `region` to be put on the screen: now, or paced at the next
+  // frame.
+  void ScreenUpdate(const QRegion& region);
+  void ShowFrame();
 
   CPaneDocument* document;
   ScrollInfo vInfo;
@@ -221,4 +270,11 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow {
   QPoint caretPoint;
   QPoint pixelScroll;
   QTimer* blinkTimer = nullptr;
+  bool paced = false;
+  QRegion pacedScreen;  // waits for the next frame
+  bool barsPending = false;
+  bool statusPending = false;
+  bool allInvalid = false;  // paced: the whole pane is drawn at the next frame
+  QTimer* frameTimer = nullptr;
+  QString preedit;
 };

@@ -27,6 +27,7 @@
 #include "platform/byte_stream.h"
 #include "platform/machine_settings.h"
 #include "textbuf/text_buffer.h"
+#include "document/print_pages.h"
 #include "view/pane_document.h"
 #include "view/tavo_view.h"
 
@@ -44,6 +45,13 @@ class BenchDocument : public CPaneDocument {
   bool IsModified() const override { return false; }
   void SetActiveRow(int) override {}
   void OnTransNext() override {}
+  int CountPages(int row, int height) override {
+    return pages.CountPages(buffers[0], buffers[1], 0, row, height);
+  }
+  void PrintPage(platform::Surface* surface, int row, int page) override {
+    pages.PrintPage(surface, row, page);
+  }
+  CPrintPages pages;
 };
 
 // The sample's sentences, joined into lines of about 115 characters

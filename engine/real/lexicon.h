@@ -61,6 +61,11 @@ class CLexicon {
   std::unordered_map<std::string, LexiconEntry> entries_;
 };
 
+// The induced lexicon: the same format, Chinese alone, generated at build
+// time from EDICT and CC-CEDICT (data/lexicon/), in the data tree under this
+// name. The hand lexicon wins over it.
+inline constexpr const char* kInducedLexiconFile = "lexicon/induced.tsv";
+
 // The text of lexicon.tsv (generated from it at build time).
 extern const char* const kLexiconText;
 

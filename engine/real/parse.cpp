@@ -65,9 +65,19 @@ std::size_t CSentenceTranslator::Compound(std::size_t i) const {
     }
     if (!nounish) continue;
     std::string_view surface = text_.substr(t_[i].b, t_[i + n - 1].e - t_[i].b);
-    if (lex_.Find(surface)) return n;
+    if (LookUp(surface)) return n;
   }
   return 1;
+}
+
+const LexiconEntry* CSentenceTranslator::LookUp(std::string_view key, std::string_view base) const {
+  for (const CLexicon* lexicon : {&lex_, induced_}) {
+    if (!lexicon) continue;
+    if (const LexiconEntry* e = lexicon->Find(key)) return e;
+    if (!base.empty())
+      if (const LexiconEntry* e = lexicon->Find(base)) return e;
+  }
+  return nullptr;
 }
 
 Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
@@ -81,17 +91,12 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
       return p;
     }
   }
-  if (const LexiconEntry* e = lex_.Find(surface)) {
+  bool hasBase = to == from + 1 && t.base != surface && t.base != "*" && !t.base.empty();
+  if (const LexiconEntry* e = LookUp(surface, hasBase ? t.base : std::string_view())) {
     p.zh = e->chinese;
     return p;
   }
   if (to == from + 1) {
-    if (t.base != surface && t.base != "*" && !t.base.empty()) {
-      if (const LexiconEntry* e = lex_.Find(t.base)) {
-        p.zh = e->chinese;
-        return p;
-      }
-    }
     if (const char* punct = PunctuationFor(surface)) {
       p.zh = punct;
       return p;

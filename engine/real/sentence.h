@@ -57,9 +57,11 @@ class CSentenceTranslator {
  public:
   // `text` is the UTF-8 sentence the tokens' offsets refer to; the lexicon
   // and the converter outlive the translator.
+  // `induced` (may be null) is the induced lexicon, consulted after the
+  // hand lexicon for a word's Chinese.
   CSentenceTranslator(const CLexicon& lexicon, const CKanjiConverter& kanji, std::string_view text,
-                      std::vector<Token> tokens)
-      : kanji_(kanji), lex_(lexicon), text_(text), t_(std::move(tokens)) {}
+                      std::vector<Token> tokens, const CLexicon* induced = nullptr)
+      : kanji_(kanji), lex_(lexicon), induced_(induced), text_(text), t_(std::move(tokens)) {}
 
   Pieces Run();
 
@@ -118,6 +120,11 @@ class CSentenceTranslator {
     return it != t_.end() && it->b == b ? static_cast<std::size_t>(it - t_.begin()) : t_.size();
   }
 
+  // The one place where a word is looked up for its Chinese: the hand
+  // lexicon (the word, then its dictionary form `base` when given), then the
+  // induced lexicon the same way. Null when neither knows it (the word then
+  // goes through OpenCC or stays as it is).
+  const LexiconEntry* LookUp(std::string_view key, std::string_view base = {}) const;
   // Chinese of a content word (tokens from..to); `copy` set when the source
   // bytes stay.
   Piece Word(std::size_t from, std::size_t to) const;
@@ -191,7 +198,8 @@ class CSentenceTranslator {
   std::size_t clauseStart_ = 0;  // where the current clause begins in out_
 
   const CKanjiConverter& kanji_;
-  const CLexicon& lex_;
+  const CLexicon& lex_;      // the hand lexicon: Chinese, flags and measure words
+  const CLexicon* induced_;  // the induced lexicon: Chinese alone; may be null
   std::string_view text_;
   std::vector<Token> t_;
 };

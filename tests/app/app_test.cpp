@@ -4,6 +4,7 @@
 // files, the About box and the message pre-translation hook.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -138,6 +139,7 @@ class AppTest : public QObject {
   void modeCommands();
   void useTransMemCallsEngine();
   void laterCommandsDisabled();
+  void printCommandsNeedADocument();
   void statusBarPanes();
   void newDocumentShowsUpperPaneOnly();
   void bilingualRowHeights();
@@ -274,12 +276,12 @@ void AppTest::captionsOfOwnItems() {
   // Accelerator table 128.
   QStringList keys;
   for (QAction* action : main.actions()) keys << action->shortcut().toString();
+  // F3 is Find Next, as its menu item hints.
   for (const char* key : {"Ctrl+A", "Ctrl+C", "Ctrl+F", "Ctrl+N", "Ctrl+O", "Ctrl+P", "Ctrl+S",
-                          "Ctrl+V", "Alt+Backspace", "Shift+Del"}) {
+                          "Ctrl+V", "Alt+Backspace", "Shift+Del", "F3"}) {
     QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
   }
   QVERIFY(!keys.contains(QStringLiteral("Ctrl+X")));
-  QVERIFY(!keys.contains(QStringLiteral("F3")));
   QVERIFY(!keys.contains(QStringLiteral("Ctrl+R")));
 }
 
@@ -414,21 +416,44 @@ void AppTest::laterCommandsDisabled() {
   frame = app->MainFrame();
   frame->UpdateCommandUI();
   using namespace command;
-  for (int id : {kEditCut,       kEditCopy,    kEditPaste,        kEditFind,       kFindNext,
-                 kEditReplace,   kFilePrint,   kFilePrintPreview, kFilePrintSetup, kTranslateStart,
-                 kTranslateStop, kDictionary,  kExternalCoding,   kInputQuWei,     kInputPinYin,
-                 kInputQuDian,   kInputHanYin, kInputRoma,        kInputAscii,     kEditUndo}) {
+  // The new document has no selection and the clipboard nothing to paste.
+  QGuiApplication::clipboard()->clear();
+  for (int id : {kEditCut, kEditCopy, kEditPaste, kTranslateStop, kDictionary, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
     QVERIFY(!frame->OnCommand(id));
   }
   for (int id :
-       {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kAppExit, kSelectAll, kClearAll,
-        kSplitSentences, kViewToolbar, kViewStatusBar, kBilingual, kWindowCascade, kWindowTile,
-        kWindowSplit, kAppAbout, kModeSentence, kUseTransMem}) {
+       {kFileNew,       kFileOpen,       kFileClose,     kFileSave,         kFileSaveAs,
+        kAppExit,       kSelectAll,      kClearAll,      kSplitSentences,   kViewToolbar,
+        kViewStatusBar, kBilingual,      kWindowCascade, kWindowTile,       kWindowSplit,
+        kAppAbout,      kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
+        kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
+        kTranslateStart, kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma,
+        kInputAscii}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }
+}
+
+void AppTest::printCommandsNeedADocument() {
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  using namespace command;
+  for (int id : {kFilePrint, kFilePrintDirect, kFilePrintPreview, kFilePrintSetup}) {
+    QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
+  }
+  frame->ActiveChildFrame()->CloseWithoutAsking();
+  QTRY_VERIFY(frame->ActiveChildFrame() == nullptr);
+  frame->UpdateCommandUI();
+  for (int id : {kFilePrint, kFilePrintDirect, kFilePrintPreview}) {
+    QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
+    QVERIFY(!frame->OnCommand(id));
+  }
+  QVERIFY(!frame->Action(kFilePrint)->isEnabled());
+  // Print Setup belongs to the application: there with no document too.
+  QVERIFY(frame->QueryCommand(kFilePrintSetup).enabled);
+  QVERIFY(frame->Action(kFilePrintSetup)->isEnabled());
 }
 
 void AppTest::statusBarPanes() {
@@ -830,6 +855,11 @@ void AppTest::aboutBoxVersion() {
   auto* ok = about.findChild<QPushButton*>(QStringLiteral("IDOK"));
   QVERIFY(ok != nullptr);
   QCOMPARE(ok->text(), QStringLiteral("Ok"));
+  // The engine's data names its sources and their licence.
+  auto* credits = about.findChild<QLabel*>(QStringLiteral("credits"));
+  QVERIFY(credits != nullptr);
+  for (const char* name : {"EDICT", "CC-CEDICT", "CC BY-SA 4.0", "jieba", "OpenCC"})
+    QVERIFY2(credits->text().contains(QLatin1String(name)), name);
   about.show();
   ok->click();
   QCOMPARE(about.result(), int(QDialog::Accepted));

@@ -25,6 +25,7 @@ struct RecordingEngine {
   std::vector<std::string> sources;
   std::vector<std::int32_t> sizes;
   bool hold = false;
+  int repeat = 1;  // the translation is the upper-cased source this many times
   int inside = 0;
   std::atomic<int> returned{0};
   // The engine's list, reused by every call as an engine may do.
@@ -53,8 +54,9 @@ RecordingEngine* engine = nullptr;
 
 void Upper(const char* source, char* output, std::int32_t size) {
   std::int32_t i = 0;
-  for (; source[i] != 0 && i < size - 1; ++i)
-    output[i] = static_cast<char>(std::toupper(source[i]));
+  const auto n = static_cast<std::int32_t>(std::strlen(source));
+  for (; i < n * engine->repeat && i < size - 1; ++i)
+    output[i] = static_cast<char>(std::toupper(source[i % n]));
   output[i] = 0;
 }
 
@@ -230,6 +232,76 @@ TEST_F(TranslateRunTest, StopAbandonsAWorkerThatDoesNotEnd) {
   while (recorder.returned == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(panes.DeliverNext(100));
   EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+}
+
+// Stop that does not wait: the run goes on until the piece under way is
+// placed, then ends there as after a stop that waited.
+TEST_F(TranslateRunTest, RequestedStopEndsTheRunAfterThePieceUnderWay) {
+  Fill(doc.buffers[0], "ab\r\ncd\r\nef");
+  recorder.hold = true;
+  doc.StartTranslation();
+  recorder.WaitInside();
+  doc.RequestStop();
+  EXPECT_TRUE(doc.StopRequested());
+  EXPECT_FALSE(doc.CanStartTranslation());  // still under way
+  recorder.Release();
+  Run();
+  EXPECT_TRUE(doc.CanStartTranslation());
+  EXPECT_FALSE(doc.StopRequested());
+  EXPECT_EQ(recorder.sources, std::vector<std::string>{"ab"});
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"AB"});
+  EXPECT_TRUE(SameRecords(Records(doc.buffers[1], 0), {Record(0, 2, 0, 2, 0, 2)}));
+  EXPECT_EQ(doc.buffers[1].Caret(), (CaretPair{0, 0}));
+  EXPECT_EQ(doc.buffers[0].caretLine, 0);
+  // The next run starts afresh and goes to its end.
+  doc.StartTranslation();
+  Run();
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CD", "EF"}));
+}
+
+// Giving up on the wait: a worker still inside the engine is abandoned at
+// once, one that has ended has its piece placed when its message arrives.
+TEST_F(TranslateRunTest, StopWithoutWaitAbandonsOrPlaces) {
+  Fill(doc.buffers[0], "ab\r\ncd");
+  recorder.hold = true;
+  doc.StartTranslation();
+  recorder.WaitInside();
+  doc.RequestStop();
+  doc.StopTranslation(0);
+  EXPECT_TRUE(doc.CanStartTranslation());
+  recorder.Release();
+  while (recorder.returned == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(panes.DeliverNext(100));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});
+
+  doc.StartTranslation();
+  while (recorder.returned < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  doc.RequestStop();
+  doc.StopTranslation(0);
+  ASSERT_TRUE(panes.DeliverNext(10000));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"AB"});
+  EXPECT_TRUE(doc.CanStartTranslation());
+}
+
+// A translation longer than its target line continues on the lines below;
+// it carries no records (its offsets fit no single line), and the next
+// pieces go to lines of their own after it instead of into its middle.
+TEST_F(TranslateRunTest, TranslationLongerThanALineContinuesBelowAndLosesNothing) {
+  const std::string longLine(600, 'x');
+  Fill(doc.buffers[0], longLine + "\r\nb\r\nc");
+  recorder.repeat = 2;
+  doc.StartTranslation();
+  Run();
+  // The 1200-byte block holds 1199 bytes of text and its terminator.
+  EXPECT_EQ(Lines(doc.buffers[1]),
+            (std::vector<std::string>{std::string(1024, 'X'), std::string(175, 'X'), "BB", "CC"}));
+  EXPECT_EQ(doc.SpilledPieces(), 1);
+  EXPECT_TRUE(Records(doc.buffers[0], 0).empty());
+  EXPECT_TRUE(Records(doc.buffers[1], 0).empty());
+  EXPECT_TRUE(Records(doc.buffers[1], 1).empty());
+  EXPECT_TRUE(SameRecords(Records(doc.buffers[1], 2), {Record(0, 1, 0, 1, 0, 1)}));
+  EXPECT_TRUE(SameRecords(Records(doc.buffers[0], 1), {Record(0, 1, 0, 1, 1, 0)}));
+  EXPECT_EQ(doc.buffers[1].Caret(), (CaretPair{0, 0}));
 }
 
 TEST_F(TranslateRunTest, StaleTransNextDoesNotStartASecondWorker) {

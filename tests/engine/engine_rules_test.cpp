@@ -187,4 +187,26 @@ INSTANTIATE_TEST_SUITE_P(Rules, SentenceRule,
                            return std::string(info.param.rule) + "_" + info.param.label;
                          });
 
+TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {
+  static const tavo_engine::CKanjiConverter kanji;
+  // 手紙 is in the hand lexicon (信); the induced entry for it must lose.
+  const tavo_engine::CLexicon induced("手紙\t书信\nコンビニ\t便利店\n怪我\t受伤\n");
+  struct Case {
+    Word word;
+    const char* chinese;
+  } cases[] = {
+      {{"手紙", "名詞", "一般", "*", "*", "手紙"}, "信"},
+      {{"コンビニ", "名詞", "一般", "*", "*", "コンビニ"}, "便利店"},
+      {{"怪我", "名詞", "サ変接続", "*", "*", "怪我"}, "受伤"},
+      {{"説明", "名詞", "サ変接続", "*", "*", "説明"}, "说明"},  // known to neither: OpenCC
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = MakeSentence({c.word});
+    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(),
+                                                                  kanji, s.text, s.tokens, &induced)
+                                     .Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
 }  // namespace

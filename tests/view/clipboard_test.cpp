@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "coding_fixture.h"
+#include "support/coding_fixture.h"
 #include "view/clipboard_data.h"
 #include "view_fixture.h"
 
@@ -16,24 +16,6 @@ using namespace view_test;
 Q_DECLARE_METATYPE(std::string)
 
 namespace {
-
-// Selects from (line, column) to (line, column) with the mouse, as a user
-// drags over the text of a pane whose origin is (0, 0).
-void Select(CTavoView& view, int fromLine, int fromColumn, int toLine, int toColumn) {
-  view.OnLButtonDown(Qt::NoModifier, QPoint(fromColumn * 8 + 1, fromLine * 22 + 1));
-  view.OnMouseMove(Qt::NoModifier, QPoint(toColumn * 8 + 1, toLine * 22 + 1));
-  view.OnLButtonUp(Qt::NoModifier, QPoint(toColumn * 8 + 1, toLine * 22 + 1));
-}
-
-// The whole text of a buffer, lines joined by LF.
-std::string Text(CTextBuffer& buffer) {
-  std::string text;
-  for (int i = 0; i < buffer.LineCount(); ++i) {
-    if (i > 0) text += "\n";
-    text += buffer.LineText(i);
-  }
-  return text;
-}
 
 void PutPlainText(const QString& text) {
   auto* data = new QMimeData;
@@ -94,10 +76,9 @@ void ClipboardTest::copyInOnePanePastesUnchangedInAnotherDocument() {
   SinglePane target("xy", kClient);
   Select(source.view, 0, 0, 0, static_cast<int>(line.size()));
   QVERIFY(source.view.CopySelectionToClipboard());
-  target.view.OnLButtonDown(Qt::NoModifier, QPoint(1 * 8 + 1, 1));  // between x and y
-  target.view.OnLButtonUp(Qt::NoModifier, QPoint(1 * 8 + 1, 1));
+  PlaceCaret(target.view, 0, 1);  // between x and y
   target.view.OnEditPaste();
-  QCOMPARE(Bytes(Text(target.buffer())), Bytes("x" + line + "y"));
+  QCOMPARE(Bytes(BufferText(target.buffer())), Bytes("x" + line + "y"));
   QCOMPARE(target.view.curColumn, 1 + static_cast<int>(line.size()));
   QVERIFY(target.doc.modified);
   QVERIFY(!source.doc.modified);
@@ -157,7 +138,7 @@ void ClipboardTest::pasteOfAnotherProgramsText() {
   SinglePane pane("", kClient);
   PutPlainText(plain);
   pane.view.OnEditPaste();
-  QCOMPARE(Bytes(Text(pane.buffer())), Bytes(internal));
+  QCOMPARE(Bytes(BufferText(pane.buffer())), Bytes(internal));
   QVERIFY(pane.doc.modified);
 }
 
@@ -169,11 +150,10 @@ void ClipboardTest::threeLinesTravelWithCrLf() {
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ne\r\ntwo\r\nthr"));
 
   SinglePane target("[]", kClient);
-  target.view.OnLButtonDown(Qt::NoModifier, QPoint(9, 1));
-  target.view.OnLButtonUp(Qt::NoModifier, QPoint(9, 1));
+  PlaceCaret(target.view, 0, 1);
   target.view.OnEditPaste();
   QCOMPARE(target.buffer().LineCount(), 3);
-  QCOMPARE(Bytes(Text(target.buffer())), Bytes("[ne\ntwo\nthr]"));
+  QCOMPARE(Bytes(BufferText(target.buffer())), Bytes("[ne\ntwo\nthr]"));
   QCOMPARE(target.view.curLine, 2);
   QCOMPARE(target.view.curColumn, 3);
 }
@@ -183,7 +163,7 @@ void ClipboardTest::pasteReplacesTheSelection() {
   PutPlainText(QStringLiteral("XY"));
   Select(pane.view, 0, 1, 0, 4);
   pane.view.OnEditPaste();
-  QCOMPARE(Bytes(Text(pane.buffer())), Bytes("aXYef"));
+  QCOMPARE(Bytes(BufferText(pane.buffer())), Bytes("aXYef"));
   QVERIFY(!pane.buffer().hasSelection);
 }
 
@@ -191,7 +171,7 @@ void ClipboardTest::cutPutsTheSelectionOnTheClipboardBeforeDeleting() {
   SinglePane pane("abcdef", kClient);
   Select(pane.view, 0, 2, 0, 5);
   pane.view.OnCmdMsg(command::kEditCut, nullptr);
-  QCOMPARE(Bytes(Text(pane.buffer())), Bytes("abf"));
+  QCOMPARE(Bytes(BufferText(pane.buffer())), Bytes("abf"));
   QCOMPARE(PrivateBlock(), QByteArray("cde\0", 4));
   QCOMPARE(pane.view.curColumn, 2);
   QVERIFY(pane.doc.modified);
@@ -238,7 +218,7 @@ void ClipboardTest::emptyOrUnfetchablePrivateBlockPastesNothing() {
   data->setData(QString::fromLatin1(privateFormat), QByteArray());
   QGuiApplication::clipboard()->setMimeData(data);
   pane.view.OnEditPaste();
-  QCOMPARE(Bytes(Text(pane.buffer())), Bytes("abcdef"));
+  QCOMPARE(Bytes(BufferText(pane.buffer())), Bytes("abcdef"));
   QVERIFY(pane.buffer().hasSelection);
   QVERIFY(!pane.doc.modified);
 }

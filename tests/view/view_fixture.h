@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/print_pages.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
 #include "textbuf/text_buffer.h"
@@ -32,6 +33,13 @@ class FakeDocument : public CPaneDocument {
   bool IsModified() const override { return modified; }
   void SetActiveRow(int row) override { activeRow = row; }
   void OnTransNext() override { ++transNext; }
+  int CountPages(int row, int height) override {
+    return pages.CountPages(buffers[0], buffers[1], buffers[0].bilingual, row, height);
+  }
+  void PrintPage(platform::Surface* surface, int row, int page) override {
+    pages.PrintPage(surface, row, page);
+  }
+  CPrintPages pages;
   int transNext = 0;
   void SetBilingual(int on) { buffers[0].bilingual = buffers[1].bilingual = on; }
 };
@@ -58,6 +66,31 @@ inline std::string NumberedLines(int count, const std::string& prefix = "line ")
     text += prefix + std::to_string(i);
   }
   return text;
+}
+
+// The whole text of a buffer, lines joined by LF.
+inline std::string BufferText(const CTextBuffer& buffer) {
+  std::string text;
+  for (int i = 0; i < buffer.LineCount(); ++i) {
+    if (i > 0) text += "\n";
+    text += buffer.LineText(i);
+  }
+  return text;
+}
+
+// A click on (line, column) of a pane whose origin is (0, 0).
+inline void PlaceCaret(CTavoView& view, int line, int column) {
+  const QPoint point(column * 8 + 1, line * 22 + 1);
+  view.OnLButtonDown(Qt::NoModifier, point);
+  view.OnLButtonUp(Qt::NoModifier, point);
+}
+
+// A drag from (line, column) to (line, column) in such a pane.
+inline void Select(CTavoView& view, int fromLine, int fromColumn, int toLine, int toColumn) {
+  const QPoint to(toColumn * 8 + 1, toLine * 22 + 1);
+  view.OnLButtonDown(Qt::NoModifier, QPoint(fromColumn * 8 + 1, fromLine * 22 + 1));
+  view.OnMouseMove(Qt::NoModifier, to);
+  view.OnLButtonUp(Qt::NoModifier, to);
 }
 
 // Shows `widget` and waits until it is on the screen.

@@ -1,4 +1,4 @@
-// The code tables of the build's data tree for the pane tests on the
+// The code tables of the build's data tree for the Qt tests on the
 // offscreen platform, and the coding settings put back after each test.
 #pragma once
 
