@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/document_panes.h"
+#include "document/tavo_doc.h"
 #include "view/command_ids.h"
 
 class CTavoDoc;
@@ -43,7 +44,8 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   // File > Open: a frame with the document loaded from `path` and its
   // companions, the main file in `coding` (LoadFileSet's choice); null when
   // the main file cannot be read (reported) or the user chose not to open it.
-  static CChildFrame* OpenDocument(const QString& path, std::int32_t coding);
+  static CChildFrame* OpenDocument(const QString& path,
+                                   std::int32_t coding = kCodingFromSetting);
 
   QSplitter* splitter = nullptr;  // two rows, one column
 
