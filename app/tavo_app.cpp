@@ -159,8 +159,8 @@ CChildFrame* CTavoApp::OpenDocumentFile(const QString& path, std::int32_t coding
   AddToRecentFileList(file);
   mainFrame->AddChildFrame(frame);
   const std::int32_t used = frame->Document()->MainFileCoding();
-  mainFrame->statusBar->showMessage(
-      QStringLiteral("%1 read as %2%3")
+  mainFrame->SetPaneText(
+      0, QStringLiteral("%1 read as %2%3")
           .arg(QFileInfo(file).fileName(),
                QString::fromLatin1(CodingLabel(used).data(),
                                    static_cast<int>(CodingLabel(used).size())),
