@@ -416,13 +416,11 @@ void CTavoView::paintEvent(QPaintEvent* event) {
 
 CWindowImageSurface CTavoView::ClientSurface() {
   if (paced) {
-    // Nothing is drawn cell by cell: the next frame draws the whole pane
-    // once from the buffer, however many changes came before it.
-    if (!allInvalid) {
-      allInvalid = true;
-      InvalidateAll(true);
-    }
-    return CWindowImageSurface(&windowImage, QRegion(), this);
+    // Nothing is drawn cell by cell: the cells asked for are drawn from the
+    // buffer at the next frame, however often they changed before it.
+    eraseInvalid = true;
+    ScreenUpdate(QRegion());
+    return CWindowImageSurface::Recording(&windowImage, this, &invalid);
   }
   return CWindowImageSurface(&windowImage, viewport()->rect(), this, viewport(), &shown);
 }
@@ -455,16 +453,18 @@ void CTavoView::ShowFrame() {
   }
   viewport()->update(pacedScreen + invalid + shown);
   pacedScreen = QRegion();
-  allInvalid = false;
 }
 
 void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   const QRect r(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
   const QRect clipped = r & viewport()->rect();
   if (clipped.isEmpty()) return;
-  invalid += clipped;
   // As on a window's update region: one erasing request erases all of it.
   if (erase) eraseInvalid = true;
+  // Typing and pasting ask for the same cells again and again: a part that
+  // is waiting for its paint already needs nothing more.
+  if (invalid.contains(clipped)) return;
+  invalid += clipped;
   ScreenUpdate(clipped);
 }
 
@@ -750,6 +750,9 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
       } else {
         OnEditPaste();
       }
+      return true;
+    case command::kDictionary:
+      if (ui == nullptr) OnDictionary();
       return true;
     case command::kEditFind:
     case command::kFindNext:

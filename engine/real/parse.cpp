@@ -71,13 +71,12 @@ std::size_t CSentenceTranslator::Compound(std::size_t i) const {
 }
 
 const LexiconEntry* CSentenceTranslator::LookUp(std::string_view key, std::string_view base) const {
-  for (const CLexicon* lexicon : {&lex_, induced_}) {
-    if (!lexicon) continue;
-    if (const LexiconEntry* e = lexicon->Find(key)) return e;
-    if (!base.empty())
-      if (const LexiconEntry* e = lexicon->Find(base)) return e;
-  }
-  return nullptr;
+  auto find = [&](const auto& lexicon) -> const LexiconEntry* {
+    if (const LexiconEntry* e = lexicon.Find(key)) return e;
+    return base.empty() ? nullptr : lexicon.Find(base);
+  };
+  if (const LexiconEntry* e = find(lex_)) return e;
+  return induced_ ? find(*induced_) : nullptr;
 }
 
 Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/real/glossary.h"
 #include "engine/real/kanji_converter.h"
 #include "engine/real/lexicon.h"
 #include "engine/real/tokens.h"
@@ -217,7 +218,8 @@ class CSentenceTranslator {
   std::size_t clauseStart_ = 0;  // where the current clause begins in out_
 
   const CKanjiConverter& kanji_;
-  const CLexicon& lex_;      // the hand lexicon: Chinese, flags and measure words
+  CLexiconLookup lex_;       // the user's glossary, then the hand lexicon: Chinese, flags and
+                             // measure words
   const CLexicon* induced_;  // the induced lexicon: Chinese alone; may be null
   std::string_view text_;
   std::vector<Token> t_;
