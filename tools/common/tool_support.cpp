@@ -22,8 +22,7 @@ void UseDataDirectory(const std::string& directory) {
 bool LoadCodeTablesOrComplain(const char* program) {
   theCodeTables.LoadCodeTables();
   if (theCodeTables.loaded == 1) return true;
-  std::fprintf(stderr, "%s: code tables not found in '%s' (use --data DIR)\n", program,
-               GetInstallPath().c_str());
+  ComplainAboutCodeTables(program);
   return false;
 }
 
@@ -38,6 +37,16 @@ void ReportDetectedCoding(const char* program, const std::string& input, std::in
   std::fprintf(stderr, "%s: '%s' read as %.*s (detected)\n", program,
                input.empty() ? "-" : input.c_str(), static_cast<int>(CodingName(coding).size()),
                CodingName(coding).data());
+}
+
+void ComplainAboutCodeTables(const char* program) {
+  if (theCodeTables.damaged) {
+    std::fprintf(stderr, "%s: code tables in '%s' are damaged: %s (use --data DIR)\n", program,
+                 GetInstallPath().c_str(), theCodeTables.problem.c_str());
+  } else {
+    std::fprintf(stderr, "%s: code tables not found in '%s' (use --data DIR)\n", program,
+                 GetInstallPath().c_str());
+  }
 }
 
 bool ReadInput(const std::string& path, std::string& contents) {

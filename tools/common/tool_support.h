@@ -15,6 +15,8 @@ void UseDataDirectory(const std::string& directory);
 // Loads the code tables; prints an error naming `program` and returns false
 // when they are not available.
 bool LoadCodeTablesOrComplain(const char* program);
+// Prints why the code tables did not load: not found, or damaged and how.
+void ComplainAboutCodeTables(const char* program);
 
 // A coding named on the command line: what ParseCodingName accepts, or
 // "detect" (kCodingDetect) for the coding told from the input's bytes.
