@@ -27,6 +27,7 @@
 #include "coding/qt/coding_dialog.h"
 #include "document/tavo_libraries.h"
 #include "input/input_method.h"
+#include "view/dictionary_lookup.h"
 #include "view/print_loop.h"
 #include "view/tavo_view.h"
 
@@ -635,6 +636,10 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
       } else {
         theInputMethod.SelectMethod(InputMethodOf(id));
       }
+      return true;
+    case kDictionary:
+      // With no pane active only the manager comes forward.
+      if (ui == nullptr) BringUpDictionaryManager(nullptr);
       return true;
     case kFilePrintSetup:
       // The printer, its paper and margins for every later job.

@@ -1,10 +1,14 @@
 #include "app/print_command.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -19,6 +23,24 @@ constexpr char kPrintTo[] = "--print-to";
 
 void Error(const QString& text) {
   std::fprintf(stderr, "tavo: %s\n", qPrintable(text));
+}
+
+// Gives the finished file `from` the name `to`, with the permissions of the
+// file it replaces, or those of a new file.
+bool CommitFile(const QString& from, const QString& to) {
+  const QByteArray source = QFile::encodeName(from);
+  const QByteArray target = QFile::encodeName(to);
+  struct stat old {};
+  mode_t mode = 0;
+  if (::stat(target.constData(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::chmod(source.constData(), mode);
+  return std::rename(source.constData(), target.constData()) == 0;
 }
 
 }  // namespace
@@ -67,10 +89,19 @@ int RunPrintCommand(const PrintCommand& command) {
   const bool pdf =
       command.toNamed && command.printer.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
   QString output;
+  // A PDF is written beside its name and takes the name only once it is
+  // whole: a failed job leaves an older file of that name as it was.
+  QTemporaryFile partial;
   if (pdf) {
     output = QFileInfo(command.printer).absoluteFilePath();
+    partial.setFileTemplate(output + QStringLiteral(".XXXXXX"));
+    if (!partial.open()) {
+      Error(QStringLiteral("cannot write %1").arg(output));
+      return 1;
+    }
+    partial.close();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(output);
+    printer.setOutputFileName(partial.fileName());
     printer.setPageSize(LocalePageSize());
   } else {
     const QPrinterInfo info = command.toNamed ? QPrinterInfo::printerInfo(command.printer)
@@ -92,9 +123,10 @@ int RunPrintCommand(const PrintCommand& command) {
   std::unique_ptr<CChildFrame> frame(CChildFrame::OpenDocument(command.file));
   if (!frame) return 1;  // reported by the document
   const PrintResult result = frame->ActiveView()->PrintTo(&printer);
-  if (result != PrintResult::kPrinted || (pdf && QFileInfo(output).size() == 0)) {
-    // No half-written PDF stays behind.
-    if (pdf) QFile::remove(output);
+  const bool written =
+      result == PrintResult::kPrinted && (!pdf || (QFileInfo(partial.fileName()).size() > 0 &&
+                                                   CommitFile(partial.fileName(), output)));
+  if (!written) {
     Error(pdf ? QStringLiteral("cannot write %1").arg(output)
               : QStringLiteral("printing on %1 failed").arg(output));
     return 1;

@@ -11,6 +11,7 @@
 #include "coding/code_tables.h"
 #include "input/input_method.h"
 #include "platform/byte_stream.h"
+#include "platform/user_data.h"
 
 CInputMethod theInputMethod;
 
@@ -280,17 +281,8 @@ int CInputMethod::LoadRomaBytes(const std::uint8_t* bytes, std::size_t size) {
 }
 
 std::string CInputMethod::UserHanyinPath() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') return {};
-    base = std::string(home) + "/.local/share";
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/tavo/IME&Fonts/hanyin";
+  const std::string folder = platform::UserDataDirectory();
+  return folder.empty() ? std::string() : folder + "/IME&Fonts/hanyin";
 }
 
 bool CInputMethod::SaveHanyin() {

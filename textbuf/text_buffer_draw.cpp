@@ -197,6 +197,9 @@ void CTextBuffer::InvalidateFromCaret(bool erase) {
 void CTextBuffer::InvalidateCells(int firstLine, int firstColumn, int lastLine, int lastColumn,
                                   bool erase) {
   if (dc == nullptr || dc->Window() == nullptr) return;
+  // Lines below the page (the last one may show in part) are not on the
+  // window: a long insertion asks for each of its bytes.
+  if (firstLine > topLine + pageLines) return;
   dc->Window()->Invalidate(
       {(firstColumn - leftColumn) * kCellWidth, (firstLine - topLine) * kCellHeight,
        (lastColumn - leftColumn) * kCellWidth + kCellWidth, (lastLine - topLine + 1) * kCellHeight},

@@ -163,7 +163,9 @@ void CTextBuffer::TypeByte(std::uint8_t b) {
 bool CTextBuffer::HasRoomFor(std::uint8_t b) const {
   const char* text = current->text;
   if (text[kLastColumn] != 0) return false;
-  if (IsLead(b)) return Length(text) < kLastColumn && caretColumn != kLastColumn;
+  // The line is shorter than kLastColumn exactly when its byte before the
+  // last is zero (invariant 2); no need to measure it.
+  if (IsLead(b)) return text[kLastColumn - 1] == 0 && caretColumn != kLastColumn;
   return true;
 }
 
@@ -184,13 +186,17 @@ bool CTextBuffer::InsertByte(std::uint8_t b) {
   modified = 1;
   char* text = current->text;
   const int c = caretColumn;
+  // Only the text after the caret and its terminator move: every byte after
+  // them is zero already (invariant 2), so a long paste that appends at the
+  // end of its line moves nothing.
+  const int tail = static_cast<int>(strnlen(text + c, kLineBytes - c)) + 1;
   int newColumn;
   if (!IsLead(b)) {
-    std::memmove(text + c + 1, text + c, kLastColumn - c);
+    std::memmove(text + c + 1, text + c, std::min(tail, kLastColumn - c));
     text[c] = static_cast<char>(b);
     newColumn = c + 1;
   } else {
-    std::memmove(text + c + 2, text + c, kLastColumn - 1 - c);
+    std::memmove(text + c + 2, text + c, std::min(tail, kLastColumn - 1 - c));
     text[c] = static_cast<char>(b);
     text[c + 1] = static_cast<char>(trailByte);
     newColumn = c + 2;

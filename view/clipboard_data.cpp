@@ -2,22 +2,59 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include "coding/code_tables.h"
 #include "coding/unicode_text.h"
 
 const char privateFormat[] = "application/x-CF_TAVO";
 
-std::unique_ptr<QMimeData> MakeClipboardData(std::string_view text, std::int32_t coding) {
-  auto data = std::make_unique<QMimeData>();
-  const std::u16string plain = UnicodeOfInternal(theCodeTables, text, coding);
-  data->setText(QString::fromUtf16(plain.data(), static_cast<qsizetype>(plain.size())));
-  // The block is the text and its terminating zero, as other Tavo programs
-  // read it.
-  QByteArray block(text.data(), static_cast<qsizetype>(text.size()));
-  block.append('\0');
-  data->setData(QString::fromLatin1(privateFormat), block);
-  return data;
+namespace {
+
+// A copy on the clipboard: the private block made at once, the plain text
+// made from it when someone first asks for it, so that a large copy costs
+// its conversion only when it is pasted as text.
+class CClipboardData : public QMimeData {
+ public:
+  CClipboardData(std::string text, std::int32_t coding)
+      : coding_(coding), block_(QByteArray::fromStdString(text)) {
+    // The block is the text and its terminating zero, as other Tavo
+    // programs read it.
+    block_.append('\0');
+  }
+
+  QStringList formats() const override {
+    return {QString::fromLatin1(privateFormat), QStringLiteral("text/plain")};
+  }
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType) const override {
+    if (type == QLatin1String(privateFormat)) return block_;
+    if (type != QLatin1String("text/plain")) return {};
+    if (!plainMade_) {
+      const std::u16string plain = UnicodeOfInternal(
+          theCodeTables,
+          std::string_view(block_.constData(), static_cast<std::size_t>(block_.size() - 1)),
+          coding_);
+      plain_ = QString::fromUtf16(plain.data(), static_cast<qsizetype>(plain.size()));
+      plainMade_ = true;
+    }
+    return plain_;
+  }
+
+ private:
+  std::int32_t coding_;
+  QByteArray block_;
+  mutable bool plainMade_ = false;
+  mutable QString plain_;
+};
+
+}  // namespace
+
+std::unique_ptr<QMimeData> MakeClipboardData(std::string text, std::int32_t coding) {
+  return std::make_unique<CClipboardData>(std::move(text), coding);
 }
 
 bool HasPasteableData(const QMimeData* data) {

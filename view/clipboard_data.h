@@ -20,8 +20,9 @@
 extern const char privateFormat[];
 
 // Both forms of internal-code `text` (lines joined by CR LF) for the
-// clipboard, the plain text by way of `coding`.
-std::unique_ptr<QMimeData> MakeClipboardData(std::string_view text, std::int32_t coding);
+// clipboard, the plain text by way of `coding`, the coding of the moment of
+// the copy. The plain text is made when a program first asks for it.
+std::unique_ptr<QMimeData> MakeClipboardData(std::string text, std::int32_t coding);
 
 // True when `data` holds the private format or plain text.
 bool HasPasteableData(const QMimeData* data);

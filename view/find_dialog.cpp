@@ -48,9 +48,11 @@ std::string InternalSearchText(const std::string& typed, std::int32_t language) 
 CFindDlg::CFindDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Find"));
   const QFont dialogFont = font();
-  auto place = [&](QWidget* widget, const char* id, int x, int y, int w, int h) {
+  // Each control at its template place; those with a text widen to show
+  // it up to `room`, the next control on the row or the dialog's edge.
+  auto place = [&](QWidget* widget, const char* id, int x, int y, int w, int h, int room = 0) {
     if (id != nullptr) widget->setObjectName(QString::fromLatin1(id));
-    widget->setGeometry(DialogUnitsRect(dialogFont, x, y, w, h));
+    PlaceInDialogUnits(widget, dialogFont, QRect(x, y, w, h), room == 0 ? x + w : room);
   };
   // Template order, which is the tab order.
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -61,17 +63,17 @@ CFindDlg::CFindDlg(QWidget* parent) : QDialog(parent) {
   findEdit = new QLineEdit(this);
   place(findEdit, "1018", 7, 20, 118, 12);
   auto* findLabel = new QLabel(QStringLiteral("Find what:"), this);
-  place(findLabel, nullptr, 7, 7, 34, 8);
+  place(findLabel, nullptr, 7, 7, 34, 8, 128);
   auto* chinese = new QRadioButton(QStringLiteral("Chinese"), this);
-  place(chinese, "1022", 13, 43, 42, 10);
+  place(chinese, "1022", 13, 43, 42, 10, 68);
   auto* japanese = new QRadioButton(QStringLiteral("Japanese"), this);
-  place(japanese, "1021", 70, 43, 47, 10);
+  place(japanese, "1021", 70, 43, 47, 10, 128);
   replaceEdit = new QLineEdit(this);
   place(replaceEdit, "1019", 7, 74, 118, 12);
   auto* replaceLabel = new QLabel(QStringLiteral("Replaced with:"), this);
-  place(replaceLabel, nullptr, 7, 60, 48, 8);
+  place(replaceLabel, nullptr, 7, 60, 48, 8, 94);
   allBox = new QCheckBox(QStringLiteral("ALL"), this);
-  place(allBox, "1024", 96, 60, 29, 10);
+  place(allBox, "1024", 96, 60, 29, 10, 128);
   setFixedSize(DialogUnitsRect(dialogFont, 0, 0, 132, 122).size());
 
   language = new QButtonGroup(this);

@@ -462,9 +462,12 @@ void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   const QRect r(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
   const QRect clipped = r & viewport()->rect();
   if (clipped.isEmpty()) return;
-  invalid += clipped;
   // As on a window's update region: one erasing request erases all of it.
   if (erase) eraseInvalid = true;
+  // Typing and pasting ask for the same cells again and again: a part that
+  // is waiting for its paint already needs nothing more.
+  if (invalid.contains(clipped)) return;
+  invalid += clipped;
   ScreenUpdate(clipped);
 }
 
@@ -750,6 +753,9 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
       } else {
         OnEditPaste();
       }
+      return true;
+    case command::kDictionary:
+      if (ui == nullptr) OnDictionary();
       return true;
     case command::kEditFind:
     case command::kFindNext:

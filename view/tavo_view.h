@@ -152,6 +152,9 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void OnEditCut();
   // Inserts the clipboard's text at the caret, replacing the selection.
   void OnEditPaste();
+  // Dictionary: brings up the dictionary manager and, with a selection,
+  // copies it (as Copy does) and tells the manager to take it.
+  void OnDictionary();
 
   // Find asks for the texts (proposing the selection) and searches for the
   // next match from the caret; Find Next searches again for the last find

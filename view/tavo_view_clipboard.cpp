@@ -1,11 +1,14 @@
-// Cut, Copy and Paste of the editor pane.
+// Cut, Copy and Paste of the editor pane, and its Dictionary command, which
+// hands the selection to the dictionary manager by the same copy.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <string>
+#include <utility>
 
 #include "coding/coding_settings.h"
 #include "textbuf/text_buffer.h"
 #include "view/clipboard_data.h"
+#include "view/dictionary_lookup.h"
 #include "view/tavo_view.h"
 
 bool CTavoView::ClipboardHasText() {
@@ -18,7 +21,7 @@ bool CTavoView::CopySelectionToClipboard() {
   std::string text;
   buffer->GetSelectedText(text);
   QClipboard* clipboard = QGuiApplication::clipboard();
-  std::unique_ptr<QMimeData> data = MakeClipboardData(text, clipboardCoding);
+  std::unique_ptr<QMimeData> data = MakeClipboardData(std::move(text), clipboardCoding);
   const QMimeData* offered = data.get();
   clipboard->setMimeData(data.release(), QClipboard::Clipboard);
   // The clipboard shows our data back only while it holds it; when the
@@ -48,4 +51,12 @@ void CTavoView::OnEditPaste() {
       InternalTextOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), clipboardCoding);
   if (!text) return;
   InsertIntoPane(text->c_str());
+}
+
+void CTavoView::OnDictionary() {
+  if (Buffer()->hasSelection) {
+    BringUpDictionaryManager([this] { CopySelectionToClipboard(); });
+  } else {
+    BringUpDictionaryManager(nullptr);  // the clipboard is left alone
+  }
 }

@@ -24,18 +24,7 @@ iconv -f EUC-JP -t UTF-8 "$work/text.euc" > "$work/text.utf8"
 iconv -c -f UTF-8 -t GBK "$work/text.utf8" 2>/dev/null > "$work/text.gbk" || true
 echo "corpus: $(wc -c < "$work/text.euc") bytes of EUC-JP, $(grep -c '' "$work/text.euc") lines"
 
-best() {  # best of five runs of a command, in seconds
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. bench/common/best_time.sh
 
 printf '%-22s %10s %10s %8s\n' pair "tavo s" "iconv s" ratio
 for pair in "euc-jp shift_jis EUC-JP SHIFT_JIS euc" "shift_jis euc-jp SHIFT_JIS EUC-JP sjis" \

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_document.h"
 #include "bench/common/bench_support.h"
 #include "coding/code_tables.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
 #include "platform/machine_settings.h"
 #include "textbuf/text_buffer.h"
-#include "document/print_pages.h"
 #include "view/pane_document.h"
 #include "view/tavo_view.h"
 
@@ -36,23 +36,7 @@ namespace {
 constexpr QSize kClient(1920, 1080);
 constexpr int kLines = 400;
 
-class BenchDocument : public CPaneDocument {
- public:
-  CTextBuffer buffers[2];
-  CTextBuffer& Buffer(int index) override { return buffers[index]; }
-  bool TranslationRunning() const override { return false; }
-  void SetModifiedFlag(bool) override {}
-  bool IsModified() const override { return false; }
-  void SetActiveRow(int) override {}
-  void OnTransNext() override {}
-  int CountPages(int row, int height) override {
-    return pages.CountPages(buffers[0], buffers[1], 0, row, height);
-  }
-  void PrintPage(platform::Surface* surface, int row, int page) override {
-    pages.PrintPage(surface, row, page);
-  }
-  CPrintPages pages;
-};
+using bench::BenchDocument;
 
 // The sample's sentences, joined into lines of about 115 characters
 // (230 columns of the 240 that 1920 pixels hold), kLines of them.

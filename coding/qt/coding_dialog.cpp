@@ -81,7 +81,10 @@ CCodingDlg::CCodingDlg(QWidget* parent) : QDialog(parent), clipboardChoice(clipb
       auto* button = new QRadioButton(QString::fromLatin1(choice.label), this);
       button->setObjectName(QString::number(id < 0 ? -id : id));
       button->setEnabled(id > 0);
-      place(button, choice.x, group.rowY, choice.width, 10);
+      // Room up to the next button of the row, or the group box's edge.
+      const int room = index + 1 < static_cast<int>(std::size(kChoices)) ? kChoices[index + 1].x
+                                                                         : 7 + 267 - 2;
+      PlaceInDialogUnits(button, dialogFont, QRect(choice.x, group.rowY, choice.width, 10), room);
       (*group.buttons)->addButton(button, index);
     }
   }

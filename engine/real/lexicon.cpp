@@ -1,5 +1,6 @@
 #include "engine/real/lexicon.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tavo_engine {
@@ -17,6 +18,14 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
     start = at + 1;
   }
   return parts;
+}
+
+// The first UTF-8 character of text.
+std::string_view FirstCharacter(std::string_view text) {
+  if (text.empty()) return text;
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  return text.substr(0, std::min(n, text.size()));
 }
 
 }  // namespace
@@ -56,9 +65,11 @@ CLexicon::CLexicon(std::string_view text) {
         if (flag == "thing") entry.thing = true;
         if (flag == "path") entry.path = true;
         if (flag == "bare") entry.bare = true;
+        if (flag == "phrase") entry.phrase = true;
       }
     }
     if (fields.size() >= 4) entry.measure = std::string(fields[3]);
+    if (entry.phrase) phraseStarts_.emplace(FirstCharacter(fields[0]));
     auto [it, fresh] = entries_.emplace(std::string(fields[0]), entry);
     if (!fresh) {
       LexiconEntry& e = it->second;
@@ -71,9 +82,14 @@ CLexicon::CLexicon(std::string_view text) {
       e.thing |= entry.thing;
       e.path |= entry.path;
       e.bare |= entry.bare;
+      e.phrase |= entry.phrase;
       if (e.measure.empty()) e.measure = entry.measure;
     }
   }
+}
+
+bool CLexicon::MayStartPhrase(std::string_view text) const {
+  return !phraseStarts_.empty() && phraseStarts_.count(std::string(FirstCharacter(text))) > 0;
 }
 
 const LexiconEntry* CLexicon::Find(std::string_view key) const {

@@ -27,6 +27,9 @@
 //   bare   its に-phrase takes no preposition (失敗: ログインに失敗 → 登录失败)
 //   path   its を-phrase is the place it goes through (公園を散歩する → 在公园散步)
 //   thing  a サ変 noun that stays a noun: 宿題をする → 做作业, not 作业
+//   phrase the key is a run of words as written (a set phrase, a chain of
+//          polite forms: お世話になっております → 承蒙关照), taken as one
+//          word wherever it stands
 // `measure` is the noun's measure word: この川 → 这条河.
 // A key listed twice keeps its first Chinese and gains the flags of both.
 #pragma once
@@ -34,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tavo_engine {
 
@@ -44,7 +48,7 @@ struct LexiconEntry {
   bool pos = false, time = false, person = false;
   bool obj = false, subj = false, state = false, cheng = false, wei = false;
   bool ride = false, tool = false, adv = false, node = false, count = false;
-  bool thing = false, path = false, bare = false;
+  bool thing = false, path = false, bare = false, phrase = false;
 };
 
 class CLexicon {
@@ -56,9 +60,13 @@ class CLexicon {
   explicit CLexicon(std::string_view text);
 
   const LexiconEntry* Find(std::string_view key) const;
+  // Whether some set phrase begins with the character that `text` begins
+  // with: a quick test before trying phrases of several words.
+  bool MayStartPhrase(std::string_view text) const;
 
  private:
   std::unordered_map<std::string, LexiconEntry> entries_;
+  std::unordered_set<std::string> phraseStarts_;  // first characters of phrases
 };
 
 // The induced lexicon: the same format, Chinese alone, generated at build

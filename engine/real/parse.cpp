@@ -71,13 +71,12 @@ std::size_t CSentenceTranslator::Compound(std::size_t i) const {
 }
 
 const LexiconEntry* CSentenceTranslator::LookUp(std::string_view key, std::string_view base) const {
-  for (const CLexicon* lexicon : {&lex_, induced_}) {
-    if (!lexicon) continue;
-    if (const LexiconEntry* e = lexicon->Find(key)) return e;
-    if (!base.empty())
-      if (const LexiconEntry* e = lexicon->Find(base)) return e;
-  }
-  return nullptr;
+  auto find = [&](const auto& lexicon) -> const LexiconEntry* {
+    if (const LexiconEntry* e = lexicon.Find(key)) return e;
+    return base.empty() ? nullptr : lexicon.Find(base);
+  };
+  if (const LexiconEntry* e = find(lex_)) return e;
+  return induced_ ? find(*induced_) : nullptr;
 }
 
 Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
@@ -121,6 +120,46 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
   }
   p.copy = true;  // kana, Latin letters, digits, unknown characters
   return p;
+}
+
+bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
+  // Counters after a number (np ends with the number): their Chinese, and
+  // what the number becomes before them.
+  struct CounterWord {
+    std::string_view japanese;
+    const char* chinese;  // after the number
+    const char* some;     // after 数 (数人 → 几个人): 几 and this
+  };
+  static const CounterWord kCounters[] = {
+      {"人", "人", "个人"},       {"度", "度", "度"},       {"時間", "个小时", "个小时"},
+      {"回", "次", "次"},         {"倍", "倍", "倍"},       {"年間", "年", "年"},
+      {"か月", "个月", "个月"},   {"ヶ月", "个月", "个月"}, {"カ月", "个月", "个月"},
+      {"日間", "天", "天"},       {"週間", "周", "周"},     {"種類", "种", "种"},
+      {"パーセント", "", ""},     {"％", "", ""},           {"キロメートル", "公里", "公里"},
+      {"メートル", "米", "米"},   {"キロ", "公斤", "公斤"}, {"グラム", "克", "克"},
+      {"センチ", "厘米", "厘米"}, {"円", "日元", "日元"},   {"歳", "岁", "岁"},
+  };
+  std::string_view counter = T(j).surface;
+  const CounterWord* c = nullptr;
+  for (const CounterWord& w : kCounters)
+    if (w.japanese == counter) c = &w;
+  if (!c || np.empty()) return false;
+  Piece& number = np.back();
+  std::string_view source = text_.substr(number.b, number.e - number.b);
+  if (source == "数") {
+    number.zh = "几", number.copy = false;  // 数人 → 几个人
+    np.push_back(Function(j, c->some));
+    return true;
+  }
+  if (c->chinese[0] == '\0') {
+    // 六十パーセント → 百分之六十
+    np.insert(np.end() - 1, Function(j, "百分之"));
+    return true;
+  }
+  // 二人 → 两人, 二倍 → 两倍 (but 十二人, 二度 stay)
+  if (source == "二" && counter != "度") number.zh = "两", number.copy = false;
+  np.push_back(Function(j, c->chinese));
+  return true;
 }
 
 std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
@@ -184,6 +223,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         bool clock = np.size() >= 2 && np[np.size() - 2].zh == "点";
         np.push_back(Function(j, clock ? "分" : "分钟"));
         ++j;
+      } else if (Is(j, Kind::kSuffix) && Counter(j, np)) {
+        ++j;
       } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
         np.push_back(WordOf(j));
         ++j;
@@ -223,6 +264,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         break;
       continue;
     }
+    if (k == Kind::kGenitive && SurfaceIs(i + 1, "ため")) break;  // CauseOfNoun
     if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
@@ -343,6 +385,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       } else if (aux == "ない") {
         pred.negative = true;
         negPiece = Span(j, j + 2, "不");
+      } else if (aux == "いただく" || aux == "いただける" || aux == "もらう" || aux == "もらえる" ||
+                 aux == "くれる") {
+        // させていただく, 教えてもらう: a favour asked or done, said by
+        // politeness alone in Chinese.
       }
       j += 2;
       continue;
@@ -421,8 +467,11 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       pred.can = true;
       pred.prefix.push_back(Inserted("可以"));
     }
+    if (T(noun + 1).base == "くださる")  // ご確認ください → 请确认
+      pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "请"));
     j = noun + 2;
-  } else if (t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) {
+  } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
+             (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;
     pred.core.push_back(Function(i, "有"));
   } else if (t.kind == Kind::kAdj && (t.base == "ない" || t.base == "無い")) {
@@ -489,7 +538,31 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
   return j;
 }
 
+bool CSentenceTranslator::AccordingTo(std::size_t j, Arg& a) const {
+  // 警察によると → 据警察称; によれば the same. A free phrase: it stays
+  // where it stands, before the clause it reports.
+  bool ruleForm = SurfaceIs(j, "に") && BaseIs(j + 1, "よる") &&
+                  ((T(j + 1).cform == "基本形" && SurfaceIs(j + 2, "と")) ||
+                   (T(j + 1).cform == "仮定形" && SurfaceIs(j + 2, "ば")));
+  if (!ruleForm) return false;
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  a.np.insert(a.np.begin(), Span(j, j + 3, "据"));
+  a.np.push_back(Inserted("称"));
+  return true;
+}
+
+bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
+  // 大雪のため(に) → 由于大雪: the noun is the cause.
+  if (!(Is(j, Kind::kGenitive) && SurfaceIs(j + 1, "ため"))) return false;
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  a.np.insert(a.np.begin(), Span(j, j + 2, "由于"));
+  return true;
+}
+
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
+  if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
     a.role = Role::kBare;
     return j;
@@ -504,6 +577,7 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
       {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
+  if (AccordingTo(j, a)) return j + 3;
   if (p == "まで" && SurfaceIs(j + 1, "に")) {
     // 明日までに → 在明天之前
     a.role = Role::kBare;

@@ -23,23 +23,44 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::FreeWord,           &CSentenceTranslator::NecessityOrAdvice,
-      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::SetPhrase,         &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice, &CSentenceTranslator::ExperienceClause,
+      &CSentenceTranslator::AbilityClause,     &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::PredicateClause,   &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;
-  if (!modifier_.empty()) {
-    Arg a;
-    a.role = Role::kFree;
-    a.np = std::move(modifier_);
-    a.np.pop_back();  // its 的
-    args_.push_back(std::move(a));
-  }
+  if (!modifier_.empty()) args_.push_back(FreeArgument());
   FlushArgs(args_, out_);
   return std::move(out_);
+}
+
+Arg CSentenceTranslator::FreeArgument() {
+  Arg a;
+  a.role = Role::kFree;
+  if (!modifier_.empty()) {
+    a.np = std::move(modifier_);
+    modifier_.clear();
+    a.np.pop_back();  // its 的
+  }
+  return a;
+}
+
+bool CSentenceTranslator::SetPhrase() {
+  const std::size_t i = i_;
+  if (!lex_.MayStartPhrase(T(i).surface)) return false;
+  constexpr std::size_t kLongest = 12;  // words in the longest phrase tried
+  for (std::size_t n = std::min(kLongest, t_.size() - i); n >= 1; --n) {
+    const LexiconEntry* e = lex_.Find(text_.substr(T(i).b, T(i + n - 1).e - T(i).b));
+    if (!e || !e->phrase) continue;
+    Arg a = FreeArgument();
+    if (!e->chinese.empty()) a.np.push_back(Span(i, i + n, e->chinese));
+    args_.push_back(std::move(a));
+    i_ = i + n;
+    return true;
+  }
+  return false;
 }
 
 bool CSentenceTranslator::FreeWord() {
@@ -50,13 +71,7 @@ bool CSentenceTranslator::FreeWord() {
         k == Kind::kSymbol || k == Kind::kConjunction || k == Kind::kInterjection ||
         k == Kind::kAdverb || k == Kind::kOther))
     return false;
-  Arg a;
-  a.role = Role::kFree;
-  if (!modifier_.empty()) {
-    a.np = std::move(modifier_);
-    modifier_.clear();
-    a.np.pop_back();  // its 的
-  }
+  Arg a = FreeArgument();
   // が, で read as conjunctions (a line that begins with a particle): no
   // Chinese word unless the lexicon has one.
   if (k == Kind::kConjunction && !Entry(i) && AllChars(t.surface, IsHiragana)) {
@@ -189,7 +204,15 @@ bool CSentenceTranslator::NounPhraseArgument() {
   } else if (nominal) {
     modifier_.pop_back();  // its 的
     const char* zh = AfterClause().at(t.surface);
-    if (std::string_view(zh) != "-") a.np.push_back(Function(i, zh));
+    if (t.surface == "ため") {
+      // 権限がないため → 由于没有权限; 増やすため → 为了增加: both before
+      // their clause.
+      a.np.push_back(Function(i, ClauseIsCause(i) ? "由于" : "为了"));
+      a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
+      modifier_.clear();
+    } else if (std::string_view(zh) != "-") {
+      a.np.push_back(Function(i, zh));
+    }
     a.adverbial = a.timeLike = true;  // 実行する前に: stays where it stands
     j = i + 1;
   } else {
@@ -205,6 +228,16 @@ bool CSentenceTranslator::NounPhraseArgument() {
   if (VerbalNounObject(j, a)) return true;
   args_.push_back(std::move(a));
   i_ = j;
+  return true;
+}
+
+bool CSentenceTranslator::ClauseIsCause(std::size_t i) const {
+  // The word before ため: a verb's plain form is a purpose (増やすため);
+  // a past, a negation, an adjective or a copula is a cause.
+  if (i == 0) return false;
+  const Token& before = T(i - 1);
+  if (before.kind == Kind::kVerb || before.kind == Kind::kVerbSuffix)
+    return before.cform != "基本形";
   return true;
 }
 
@@ -295,7 +328,7 @@ bool CSentenceTranslator::PredicateClause() {
   Kind k = T(i).kind;
   if (!(k == Kind::kVerb || k == Kind::kAdj || IsVerbalNoun(i) ||
         (k == Kind::kPrefix && IsVerbalNoun(i + 1)) || k == Kind::kVerbAux || k == Kind::kAdjAux ||
-        k == Kind::kAdjNoun))
+        k == Kind::kAdjNoun || (k == Kind::kAux && T(i).base == "ござる")))  // 在庫がございません
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/real/glossary.h"
 #include "engine/real/kanji_converter.h"
 #include "engine/real/lexicon.h"
 #include "engine/real/tokens.h"
@@ -97,8 +98,11 @@ class CSentenceTranslator {
   bool SurfaceIs(std::size_t i, std::string_view s) const {
     return i < t_.size() && t_[i].surface == s;
   }
+  // する and its forms after a verbal noun: できる, humble いたす, and
+  // ください of a request (ご確認ください).
   bool IsSuruVerb(std::size_t i) const {
-    return Is(i, Kind::kVerb) && (T(i).base == "する" || T(i).base == "できる");
+    return (Is(i, Kind::kVerb) && (T(i).base == "する" || T(i).base == "できる")) ||
+           (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる"));
   }
   // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
   // or katakana words (インストールする).
@@ -138,6 +142,10 @@ class CSentenceTranslator {
   // The longest run of tokens from i (up to 4) that the lexicon knows as one
   // word (文字 列 → 文字列 → 字符串); 1 when none.
   std::size_t Compound(std::size_t i) const;
+  // A counter at j after the number that ends np: appends its Chinese (and
+  // changes the number where Chinese does: 两, 几, 百分之); false when j is
+  // no counter of the table.
+  bool Counter(std::size_t j, Pieces& np) const;
   // Parses a noun phrase from i into a.np; returns the index after it.
   std::size_t NounPhrase(std::size_t i, Arg& a);
   std::size_t ParsePredicate(std::size_t i, Predicate& pred);
@@ -146,6 +154,10 @@ class CSentenceTranslator {
   void FlushArgs(std::vector<Arg>& args, Pieces& out);
   // Reads the particle after a noun phrase into a; returns the index after it.
   std::size_t Particle(std::size_t j, Arg& a);
+  // Xによると, Xによれば at j → 据X称 (a free phrase); false when not there.
+  bool AccordingTo(std::size_t j, Arg& a) const;
+  // Xのため at j → 由于X (a free phrase); false when not there.
+  bool CauseOfNoun(std::size_t j, Arg& a) const;
   // The relative clause (or nominalised clause) of pred and the arguments
   // that belong to it; removes them from args.
   Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
@@ -153,6 +165,9 @@ class CSentenceTranslator {
   // The rules of Run, in their order. Each returns false, changing nothing,
   // when the construction it handles does not start at i_.
 
+  // A set phrase of the lexicon (flag phrase) that starts at i_, the
+  // longest: one free word (お世話になっております → 承蒙关照).
+  bool SetPhrase();
   // Punctuation, brackets, conjunctions, interjections and adverbs: free
   // words that stay where they stand; a sentence end flushes the arguments.
   bool FreeWord();
@@ -173,10 +188,15 @@ class CSentenceTranslator {
   bool StrayWord();
 
   // Steps of the rules above.
+  // A free argument that holds the waiting modifier, if any, without its 的
+  // (a clause that found no noun stands alone).
+  Arg FreeArgument();
   bool ClauseAsNoun(std::size_t i) const;  // 読むこと: the clause is the noun phrase
   // The clause of pred (需要, 可以 in its prefix), then the waiting modifier
   // as its verb phrase; the rule ends at `next`.
   bool ClauseWithItsVerb(Predicate& pred, std::size_t next);
+  // Whether the clause before ため at i is its cause (由于), not its purpose (为了).
+  bool ClauseIsCause(std::size_t i) const;
   bool CopulaClause(std::size_t i, std::size_t j, Arg& a);
   bool NamedModifier(std::size_t j, Arg& a);
   bool VerbalNounObject(std::size_t j, Arg& a);
@@ -198,7 +218,8 @@ class CSentenceTranslator {
   std::size_t clauseStart_ = 0;  // where the current clause begins in out_
 
   const CKanjiConverter& kanji_;
-  const CLexicon& lex_;      // the hand lexicon: Chinese, flags and measure words
+  CLexiconLookup lex_;       // the user's glossary, then the hand lexicon: Chinese, flags and
+                             // measure words
   const CLexicon* induced_;  // the induced lexicon: Chinese alone; may be null
   std::string_view text_;
   std::vector<Token> t_;

@@ -418,7 +418,7 @@ void AppTest::laterCommandsDisabled() {
   using namespace command;
   // The new document has no selection and the clipboard nothing to paste.
   QGuiApplication::clipboard()->clear();
-  for (int id : {kEditCut, kEditCopy, kEditPaste, kTranslateStop, kDictionary, kEditUndo}) {
+  for (int id : {kEditCut, kEditCopy, kEditPaste, kTranslateStop, kEditUndo}) {
     QVERIFY2(!frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     if (QAction* action = frame->Action(id); action != nullptr) QVERIFY(!action->isEnabled());
     QVERIFY(!frame->OnCommand(id));
@@ -430,7 +430,7 @@ void AppTest::laterCommandsDisabled() {
         kAppAbout,      kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
         kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
         kTranslateStart, kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma,
-        kInputAscii}) {
+        kInputAscii, kDictionary}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }

@@ -115,7 +115,11 @@ void CodingDialogTest::buttonsOfTheThreeGroups() {
     QVERIFY2(button != nullptr, QByteArray::number(b.id));
     QCOMPARE(button->text(), QString::fromLatin1(b.label));
     QCOMPARE(button->isEnabled(), b.enabled);
-    QCOMPARE(button->geometry(), DialogUnitsRect(dialog.font(), b.x, b.y, b.width, 10));
+    // At the template's place; wider where its text needs the room.
+    const QRect units = DialogUnitsRect(dialog.font(), b.x, b.y, b.width, 10);
+    QCOMPARE(button->pos(), units.topLeft());
+    QCOMPARE(button->height(), units.height());
+    QVERIFY(button->width() >= units.width());
     // Tab order: the groups in turn, each in the order of its codings.
     if (previous != nullptr) QCOMPARE(previous->nextInFocusChain(), button);
     previous = button;

@@ -70,6 +70,13 @@ expect_exit() {  # expect_exit CODE WHAT ARGS...
 }
 expect_exit 1 "missing document" --print-to "$work/missing.pdf" "$work/nothing-here.jpn"
 [ -e "$work/missing.pdf" ] && fail "missing document: a PDF was written"
+cp "$work/ten.pdf" "$work/kept.pdf"
+expect_exit 1 "missing document over an older PDF" --print-to "$work/kept.pdf" "$work/nothing.jpn"
+cmp -s "$work/ten.pdf" "$work/kept.pdf" || fail "a failed job changed the older PDF"
+ls "$work" | grep -q 'kept.pdf.' && fail "a failed job left a partial file"
+# A new PDF gets the permissions of any new file (umask 022: rw-r--r--).
+(umask 022 && "$tavo" --print-to "$work/mode.pdf" "$work/ten.jpn" 2>/dev/null)
+[ "$(stat -c %a "$work/mode.pdf")" = 644 ] || fail "a new PDF has mode $(stat -c %a "$work/mode.pdf")"
 expect_exit 1 "unwritable output" --print-to "$work/no-such-folder/out.pdf" "$work/ten.jpn"
 expect_exit 2 "--print-to without FILE" --print-to "$work/x.pdf"
 expect_exit 2 "--print without FILE" --print

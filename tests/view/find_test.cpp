@@ -157,8 +157,12 @@ void FindTest::dialogControls() {
     QCOMPARE(widget->metaObject()->className(), c.className);
     if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr)
       QCOMPARE(button->text(), c.text);
-    QCOMPARE(widget->geometry(), DialogUnitsRect(dialog.font(), c.units.x(), c.units.y(),
-                                                      c.units.width(), c.units.height()));
+    // At the template's place; text controls may be wider to show their text.
+    const QRect units = DialogUnitsRect(dialog.font(), c.units.x(), c.units.y(), c.units.width(),
+                                        c.units.height());
+    QCOMPARE(widget->pos(), units.topLeft());
+    QCOMPARE(widget->height(), units.height());
+    QVERIFY(widget->width() >= units.width());
     if (previous != nullptr) {
       QWidget* next = previous->nextInFocusChain();
       while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();

@@ -62,6 +62,31 @@ class RecordingHooks : public CPrintHooks {
   bool ended = false;
 };
 
+// Counts the events posted to it, as a pane counts TRANS_NEXT.
+class Receiver : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    ++received;
+    return true;
+  }
+  int received = 0;
+};
+
+// Hooks that post an event on page 1 and note on each page what had
+// arrived: a translation run's placement while the job goes on.
+class PostingHooks : public RecordingHooks {
+ public:
+  explicit PostingHooks(Receiver* receiver) : RecordingHooks(3), receiver(receiver) {}
+  void OnPrint(QPainter* painter, CPrintInfo* info) override {
+    RecordingHooks::OnPrint(painter, info);
+    seen.push_back(receiver->received);
+    if (info->curPage == 1) QCoreApplication::postEvent(receiver, new QEvent(QEvent::User));
+  }
+  Receiver* receiver;
+  std::vector<int> seen;
+};
+
 }  // namespace
 
 class PrintTest : public QObject {
@@ -75,6 +100,7 @@ class PrintTest : public QObject {
   void printLoopPages_data();
   void printLoopPages();
   void failedJobs();
+  void postedEventsArriveBetweenPages();
 
  private:
   test_fonts::LoadedTinyFonts fonts;
@@ -216,6 +242,19 @@ void PrintTest::failedJobs() {
   CPrintInfo none;
   RecordingHooks hooks(1);
   QCOMPARE(RunPrintLoop(hooks, none), PrintResult::kFailed);  // no printer
+}
+
+void PrintTest::postedEventsArriveBetweenPages() {
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+  Receiver receiver;
+  PostingHooks hooks(&receiver);
+  CPrintInfo info;
+  info.printer = &printer;
+  QCOMPARE(RunPrintLoop(hooks, info), PrintResult::kPrinted);
+  QCOMPARE(hooks.seen, (std::vector<int>{0, 1, 1}));
 }
 
 QTEST_MAIN(PrintTest)

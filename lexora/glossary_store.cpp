@@ -1,0 +1,101 @@
+#include "lexora/glossary_store.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/user_data.h"
+
+namespace lexora {
+
+std::string EntryProblem(const GlossaryEntry& entry) {
+  const auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
+  if (blank(entry.source)) return "A Japanese word is needed.";
+  if (blank(entry.target)) return "A Chinese translation is needed.";
+  if (entry.source[entry.source.find_first_not_of(' ')] == '#')
+    return "A Japanese word may not start with \"#\".";
+  // What the file gives back: a control character or bytes that are not
+  // UTF-8 would make the line damaged.
+  if (tavo_glossary::ParseGlossary(tavo_glossary::FormatGlossary({entry})).entries.size() != 1)
+    return "The entry holds characters that the glossary cannot store.";
+  return {};
+}
+
+ImportCount MergeEntries(std::vector<GlossaryEntry>& entries,
+                         const std::vector<GlossaryEntry>& imported) {
+  ImportCount count;
+  for (const GlossaryEntry& entry : imported) {
+    if (!EntryProblem(entry).empty()) continue;
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const GlossaryEntry& e) { return e.source == entry.source; });
+    if (it == entries.end()) {
+      entries.push_back(entry);
+      ++count.added;
+    } else if (*it == entry) {
+      ++count.same;
+    } else {
+      *it = entry;
+      ++count.replaced;
+    }
+  }
+  return count;
+}
+
+bool CGlossaryStore::Load(std::vector<GlossaryProblem>& problems, std::string& error) {
+  tavo_glossary::GlossaryText text;
+  if (!tavo_glossary::ReadGlossaryFile(path_, text, error)) return false;
+  entries_ = std::move(text.entries);
+  problems = std::move(text.problems);
+  damagedText_.clear();
+  if (!problems.empty()) {
+    std::ifstream file(path_, std::ios::binary);
+    damagedText_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  return true;
+}
+
+bool CGlossaryStore::Write(const std::vector<GlossaryEntry>& entries, std::string& error) {
+  if (!damagedText_.empty()) {
+    if (!platform::ReplaceFile(path_ + ".damaged", damagedText_, error)) return false;
+    damagedText_.clear();
+  }
+  if (!tavo_glossary::WriteGlossaryFile(path_, entries, error)) return false;
+  entries_ = entries;
+  return true;
+}
+
+bool CGlossaryStore::Add(const GlossaryEntry& entry, std::string& error) {
+  std::vector<GlossaryEntry> entries = entries_;
+  entries.push_back(entry);
+  return Write(entries, error);
+}
+
+bool CGlossaryStore::Change(std::size_t index, const GlossaryEntry& entry, std::string& error) {
+  if (index >= entries_.size()) {
+    error = "no such entry";
+    return false;
+  }
+  std::vector<GlossaryEntry> entries = entries_;
+  entries[index] = entry;
+  return Write(entries, error);
+}
+
+bool CGlossaryStore::Remove(std::size_t index, std::string& error) {
+  if (index >= entries_.size()) {
+    error = "no such entry";
+    return false;
+  }
+  std::vector<GlossaryEntry> entries = entries_;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+  return Write(entries, error);
+}
+
+bool CGlossaryStore::Import(const std::vector<GlossaryEntry>& imported, ImportCount& count,
+                            std::string& error) {
+  std::vector<GlossaryEntry> entries = entries_;
+  count = MergeEntries(entries, imported);
+  if (count.added == 0 && count.replaced == 0) return true;
+  return Write(entries, error);
+}
+
+}  // namespace lexora

@@ -1,0 +1,26 @@
+// The user's own data folder of the system: $XDG_DATA_HOME/tavo, or
+// $HOME/.local/share/tavo when XDG_DATA_HOME is unset, empty or relative
+// (the XDG base directory rule). Programs write here, never into the data
+// tree of the installation.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder's path without a trailing slash; "" when neither variable gives
+// an absolute path. The folder need not exist.
+std::string UserDataDirectory();
+
+// Creates `path` and its missing parents (mode 0755 before the umask).
+// Returns false, with `error` set, when a part cannot be made.
+bool MakeDirectories(const std::string& path, std::string& error);
+
+// Replaces the file `path` by `content` atomically: the bytes go to a new
+// file in the same folder, are flushed to the disk, and the new file is
+// renamed over the old one, so that a reader sees either the old or the new
+// file whole, never a part. The file gets mode 0666 less the umask. Returns
+// false, with `error` set, and leaves the old file untouched on failure.
+bool ReplaceFile(const std::string& path, const std::string& content, std::string& error);
+
+}  // namespace platform

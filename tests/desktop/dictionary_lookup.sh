@@ -1,0 +1,76 @@
+# Translate > Dictionary as a translator uses it: with no selection it only
+# brings up the dictionary manager (starting it) and leaves the clipboard
+# alone; with a selection the manager comes forward showing the word; a
+# second word replaces the first, and no second manager starts.
+# Run as: sh dictionary_lookup.sh TAVO DATA_DIR BIN_DIR
+tavo=$1
+bin=$3
+. "$(dirname "$0")/session.sh"
+desktop_start
+title=日汉词典管理
+
+printf '猫が好きです。\n手紙を書く。\n' | "$bin/tavo-convert" -f utf8 -t kjdd -o "$work/doc.jpn"
+printf 'keep me' >"$work/before.txt"
+xclip -quiet -selection clipboard -i "$work/before.txt" 2>/dev/null &
+desktop_pids="$! $desktop_pids"
+sleep 0.3
+
+desktop_run "$tavo" "$work/doc.jpn"
+editor=$(desktop_window doc.jpn)
+# Drags over the first COUNT characters of line LINE (1, 2) of the upper
+# pane, in the main window's own coordinates: the pane starts below the menu,
+# the tool bar and the child frame's title, 74 pixels down; a line is 22
+# pixels high, a character 16 wide.
+select_chars() {
+  y=$((74 + 11 + ($1 - 1) * 22))
+  xdotool windowactivate --sync "$editor"
+  xdotool mousemove --window "$editor" --sync 6 $y mousedown 1 \
+    mousemove --window "$editor" --sync $((7 + 16 * $2)) $y mouseup 1
+  sleep 0.3
+}
+manager_count() { xdotool search --name "$title" 2>/dev/null | wc -l; }
+# What the manager shows as its word: its word field, copied as a user would.
+shown_word() {
+  desktop_keys "$manager" alt+w ctrl+a ctrl+c
+  xclip -selection clipboard -o 2>/dev/null || true
+}
+dictionary() { desktop_keys "$editor" alt+t d; }
+# Asks again for up to 10 s until the shell command $1 prints $2; the
+# programs answer at their own pace on a busy machine.
+eventually() {
+  i=0
+  while [ "$(eval "$1")" != "$2" ]; do
+    i=$((i + 1)); [ $i -lt 50 ] || return 1
+    sleep 0.2
+  done
+}
+in_front() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+clipboard() { xclip -selection clipboard -o 2>/dev/null || true; }
+
+# No selection: the manager starts and comes up; the clipboard is untouched.
+[ "$(manager_count)" -eq 0 ] || fail "a manager ran before the command"
+dictionary
+manager=$(desktop_window "$title") || { fail "the manager did not start"; exit 1; }
+desktop_pids="$(xdotool getwindowpid "$manager") $desktop_pids"
+eventually in_front "$title" || fail "the manager is not in front"
+[ "$(clipboard)" = "keep me" ] || fail "no selection changed the clipboard"
+
+# A selection: the word goes over and the manager shows it in front.
+select_chars 1 1
+dictionary
+eventually in_front "$title" || fail "the manager is not in front for 猫"
+eventually clipboard 猫 || fail "the clipboard does not hold 猫"
+desktop_shot "$work/first.png"
+eventually shown_word 猫 || fail "the manager shows '$(shown_word)', not 猫"
+
+# Another word replaces it; the running manager takes it, no second copy.
+select_chars 2 2
+dictionary
+eventually in_front "$title" || fail "the manager is not in front for 手紙"
+eventually shown_word 手紙 || fail "the manager shows '$(shown_word)', not 手紙"
+sleep 1
+[ "$(manager_count)" -eq 1 ] || fail "$(manager_count) manager windows"
+desktop_shot "$work/second.png"
+
+[ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
+echo "dictionary lookup: ok"

@@ -1,0 +1,122 @@
+// The glossary store of the dictionary manager: each change reaches the
+// file, a failed write changes nothing, damaged lines are kept aside, and
+// imports merge by word.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "lexora/glossary_store.h"
+#include "tests/support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lexora::GlossaryEntry;
+
+class GlossaryStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("lexora_store_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    path = folder / "tavo" / "glossary.tsv";
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  fs::path folder, path;
+};
+
+TEST(GlossaryEntryCheck, RefusesWhatTheFileCannotKeep) {
+  struct Case {
+    GlossaryEntry entry;
+    bool ok;
+  } cases[] = {
+      {{"猫", "猫咪", "", ""}, true},
+      {{"猫", "猫咪", "口语", "ねこ"}, true},
+      {{"", "猫咪", "", ""}, false},
+      {{"  ", "猫咪", "", ""}, false},
+      {{"猫", "", "", ""}, false},
+      {{"猫", " ", "note", ""}, false},
+      {{"#猫", "猫咪", "", ""}, false},   // would read back as a comment
+      {{" #猫", "猫咪", "", ""}, false},
+      {{"猫#", "猫咪", "", ""}, true},
+      {{"猫\x01", "猫咪", "", ""}, false},  // a damaged line when read back
+      {{"\xC3", "x", "", ""}, false},       // not UTF-8
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lexora::EntryProblem(c.entry).empty(), c.ok) << c.entry.source << "/" << c.entry.target;
+}
+
+TEST(GlossaryMerge, ImportedWordsReplaceOrJoin) {
+  std::vector<GlossaryEntry> entries = {{"猫", "猫", "", ""}, {"犬", "狗", "", ""}};
+  const lexora::ImportCount count = lexora::MergeEntries(
+      entries, {{"猫", "猫咪", "口语", ""}, {"犬", "狗", "", ""}, {"鳥", "鸟", "", "とり"},
+                {"", "nothing", "", ""}});
+  EXPECT_EQ(count.added, 1);
+  EXPECT_EQ(count.replaced, 1);
+  EXPECT_EQ(count.same, 1);
+  const std::vector<GlossaryEntry> expected = {
+      {"猫", "猫咪", "口语", ""}, {"犬", "狗", "", ""}, {"鳥", "鸟", "", "とり"}};
+  EXPECT_EQ(entries, expected);
+}
+
+TEST_F(GlossaryStoreTest, EveryChangeReachesTheFile) {
+  lexora::CGlossaryStore store(path);
+  std::vector<lexora::GlossaryProblem> problems;
+  std::string error;
+  ASSERT_TRUE(store.Load(problems, error)) << error;  // no file yet
+  EXPECT_TRUE(store.Entries().empty());
+
+  ASSERT_TRUE(store.Add({"猫", "猫咪", "", ""}, error)) << error;
+  ASSERT_TRUE(store.Add({"犬", "狗", "注", "いぬ"}, error)) << error;
+  EXPECT_EQ(tavo_test::ReadFile(path), "猫\t猫咪\n犬\t狗\t注\tいぬ\n");
+  ASSERT_TRUE(store.Change(0, {"猫", "喵", "", ""}, error)) << error;
+  ASSERT_TRUE(store.Remove(1, error)) << error;
+  EXPECT_EQ(tavo_test::ReadFile(path), "猫\t喵\n");
+  EXPECT_FALSE(store.Change(5, {"a", "b", "", ""}, error));
+  EXPECT_FALSE(store.Remove(5, error));
+
+  lexora::CGlossaryStore again(path);
+  ASSERT_TRUE(again.Load(problems, error)) << error;
+  EXPECT_EQ(again.Entries(), store.Entries());
+
+  lexora::ImportCount count;
+  ASSERT_TRUE(again.Import({{"猫", "喵", "", ""}, {"鳥", "鸟", "", ""}}, count, error)) << error;
+  EXPECT_EQ(count.added, 1);
+  EXPECT_EQ(tavo_test::ReadFile(path), "猫\t喵\n鳥\t鸟\n");
+}
+
+TEST_F(GlossaryStoreTest, AFailedWriteKeepsTheEntries) {
+  // A folder where the file should be: every write fails.
+  fs::create_directories(path / "inside");
+  lexora::CGlossaryStore store(path);
+  std::string error;
+  EXPECT_FALSE(store.Add({"猫", "猫咪", "", ""}, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(store.Entries().empty());
+}
+
+TEST_F(GlossaryStoreTest, DamagedLinesAreKeptAsideBeforeTheFirstWrite) {
+  fs::create_directories(path.parent_path());
+  const std::string original = "猫\t猫咪\n犬\n\t狗\n";
+  std::ofstream(path) << original;
+  lexora::CGlossaryStore store(path);
+  std::vector<lexora::GlossaryProblem> problems;
+  std::string error;
+  ASSERT_TRUE(store.Load(problems, error)) << error;
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].line, 2);
+  EXPECT_EQ(problems[1].line, 3);
+  EXPECT_FALSE(fs::exists(path.string() + ".damaged"));  // reading changes nothing
+
+  ASSERT_TRUE(store.Add({"鳥", "鸟", "", ""}, error)) << error;
+  EXPECT_EQ(tavo_test::ReadFile(path.string() + ".damaged"), original);
+  EXPECT_EQ(tavo_test::ReadFile(path), "猫\t猫咪\n鳥\t鸟\n");
+  // Only the file as it was read is kept aside, once.
+  ASSERT_TRUE(store.Add({"魚", "鱼", "", ""}, error)) << error;
+  EXPECT_EQ(tavo_test::ReadFile(path.string() + ".damaged"), original);
+}
+
+}  // namespace

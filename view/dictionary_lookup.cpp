@@ -1,0 +1,93 @@
+#include "view/dictionary_lookup.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "platform/dictionary_manager.h"
+#if TAVO_HAVE_X11
+#include "platform/x11_windows.h"
+#endif
+
+namespace {
+
+bool StartManager() {
+  const QString program = DictionaryManagerProgram();
+  return !program.isEmpty() && QProcess::startDetached(program, {});
+}
+
+// Asks `present` until it holds or the start wait is over.
+template <typename Find>
+auto WaitForManager(Find find) {
+  QElapsedTimer clock;
+  clock.start();
+  while (true) {
+    auto found = find();
+    if (found || clock.elapsed() >= kManagerStartWait.count()) return found;
+    QThread::msleep(20);
+  }
+}
+
+#if TAVO_HAVE_X11
+bool BringUpOverX11(const std::function<void()>& copy) {
+  platform::CX11Display display;
+  if (!display.IsOpen()) return false;
+  auto find = [&] { return display.FindWindowByTitle(platform::kManagerTitle); };
+  platform::X11Window window = find();
+  if (window == 0) {
+    if (!StartManager()) return false;
+    window = WaitForManager(find);
+    if (window == 0) return false;
+  }
+  display.Activate(window);
+  if (copy) {
+    copy();
+    display.SendMessage(window, platform::kUnknownWordMessage);
+  }
+  return true;
+}
+#endif
+
+bool BringUpOverBus(const std::function<void()>& copy) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr) return false;
+  const QString name = QString::fromLatin1(platform::kManagerBusName);
+  auto find = [&] { return bus.interface()->isServiceRegistered(name).value(); };
+  if (!find()) {
+    if (!StartManager() || !WaitForManager(find)) return false;
+  }
+  auto call = [&](const char* method) {
+    bus.call(QDBusMessage::createMethodCall(name, QString::fromLatin1(platform::kManagerBusPath),
+                                            QString::fromLatin1(platform::kManagerBusInterface),
+                                            QString::fromLatin1(method)),
+             QDBus::NoBlock);
+  };
+  call("Raise");
+  if (copy) {
+    copy();
+    call("TakeUnknownWord");
+  }
+  return true;
+}
+
+}  // namespace
+
+QString DictionaryManagerProgram() {
+  const QString name = QString::fromLatin1(platform::kManagerProgram);
+  const QString beside =
+      QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath()});
+  return beside.isEmpty() ? QStandardPaths::findExecutable(name) : beside;
+}
+
+bool BringUpDictionaryManager(const std::function<void()>& copy) {
+#if TAVO_HAVE_X11
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) return BringUpOverX11(copy);
+#endif
+  return BringUpOverBus(copy);
+}
