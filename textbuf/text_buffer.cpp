@@ -138,8 +138,10 @@ void CTextBuffer::StartWithOneLine() {
 }
 
 int CTextBuffer::LineCount() const {
-  int count = 0;
-  for (TextLine* line = FirstLine(); line != nullptr; line = line->next) ++count;
+  // The lines before the current one are caretLine many (its index): only
+  // the lines after it are walked.
+  int count = caretLine + 1;
+  for (TextLine* line = current->next; line != nullptr; line = line->next) ++count;
   return count;
 }
 

@@ -295,6 +295,8 @@ class CTextBuffer {
   void DeleteLine();
 
   TextLine* FirstLine() const;
+  // The last column that the pane shows, at least in part.
+  int LastShownColumn() const;
   TextLine* LineAt(int index) const;
   void FreeAllLines();
   void StartWithOneLine();

@@ -33,17 +33,26 @@ void CTextBuffer::FillRange(int line, const char* text, int from, int to, platfo
   from = std::max(from, 0);
   to = std::min(to, kLineBytes);
   const int y = (line - topLine) * kCellHeight;
+  const int shown = LastShownColumn();
   for (int c = from; c <= to; ++c) {
+    // Past the pane's right edge nothing shows; a double-byte character
+    // that starts on the edge is still drawn whole.
+    if (c > shown && pendingLead == 0) break;
     theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, static_cast<std::uint8_t>(text[c]), ink,
                       paper);
   }
+}
+
+int CTextBuffer::LastShownColumn() const {
+  // The view gives the page its width; until then every column counts.
+  return pageColumns > 0 ? leftColumn + pageColumns + 1 : kLineBytes;
 }
 
 void CTextBuffer::FillSpaces(int line, int from, int to, platform::Colour ink,
                              platform::Colour paper) {
   if (dc == nullptr) return;
   from = std::max(from, 0);
-  to = std::min(to, kLineBytes);
+  to = std::min({to, kLineBytes, LastShownColumn()});
   const int y = (line - topLine) * kCellHeight;
   for (int c = from; c <= to; ++c)
     theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, ' ', ink, paper);

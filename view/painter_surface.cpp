@@ -92,8 +92,43 @@ CWindowImageSurface::CWindowImageSurface(CWindowImage* image, const QRegion& cli
                                          QRegion* shown)
     : image(image), clip(clip & image->Rect()), window(window), screen(screen), shown(shown) {}
 
+CWindowImageSurface CWindowImageSurface::Recording(CWindowImage* image,
+                                                   platform::PaneWindow* window,
+                                                   QRegion* touched) {
+  CWindowImageSurface surface(image, QRegion(), window);
+  surface.touched = touched;
+  return surface;
+}
+
+CWindowImageSurface::CWindowImageSurface(CWindowImageSurface&& other) noexcept
+    : image(other.image),
+      clip(std::move(other.clip)),
+      window(other.window),
+      screen(other.screen),
+      shown(other.shown),
+      touched(other.touched),
+      pendingRow(other.pendingRow) {
+  other.touched = nullptr;
+}
+
+void CWindowImageSurface::FlushRow() const {
+  if (touched != nullptr && !pendingRow.isEmpty()) *touched += pendingRow;
+  pendingRow = QRect();
+}
+
 bool CWindowImageSurface::RectVisible(const platform::Rect& rect) const {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
+  if (touched != nullptr) {
+    const QRect cell = ToQRect(rect) & image->Rect();
+    if (cell.isEmpty()) return false;
+    if (pendingRow.top() != cell.top() || pendingRow.bottom() != cell.bottom()) {
+      FlushRow();
+      pendingRow = cell;
+    } else {
+      pendingRow |= cell;
+    }
+    return false;
+  }
   return clip.intersects(ToQRect(rect));
 }
 

@@ -51,6 +51,10 @@ class CWindowImageSurface : public platform::Surface {
   // asked to put it on the screen.
   CWindowImageSurface(CWindowImage* image, const QRegion& clip, platform::PaneWindow* window,
                       QWidget* screen = nullptr, QRegion* shown = nullptr);
+  // Draws nothing: every cell asked for (RectVisible) is added to
+  // `touched`, to be drawn later from the buffer.
+  static CWindowImageSurface Recording(CWindowImage* image, platform::PaneWindow* window,
+                                       QRegion* touched);
 
   bool RectVisible(const platform::Rect& rect) const override;
   void PaintBits(int x, int y, int width, int height, const std::uint8_t* rows, int stride,
@@ -63,6 +67,16 @@ class CWindowImageSurface : public platform::Surface {
   platform::PaneWindow* window;
   QWidget* screen;
   QRegion* shown;
+  QRegion* touched = nullptr;
+  // The cells asked for in the current row band, not yet in `touched`:
+  // a region grows slowly cell by cell, a rectangle does not.
+  mutable QRect pendingRow;
+  void FlushRow() const;
+
+ public:
+  ~CWindowImageSurface() override { FlushRow(); }
+  CWindowImageSurface(const CWindowImageSurface&) = delete;
+  CWindowImageSurface(CWindowImageSurface&& other) noexcept;
 };
 
 class CPainterSurface : public platform::Surface {

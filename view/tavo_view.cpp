@@ -416,13 +416,11 @@ void CTavoView::paintEvent(QPaintEvent* event) {
 
 CWindowImageSurface CTavoView::ClientSurface() {
   if (paced) {
-    // Nothing is drawn cell by cell: the next frame draws the whole pane
-    // once from the buffer, however many changes came before it.
-    if (!allInvalid) {
-      allInvalid = true;
-      InvalidateAll(true);
-    }
-    return CWindowImageSurface(&windowImage, QRegion(), this);
+    // Nothing is drawn cell by cell: the cells asked for are drawn from the
+    // buffer at the next frame, however often they changed before it.
+    eraseInvalid = true;
+    ScreenUpdate(QRegion());
+    return CWindowImageSurface::Recording(&windowImage, this, &invalid);
   }
   return CWindowImageSurface(&windowImage, viewport()->rect(), this, viewport(), &shown);
 }
@@ -455,7 +453,6 @@ void CTavoView::ShowFrame() {
   }
   viewport()->update(pacedScreen + invalid + shown);
   pacedScreen = QRegion();
-  allInvalid = false;
 }
 
 void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {

@@ -277,7 +277,6 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   QRegion pacedScreen;  // waits for the next frame
   bool barsPending = false;
   bool statusPending = false;
-  bool allInvalid = false;  // paced: the whole pane is drawn at the next frame
   QTimer* frameTimer = nullptr;
   QString preedit;
 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
@@ -28,6 +29,7 @@
 #include "bench/common/bench_support.h"
 #include "coding/code_tables.h"
 #include "document/tavo_doc.h"
+#include "view/tavo_view.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/machine_settings.h"
 #include "platform/message_box.h"
@@ -53,7 +55,7 @@ QByteArray MakeDocument(const QByteArray& sample) {
 
 int main(int argc, char** argv) {
   std::string dataDir = TAVO_BENCH_DATA_DIR;
-  int rounds = 3;
+  int rounds = 5;
   if (!bench::ParseOptions(argc, argv, "bench_run", dataDir, rounds)) return 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qtApp(argc, argv);
@@ -81,18 +83,14 @@ int main(int argc, char** argv) {
   const QString copy = dir.filePath(QStringLiteral("peer.jpn"));
   QFile::copy(file, copy);
   bool peerFailed = false;
-  const double tool = bench::MedianMs(rounds, /*warmUp=*/true, [&] {
+  auto runTool = [&] {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QStringLiteral(TAVO_TRANSLATE),
                   {QStringLiteral("--data"), QString::fromStdString(dataDir), copy});
     if (!process.waitForFinished(600000) || process.exitCode() != 0) peerFailed = true;
-  });
-  if (peerFailed) {
-    std::fprintf(stderr, "bench_run: %s failed\n", TAVO_TRANSLATE);
-    return 1;
-  }
+  };
 
   // The program: the main window at its start-up size with the document in
   // a child frame; every round is one Translate > Start to the run's end.
@@ -111,8 +109,24 @@ int main(int argc, char** argv) {
     longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
     sinceTick.restart();
   });
+  // The time the user-interface thread spends placing the pieces: the
+  // upper pane's TRANS_NEXT handled here as the pane handles it, timed.
+  struct PlacingClock : QObject {
+    CChildFrame* child = nullptr;
+    double ms = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != CTransNextEvent::Type()) return false;
+      QElapsedTimer clock;
+      clock.start();
+      child->ContinueTranslation();
+      ms += clock.nsecsElapsed() / 1e6;
+      return true;
+    }
+  } placing;
+  placing.child = child;
+  child->View(0)->installEventFilter(&placing);
   int placed = 0;
-  const double program = bench::MedianMs(rounds, /*warmUp=*/true, [&] {
+  auto runProgram = [&] {
     QEventLoop loop;
     QObject::connect(child, &CChildFrame::runStateChanged, &loop, [&] {
       if (!child->TranslationRunning()) loop.quit();
@@ -123,13 +137,38 @@ int main(int argc, char** argv) {
     if (child->TranslationRunning()) loop.exec();
     tick.stop();
     placed = child->Document()->buffers[1].LineCount();
-  });
+  };
+
+  // The two take turns, so that a change in the machine's load falls on
+  // both alike; each starts with one run that is not timed.
+  runTool();
+  runProgram();
+  longestGap = 0;
+  placing.ms = 0;
+  std::vector<double> toolTimes;
+  std::vector<double> programTimes;
+  for (int i = 0; i < rounds; ++i) {
+    toolTimes.push_back(bench::MedianMs(1, /*warmUp=*/false, runTool));
+    programTimes.push_back(bench::MedianMs(1, /*warmUp=*/false, runProgram));
+  }
   child->Document()->SetModifiedFlag(0);
+  if (peerFailed) {
+    std::fprintf(stderr, "bench_run: %s failed\n", TAVO_TRANSLATE);
+    return 1;
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double tool = median(toolTimes);
+  const double program = median(programTimes);
 
   std::printf("%d lines, %d rounds (median times)\n", kLines, rounds);
   std::printf("tavo-translate   %9.1f ms\n", tool);
   std::printf("program's panes  %9.1f ms  (%d target lines)\n", program, placed);
   std::printf("ratio program / tavo-translate  %.2f  (goal <= 1.2)\n", program / tool);
+  std::printf("placing the pieces on the UI thread  %.1f us a line\n",
+              placing.ms * 1000 / (static_cast<double>(rounds) * kLines));
   std::printf("longest gap between UI timer ticks  %.1f ms  (goal <= 16)\n", longestGap);
   return 0;
 }

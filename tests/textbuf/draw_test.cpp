@@ -217,3 +217,44 @@ TEST_F(DrawTest, NothingIsDrawnWithoutASurface) {
 }
 
 }  // namespace
+
+// A pane of 10 columns: the blank cells after a line's text stop at the
+// last column that shows in part (11) instead of running to column 1024;
+// the text itself is drawn whole, its double-byte character as one cell.
+// Selected, the line is drawn up to that column too, with the character
+// that starts there whole, and the next line's first byte is not taken for
+// its trail.
+TEST_F(DrawTest, ALineIsDrawnUpToThePanesRightEdgeOnly) {
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, "l0\r\nabcdefghijk\xB0\x30xyz\r\nmn");
+  buffer.bilingual = 1;
+  buffer.pageColumns = 10;
+  buffer.pageLines = 5;
+  wide_.ClearPaintLog();
+  buffer.HandleKey(&wide_, EditKey::kDown);  // line 0 loses the band, line 1 gets it
+  buffer.HandleKey(&wide_, EditKey::kDown);  // and on to line 2
+  auto widths = [&](int line) {
+    std::map<int, int> byColumn;
+    for (const auto& cell : wide_.PaintLog()) {
+      EXPECT_GE(cell.rect.left, 0);
+      if (cell.rect.top == line * kCellHeight)
+        byColumn[cell.rect.left / kCellWidth] = cell.rect.right - cell.rect.left;
+    }
+    return byColumn;
+  };
+  std::map<int, int> text;
+  for (int column = 0; column < 16; ++column) text[column] = kCellWidth;
+  text.erase(12);
+  text[11] = 2 * kCellWidth;
+  EXPECT_EQ(widths(1), text);
+  EXPECT_EQ(Row(wide_, 2 * kCellHeight).size(), 12u);  // "mn" and blanks to column 11
+
+  buffer.SetSelection(nullptr, {1, 0}, {2, 1});
+  wide_.ClearPaintLog();
+  buffer.DrawAll(&wide_);
+  std::map<int, int> selected = text;
+  for (int column : {13, 14, 15}) selected.erase(column);
+  EXPECT_EQ(widths(1), selected);
+  EXPECT_EQ(widths(2).begin()->second, kCellWidth);  // 'm' narrow, at column 0
+  EXPECT_EQ(widths(2).begin()->first, 0);
+}
