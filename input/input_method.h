@@ -140,8 +140,9 @@ class CInputMethod {
 
   // Start-up: status = LoadTables(), keyboardLanguage = 0.
   void Load();
-  // End of the process: FreeTables() when status is 1.
-  void Unload();
+  // End of the process: FreeTables() when status is 1. False when the
+  // write-back of the hanyin table failed.
+  bool Unload();
 
   // Reads pinyin, hanyin, wbzx and roma from IME&Fonts/ of the installation
   // directory, in that order, stopping at the first that cannot be read.
@@ -173,8 +174,9 @@ class CInputMethod {
   // temporary file and a rename, so the copy is never left half written).
   // Returns false when it could not be written; the old copy then stays.
   bool SaveHanyin();
-  // SaveHanyin, then frees the three images.
-  void FreeTables();
+  // SaveHanyin, then frees the three images. False when the write-back was
+  // due and failed.
+  bool FreeTables();
 
   // Moves the hanyin candidate at image offset `offset` of entry `entry` to
   // the front of its line, or to just behind the nearest kana before it.

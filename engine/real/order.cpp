@@ -245,8 +245,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), post.begin(), post.end());
   }
   // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
-  static const std::string_view kQuestionWords[] = {"什么",   "哪里", "谁",   "什么时候", "怎么",
-                                                    "为什么", "哪个", "多少", "几"};
+  static const std::string_view kQuestionWords[] = {
+      "什么", "哪里", "谁", "什么时候", "怎么", "为什么", "哪个", "多少", "几", "多少钱", "几点"};
   auto asks = [&](const Pieces& pieces) {
     for (const Piece& p : pieces)
       for (std::string_view q : kQuestionWords)

@@ -118,8 +118,53 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
       return p;
     }
   }
-  p.copy = true;  // kana, Latin letters, digits, unknown characters
+  if (AllChars(surface, IsKatakana)) {
+    // デバッグモード → 调试模式: a compound of known katakana words.
+    p.zh = KatakanaCompound(surface);
+    if (!p.zh.empty()) return p;
+  }
+  // A verb, adjective or function word of hiragana that no lexicon knows
+  // (an inflection the rules did not take): no Chinese word rather than kana.
+  // Nouns and words the analyser does not know stay as they are.
+  bool inflecting = t.kind == Kind::kVerb || t.kind == Kind::kVerbAux || t.kind == Kind::kAdj ||
+                    t.kind == Kind::kAdjAux || t.kind == Kind::kAux || t.kind == Kind::kCase ||
+                    t.kind == Kind::kConjParticle || t.kind == Kind::kAdverbial;
+  if (to == from + 1 && inflecting && t.base != "*" && AllChars(surface, IsHiragana)) return p;
+  p.copy = true;  // katakana names, Latin letters, digits, unknown characters
   return p;
+}
+
+std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
+  // Fewest parts of two characters or more, each known with a Chinese word,
+  // found by dynamic programming over the character boundaries.
+  std::vector<std::size_t> at;  // byte offsets of the character boundaries
+  for (std::size_t k = 0; k < word.size();) {
+    at.push_back(k);
+    int len;
+    NextCodePoint(word, k, &len);
+    k += len;
+  }
+  at.push_back(word.size());
+  const std::size_t n = at.size() - 1;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> parts(n + 1, kNone), from(n + 1, 0);
+  std::vector<const LexiconEntry*> entry(n + 1, nullptr);
+  parts[0] = 0;
+  for (std::size_t end = 2; end <= n; ++end) {
+    for (std::size_t start = 0; start + 2 <= end; ++start) {
+      if (parts[start] == kNone || parts[start] + 1 >= parts[end]) continue;
+      if (start == 0 && end == n) continue;  // the word itself: not a compound
+      const LexiconEntry* e = LookUp(word.substr(at[start], at[end] - at[start]));
+      if (!e || e->chinese.empty()) continue;
+      parts[end] = parts[start] + 1, from[end] = start, entry[end] = e;
+    }
+  }
+  if (parts[n] == kNone) return std::string();
+  std::vector<const LexiconEntry*> chain;
+  for (std::size_t end = n; end > 0; end = from[end]) chain.push_back(entry[end]);
+  std::string zh;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) zh += (*it)->chinese;
+  return zh;
 }
 
 bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
@@ -588,7 +633,10 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
     return j + 2;
   }
   auto it = roles.find(p);
-  if (it != roles.end()) {
+  if (p == "と" && BaseIs(j + 1, "なる")) {
+    // 最低となった → 成为最低: と before なる is the に of a result.
+    a.role = Role::kDative;
+  } else if (it != roles.end()) {
     a.role = it->second;
     a.also = p == "も" || p == "でも";
   } else if (p == "だけ" || p == "のみ") {

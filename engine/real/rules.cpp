@@ -23,10 +23,11 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::SetPhrase,         &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice, &CSentenceTranslator::ExperienceClause,
-      &CSentenceTranslator::AbilityClause,     &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::PredicateClause,   &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::SetPhrase,          &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::PredicateClause,
+      &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -56,6 +57,8 @@ bool CSentenceTranslator::SetPhrase() {
     if (!e || !e->phrase) continue;
     Arg a = FreeArgument();
     if (!e->chinese.empty()) a.np.push_back(Span(i, i + n, e->chinese));
+    // お元気ですか → 你好吗？: a phrase that asks.
+    if (T(i + n - 1).surface == "か") question_ = true;
     args_.push_back(std::move(a));
     i_ = i + n;
     return true;
@@ -120,6 +123,39 @@ bool CSentenceTranslator::NecessityOrAdvice() {
   for (Piece& p : pred.prefix)
     if (p.zh == "没" || p.zh == "不") p.zh = "不";
   return ClauseWithItsVerb(pred, c);
+}
+
+bool CSentenceTranslator::ModalNounClause() {
+  // A clause, a noun of plan, expectation or report, a copula:
+  // 訪問する予定だ → 预计访问; 降るそうです → 听说…下雨 (before the clause).
+  struct ModalNoun {
+    std::string_view noun;
+    const char* chinese;
+    bool opensClause;  // before the clause's subject, not before its verb
+  };
+  static const ModalNoun kModalNouns[] = {
+      {"予定", "预计", false}, {"見込み", "预计", false}, {"見通し", "预计", false},
+      {"方針", "计划", false}, {"つもり", "打算", false}, {"はず", "应该", false},
+      {"そう", "听说", true},
+  };
+  const std::size_t i = i_;
+  if (modifier_.empty() || !IsCopula(i + 1)) return false;
+  const ModalNoun* m = nullptr;
+  for (const ModalNoun& candidate : kModalNouns)
+    if (T(i).surface == candidate.noun) m = &candidate;
+  // そう of hearsay follows a plain form (降るそうだ), not a stem (降りそうだ).
+  if (!m || (m->opensClause && !(i > 0 && (T(i - 1).cform == "基本形")))) return false;
+  modifier_.pop_back();  // its 的
+  std::size_t c = i + 2;
+  while (c < t_.size() && Is(c, Kind::kAux) && (T(c).base == "だ" || T(c).base == "です")) ++c;
+  Predicate pred;
+  if (!m->opensClause) pred.prefix.push_back(Span(i, i + 2, m->chinese));
+  c = Auxiliaries(c, pred);
+  std::size_t at = out_.size();
+  bool done = ClauseWithItsVerb(pred, c);
+  if (m->opensClause)
+    out_.insert(out_.begin() + std::min(at, out_.size()), Span(i, i + 2, m->chinese));
+  return done;
 }
 
 bool CSentenceTranslator::ClauseWithItsVerb(Predicate& pred, std::size_t next) {
@@ -254,7 +290,9 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
     copE = T(c).e;
     ++c;
   }
-  Piece copula{"是", T(j).b, copE};
+  // 駅はどこですか → 车站在哪里: a place asked for is 在, not 是.
+  bool where = a.np.size() == 1 && a.np[0].zh == "哪里";
+  Piece copula{where ? "在" : "是", T(j).b, copE};
   if (Is(c, Kind::kAdj) && T(c).base == "ない") {
     pred.negative = true;  // ではない with ない read as an adjective
     pred.prefix.push_back(Function(c, "不"));

@@ -129,6 +129,9 @@ class CSentenceTranslator {
   // induced lexicon the same way. Null when neither knows it (the word then
   // goes through OpenCC or stays as it is).
   const LexiconEntry* LookUp(std::string_view key, std::string_view base = {}) const;
+  // The Chinese of a katakana word as a compound of known katakana words
+  // (fewest parts); empty when it is none.
+  std::string KatakanaCompound(std::string_view word) const;
   // Chinese of a content word (tokens from..to); `copy` set when the source
   // bytes stay.
   Piece Word(std::size_t from, std::size_t to) const;
@@ -173,6 +176,9 @@ class CSentenceTranslator {
   bool FreeWord();
   // 調べる必要がある → 需要检查; 寝たほうがいい → 最好睡觉.
   bool NecessityOrAdvice();
+  // 訪問する予定だ → 预计访问; 降るそうです → 听说下雨: a clause before a
+  // noun of plan, expectation or report and a copula.
+  bool ModalNounClause();
   // 読んだことがある → 曾经读; 見たことがない → 从来没有见.
   bool ExperienceClause();
   // 弾くことができる → 可以弹.

@@ -298,6 +298,47 @@ INSTANTIATE_TEST_SUITE_P(
           {"ます", "助動詞", "*", "特殊・マス", "基本形", "ます"},
           {"。", "記号", "句点", "*", "*", "。"}},
          "更改内容。"},
+        {"ModalNounClause",
+         "PlanBeforeTheVerb",
+         {{"彼", "名詞", "代名詞", "*", "*", "彼"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"来月", "名詞", "副詞可能", "*", "*", "来月"},
+          {"アメリカ", "名詞", "固有名詞", "*", "*", "アメリカ"},
+          {"を", "助詞", "格助詞", "*", "*", "を"},
+          {"訪問", "名詞", "サ変接続", "*", "*", "訪問"},
+          {"する", "動詞", "自立", "サ変・スル", "基本形", "する"},
+          {"予定", "名詞", "サ変接続", "*", "*", "予定"},
+          {"だ", "助動詞", "*", "特殊・ダ", "基本形", "だ"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "他预计下个月访问美国。"},
+        {"ModalNounClause",
+         "HearsayOpensTheClause",
+         {{"明日", "名詞", "副詞可能", "*", "*", "明日"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"雪", "名詞", "一般", "*", "*", "雪"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"降る", "動詞", "自立", "五段・ラ行", "基本形", "降る"},
+          {"そう", "名詞", "特殊", "*", "*", "そう"},
+          {"です", "助動詞", "*", "特殊・デス", "基本形", "です"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "听说明天下雪。"},
+        {"CopulaClause",
+         "WhereIsAPlace",
+         {{"駅", "名詞", "一般", "*", "*", "駅"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"どこ", "名詞", "代名詞", "*", "*", "どこ"},
+          {"です", "助動詞", "*", "特殊・デス", "基本形", "です"},
+          {"か", "助詞", "副助詞／並立助詞／終助詞", "*", "*", "か"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "车站在哪里？"},
+        {"SetPhrase",
+         "APhraseThatAsks",
+         {{"お", "接頭詞", "名詞接続", "*", "*", "お"},
+          {"元気", "名詞", "形容動詞語幹", "*", "*", "元気"},
+          {"です", "助動詞", "*", "特殊・デス", "基本形", "です"},
+          {"か", "助詞", "副助詞／並立助詞／終助詞", "*", "*", "か"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "你好吗？"},
     }),
     [](const testing::TestParamInfo<RuleCase>& info) {
       return std::string(info.param.rule) + "_" + info.param.label;
@@ -326,6 +367,29 @@ TEST(SentenceSetPhrase, TheLongestPhraseWinsAndOnlyPhrasesCount) {
   ASSERT_FALSE(pieces.empty());
   EXPECT_EQ(pieces[0].b, 0);  // one unit for the whole phrase
   EXPECT_EQ(pieces[0].e, static_cast<int>(s.text.size() - std::string("。").size()));
+}
+
+TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
+  static const tavo_engine::CKanjiConverter kanji;
+  const tavo_engine::CLexicon induced("デバッグ\t调试\nモード\t模式\nデバ\t德瓦\n");
+  struct Case {
+    Word word;
+    const char* chinese;
+  } cases[] = {
+      // the fewest known parts, not デバ + ...
+      {{"デバッグモード", "名詞", "一般", "*", "*", "*"}, "调试模式"},
+      // a part unknown: the word stays as it is
+      {{"デバッグホゲ", "名詞", "一般", "*", "*", "*"}, "デバッグホゲ"},
+      // hiragana that no lexicon knows: no kana in the Chinese
+      {{"ほげる", "動詞", "自立", "一段", "基本形", "ほげる"}, ""},
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = MakeSentence({c.word});
+    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(),
+                                                                  kanji, s.text, s.tokens, &induced)
+                                     .Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
 }
 
 TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {

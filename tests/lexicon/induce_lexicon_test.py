@@ -26,6 +26,9 @@ EDICT = """\
 手紙 [てがみ] /(n) letter/(P)/
 この行には区切りがない
 スーパー /(n) (1) supermarket/(n) (2) super/(P)/
+ますます /(adv) increasingly/more and more/(P)/
+だんだん /(adv) gradually/more and more/
+もう /(adv) already/(P)/
 """
 
 CEDICT = [
@@ -43,6 +46,8 @@ CEDICT = [
     ["超市", "超市", "chao1 shi4", "supermarket", [], []],
     ["超級市場", "超级市场", "chao1 ji2 shi4 chang3", "supermarket", [], []],
     ["Ding", "丁", "Ding1", "surname Ding", [], []],
+    ["越來越", "越来越", "yue4 lai2 yue4", ["increasingly", "more and more"], [], []],
+    ["已經", "已经", "yi3 jing1", ["already"], [], []],
     "not an entry",
 ]
 
@@ -58,11 +63,14 @@ JIEBA = """\
 书信 700 n
 超市 5000 n
 超级市场 300 n
+越来越 8000 d
+已经 90000 d
 a line without a count
 """
 
 FORMS = {"コンビニ": "コンビニ", "腕時計": "腕时计", "検討": "检讨", "丁寧": "丁宁",
-         "手紙": "手纸", "スーパー": "スーパー"}
+         "手紙": "手纸", "スーパー": "スーパー", "ますます": "ますます", "だんだん": "だんだん",
+         "もう": "もう"}
 
 
 def run_induce(hand=()):
@@ -83,6 +91,9 @@ class InduceLexicon(unittest.TestCase):
             ("丁寧", "礼貌", "glosses of the first sense shared both ways, the more frequent"),
             ("腕時計", "腕表", "shares 腕 with the OpenCC form 腕时计, though 手表 is commoner"),
             ("検討", None, "the OpenCC form 检讨 is a Chinese word with a shared gloss: no pivot"),
+            ("ますます", "越来越", "a common word of hiragana, three kana or more"),
+            ("だんだん", None, "hiragana alone and not marked common"),
+            ("もう", None, "hiragana alone, two kana: a function word"),
         ]
         got, _ = run_induce()
         for ja, zh, why in cases:
