@@ -286,6 +286,9 @@ class CTextBuffer {
  private:
   void TypeByte(std::uint8_t b);
   bool InsertByte(std::uint8_t b);
+  // InsertText's step for a run of characters at the end of the current
+  // line: copies what fits and advances `p`; false when it placed nothing.
+  bool AppendRun(const std::uint8_t*& p);
   void OverwriteByte(std::uint8_t b);
   bool SplitLine();
   void OpenLineBelow();

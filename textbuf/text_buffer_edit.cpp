@@ -448,11 +448,43 @@ CaretPair CTextBuffer::RemoveSelectedText(bool keepEmptyLine) {
   return Caret();
 }
 
+bool CTextBuffer::AppendRun(const std::uint8_t*& p) {
+  char* text = current->text;
+  const int start = caretColumn;
+  if (start >= kLastColumn || text[start] != 0) return false;
+  // At the end of the line every character that leaves the line shorter
+  // than kLastColumn goes in as InsertByte would put it, without moving
+  // anything; the one that reaches the end of the line and every break or
+  // tab go the ordinary way.
+  int c = start;
+  while (c < kLastColumn) {
+    const std::uint8_t b = *p;
+    if (b == 0 || b == '\r' || b == '\n' || b == '\t') break;
+    if (IsLead(b)) {
+      if (p[1] == 0 || c + 2 > kLastColumn) break;
+      text[c] = static_cast<char>(b);
+      text[c + 1] = static_cast<char>(p[1]);
+      trailByte = p[1];
+      c += 2;
+      p += 2;
+    } else {
+      text[c++] = static_cast<char>(b);
+      ++p;
+    }
+  }
+  if (c == start) return false;
+  caretColumn = c;
+  modified = 1;
+  InvalidateCells(caretLine, start, caretLine, kLastColumn, false);
+  return true;
+}
+
 CaretPair CTextBuffer::InsertText(platform::Surface* surface, const char* text) {
   dc = surface;
   if (hasSelection == 1) RemoveSelectedText(true);
   const auto* p = reinterpret_cast<const std::uint8_t*>(text != nullptr ? text : "");
   while (*p != 0) {
+    if (AppendRun(p)) continue;
     const std::uint8_t b = *p;
     // Insertion stops at the first line that cannot be allocated ("memory
     // is full !" has been shown).

@@ -498,4 +498,40 @@ TEST(EditTest, TypingAtTheStartOfFullLinesKeepsEveryByte) {
   }
 }
 
+TEST(EditTest, InsertedTextLandsAsTypedText) {
+  // A run of characters inserted at once ends where typing the same bytes
+  // one by one ends: long runs that fill and wrap lines, from an empty
+  // line, the end of a line, and inside one, with single and double bytes.
+  const std::string ascii(1500, 'x');
+  std::string pairs;
+  for (int i = 0; i < 700; ++i) pairs += (i % 3 == 0) ? "\xB0\xA1" : "\xB1\x3A";
+  std::string mixed;
+  for (int i = 0; i < 1100; ++i) mixed += (i % 5 == 0) ? std::string("k") : std::string("\xA5\x45");
+  struct Case {
+    const char* name;
+    int lineLength;  // the line before the insertion, of 'a'
+    int column;      // where the insertion starts
+  };
+  const Case cases[] = {
+      {"empty line", 0, 0},          {"end of a short line", 5, 5},
+      {"end at 1021", 1021, 1021},   {"end at 1022", 1022, 1022},
+      {"end of a full line", 1023, 1023}, {"inside a line", 10, 4},
+  };
+  for (const Case& c : cases) {
+    for (const std::string* run : std::vector<const std::string*>{&ascii, &pairs, &mixed}) {
+      CTextBuffer inserted;
+      CTextBuffer typed;
+      for (CTextBuffer* b : {&inserted, &typed}) {
+        textbuf_test::Fill(*b, std::string(static_cast<std::size_t>(c.lineLength), 'a') + "\nz");
+        b->MoveCaretTo(nullptr, 0, c.column);
+      }
+      inserted.InsertText(nullptr, run->c_str());
+      for (char ch : *run) typed.HandleKey(nullptr, static_cast<unsigned char>(ch));
+      EXPECT_EQ(Lines(inserted), Lines(typed)) << c.name << ", " << run->size() << " bytes";
+      EXPECT_EQ(inserted.Caret(), typed.Caret()) << c.name << ", " << run->size() << " bytes";
+      EXPECT_EQ(textbuf_test::CheckInvariants(inserted), "") << c.name;
+    }
+  }
+}
+
 }  // namespace

@@ -126,7 +126,9 @@ void ClipboardTest::pasteOfAnotherProgramsText_data() {
       << 2 << QString::fromUtf8("ｱｲ") << Jis(5, 2) + Jis(5, 4);
   // A character that Shift JIS lacks becomes "?".
   QTest::newRow("Shift JIS lacks") << 2 << QString::fromUtf8("啊b") << std::string("?b");
-  QTest::newRow("GBK lacks") << 5 << QString::fromUtf8("ｱ") << std::string("?");
+  QTest::newRow("GBK lacks") << 5 << QString::fromUtf8("가") << std::string("?");
+  // GBK lacks half-width katakana too: they arrive full-width, marks joined.
+  QTest::newRow("GBK half-width kana") << 5 << QString::fromUtf8("ｱｶﾞ") << Jis(5, 2) + Jis(5, 12);
 }
 
 void ClipboardTest::pasteOfAnotherProgramsText() {
