@@ -445,7 +445,17 @@ void CTavoView::SetScreenPaced(bool on) {
 }
 
 void CTavoView::ShowFrame() {
+  ShowOwnFrame();
+  // Both panes of a bilingual pair show the same moment.
+  CTavoView* other = GetOtherPane(1 - GetPaneRow());
+  if (other != nullptr && other != this && other->paced) other->ShowOwnFrame();
+}
+
+void CTavoView::ShowOwnFrame() {
   frameTimer->stop();
+  // The bars and the status panes are set now, not paced once more.
+  const bool wasPaced = paced;
+  paced = false;
   if (barsPending) {
     barsPending = false;
     SetBar(Qt::Vertical, vInfo);
@@ -455,6 +465,7 @@ void CTavoView::ShowFrame() {
     statusPending = false;
     if (HasFocus()) UpdateCaretStatus();
   }
+  paced = wasPaced;
   viewport()->update(pacedScreen + invalid + shown);
   pacedScreen = QRegion();
 }

@@ -257,6 +257,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   // frame.
   void ScreenUpdate(const QRegion& region);
   void ShowFrame();
+  void ShowOwnFrame();
 
   CPaneDocument* document;
   ScrollInfo vInfo;
