@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "document/tavo_libraries.h"
 #include "input/composition_window.h"
@@ -194,6 +195,13 @@ class CInputMethod {
   // Delivers one double-byte internal-code character: WM_USER lead, WM_USER
   // trail, then its GBK bytes as WM_CHAR.
   void PostChar(std::uint8_t lead, std::uint8_t trail);
+
+  // The system input method's result string: its GBK bytes ("?" for what
+  // GBK lacks), converted to the internal code when keyboardLanguage is 1
+  // (Japanese), up to its first zero byte.
+  std::string ResultStringBytes(std::u16string_view text) const;
+  // Posts every byte of ResultStringBytes, in order, as WM_USER.
+  void PostResultString(std::u16string_view text);
 
   int FindSyllable(SyllableTable which, const char* syllable);
   void ShowSyllables(SyllableTable which);

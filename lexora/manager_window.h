@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,6 @@
 #include "lexora/word_lookup.h"
 
 class QLineEdit;
-class QMimeData;
 class QTableWidget;
 class QTextBrowser;
 
@@ -31,6 +31,8 @@ class CManagerWindow : public QMainWindow {
   void ShowText(const std::string& internalText);
   // The word shown now, UTF-8; "" for none.
   QString ShownWord() const;
+  // Called with each word shown (UTF-8), after it is on the screen.
+  std::function<void(const QString&)> onShown;
 
  public Q_SLOTS:
   // "unknown_word": takes the word from the clipboard, the private format
@@ -38,6 +40,8 @@ class CManagerWindow : public QMainWindow {
   Q_SCRIPTABLE void TakeUnknownWord();
   // Brings the window to the front.
   Q_SCRIPTABLE void Raise();
+  // The word shown now, as ShownWord gives it (for scripts on the bus).
+  Q_SCRIPTABLE QString CurrentWord() const { return ShownWord(); }
 
  private:
   void BuildWidgets();
@@ -62,9 +66,3 @@ class CManagerWindow : public QMainWindow {
   QTextBrowser* reportView = nullptr;
   QTableWidget* glossaryTable = nullptr;
 };
-
-// The internal-code text that clipboard data holds: the private format up to
-// its first zero byte, else the plain text (which other programs and every
-// clipboard coding of the editor put there as Unicode) converted from UTF-8.
-// "" when it holds neither.
-std::string InternalTextOfClipboard(const QMimeData* data);

@@ -1,8 +1,10 @@
 #include "view/print_loop.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -84,29 +86,51 @@ PrintResult RunPrintLoop(CPrintHooks& hooks, CPrintInfo& info) {
   }
 
   bool ok = true;
-  for (std::size_t i = 0; i < sequence.size() && ok; ++i) {
-    if (i > 0 && !printer->newPage()) ok = false;
-    if (!ok) break;
+  bool cancelled = false;
+  const int total = static_cast<int>(sequence.size());
+  for (int i = 0; i < total && ok && !cancelled; ++i) {
+    if (i > 0 && !printer->newPage()) {
+      ok = false;
+      break;
+    }
     info.curPage = sequence[i];
     painter.save();
     hooks.OnPrepareDC(&painter, &info);
     hooks.OnPrint(&painter, &info);
     painter.restore();
-    if (!info.preview) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (info.progress) {
+      cancelled = !info.progress(i + 1, total);
+    } else if (!info.preview) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
   }
   hooks.OnEndPrinting(&painter, &info);
   if (!painter.end()) ok = false;
-  if (printer->printerState() == QPrinter::Error || printer->printerState() == QPrinter::Aborted) {
-    ok = false;
+  if (printer->printerState() == QPrinter::Error) ok = false;
+  if (cancelled) {
+    // A cancelled job leaves no part of a file behind.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+      QFile::remove(printer->outputFileName());
+    }
+    return PrintResult::kCancelled;
   }
   return ok ? PrintResult::kPrinted : PrintResult::kFailed;
 }
 
 QPageSize LocalePageSize() {
-  // glibc gives the paper of LC_PAPER in millimetres, 210 x 297 in the C
-  // locale.
-  const auto width = reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH));
-  const auto height = reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT));
+  // glibc gives the paper of the user's LC_PAPER in millimetres (210 x 297
+  // in the C locale) as a number in the low 32 bits of the answer; the
+  // process's own locale is left alone.
+  auto number = [](const char* answer) {
+    return static_cast<long>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(answer)));
+  };
+  long width = 0;
+  long height = 0;
+  if (locale_t paper = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0)); paper != 0) {
+    width = number(nl_langinfo_l(_NL_PAPER_WIDTH, paper));
+    height = number(nl_langinfo_l(_NL_PAPER_HEIGHT, paper));
+    freelocale(paper);
+  }
   if (width <= 0 || height <= 0 || width > 2000 || height > 2000) return QPageSize(QPageSize::A4);
   const QPageSize size(QSizeF(static_cast<qreal>(width), static_cast<qreal>(height)),
                        QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
