@@ -20,6 +20,7 @@
 #include "glyphs/glyph_fonts.h"
 #include "input/input_method.h"
 #include "platform/message_box.h"
+#include "platform/standard_streams.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -67,6 +68,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   // The usage needs neither Qt nor a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {

@@ -1,6 +1,7 @@
 #include "coding/code_tables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "coding/coding_settings.h"
@@ -19,8 +20,12 @@ constexpr const char* kGbkFile = "qv_code_gbk.txt";
 constexpr const char* kKjddFile = "qv_code_kjdd.txt";
 constexpr const char* kHalfKanaFile = "qv_code_half_kana.txt";
 constexpr std::size_t kHalfKanaLineLimit = 9;  // bytes a line, line break included
+// No code table comes near this: 65536 two-byte entries, or that many
+// half-width kana lines of at most 9 bytes.
+constexpr std::size_t kLargestTable = 65536 * kHalfKanaLineLimit;
 
 constexpr char kEscKanji[] = "\x1B$B";
+constexpr char kEscOldKanji[] = "\x1B$@";  // the 1978 set, read as the current one
 constexpr char kEscAscii[] = "\x1B(B";
 constexpr char kEscRoman[] = "\x1B(J";
 
@@ -32,6 +37,22 @@ int ShiftJisIndex(std::uint8_t lead, std::uint8_t trail) {
   int r = lead >= 0xE0 ? lead - 0xC1 : lead - 0x81;
   int t = trail < 0x80 ? trail - 0x40 : trail - 0x41;
   return r * 188 + t;
+}
+
+constexpr std::uint8_t kEucSingleShift2 = 0x8E;  // before a half-width katakana byte
+
+// True when the lead byte at i has no trail byte: the text ends there, or the
+// next byte is one that no coding takes as a trail byte (below 0x40, such as a
+// line break). The lead alone then becomes the geta mark and the next byte
+// stays a character of its own.
+bool IsTruncated(const std::uint8_t* s, std::size_t i, std::size_t n) {
+  return i + 1 >= n || s[i + 1] < 0x40;
+}
+
+// The largest internal form of n source bytes of EUC, JIS or GBK: a pair for
+// each pair, and a truncated lead byte (one byte) gives a pair too.
+std::size_t LargestInternal(std::size_t n) {
+  return n + n / 2 + 2;
 }
 
 bool StartsWith(std::string_view s, std::size_t at, const char* prefix) {
@@ -67,33 +88,159 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 
 std::int64_t CCodeTables::MapSharedFile(platform::SharedMemory& mapping, const std::uint8_t*& view,
                                         const char* fileName, const char* mappingName) {
+  bool existing = false;
+  std::int64_t r = MapTable(mapping, view, fileName, mappingName, true, {}, existing);
+  if (r < 0) return -1;
+  // The mapping of an empty file is complete as it is: one zero byte.
+  if (r == 0 && !existing) mapping.MarkReady();
+  return r;
+}
+
+std::int64_t CCodeTables::MapTable(platform::SharedMemory& mapping, const std::uint8_t*& view,
+                                   const char* fileName, const char* mappingName, bool share,
+                                   std::chrono::steady_clock::time_point deadline,
+                                   bool& existing) {
+  existing = false;
   // Tables are shared between the processes of one installation.
   const std::string directory = GetInstallPath();
-  if (mapping.OpenExisting(mappingName, directory)) {
-    view = mapping.Data();
-    return 0;
+  bool shareNew = share;
+  if (share) {
+    switch (mapping.Find(mappingName, directory, deadline)) {
+      case platform::SharedMemory::Found::kOpened:
+        view = mapping.Data();
+        existing = true;
+        return 0;
+      case platform::SharedMemory::Found::kUnusable:
+        shareNew = false;  // read the file on our own
+        break;
+      case platform::SharedMemory::Found::kNone:
+        break;
+    }
   }
   platform::FileSource file(JoinPath(directory, fileName));
   if (!file.IsOpen()) return -1;
   const std::size_t size = file.Length();
-  switch (mapping.Create(mappingName, directory, size + 1)) {
-    case platform::SharedMemory::Opened::kFailed:
-      return -1;
-    case platform::SharedMemory::Opened::kExisting:
-      view = mapping.Data();
-      return 0;
-    case platform::SharedMemory::Opened::kCreated:
-      break;
+  if (size > kLargestTable) {
+    // No table is near this size: do not reserve memory for it.
+    mapping.Close();
+    return kTooLarge;
+  }
+  if (!shareNew) {
+    if (!mapping.CreatePrivate(size + 1)) return -1;
+  } else {
+    switch (mapping.Create(mappingName, directory, size + 1)) {
+      case platform::SharedMemory::Opened::kFailed:
+        return -1;
+      case platform::SharedMemory::Opened::kExisting:
+        view = mapping.Data();
+        existing = true;
+        return 0;
+      case platform::SharedMemory::Opened::kCreated:
+        break;
+    }
   }
   view = mapping.Data();
-  // The mapping of an empty file is complete as it is: one zero byte.
-  if (size == 0) mapping.MarkReady();
   return static_cast<std::int64_t>(size);
 }
 
+namespace {
+
+bool IsGbkCode(std::uint8_t lead, std::uint8_t trail) {
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+}
+
+// An internal code of its own: a lead byte, then a trail byte below 0x80
+// (a trail of 0x80 or above would be a GBK code, and 0 ends a text).
+bool IsInternalCode(std::uint8_t lead, std::uint8_t trail) {
+  return lead >= 0x80 && trail >= 0x01 && trail < 0x80;
+}
+
+std::string Hex(std::uint8_t a, std::uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X %02X", a, b);
+  return text;
+}
+
+// Why the code table `data` (the table's bytes, then its final zero; `length`
+// bytes in all) is no table of `file`, or "" when it is one: a real table is
+// not empty, holds whole two-byte entries and ends with its zero, and every
+// entry is a GBK code (the GBK table) or an internal code of its own (the
+// KJDD table).
+std::string CheckCodeTable(const std::uint8_t* data, std::size_t length, const char* file,
+                           bool gbk) {
+  const std::string name = file;
+  if (length == 0 || data == nullptr) return name + " holds nothing";
+  const std::size_t bytes = length - 1;
+  if (bytes == 0) return name + " is empty";
+  if (bytes % 2 != 0) return name + " has an odd length (" + std::to_string(bytes) + " bytes)";
+  if (data[bytes] != 0) return name + " does not end its table";
+  for (std::size_t i = 0; i < bytes; i += 2) {
+    const bool ok = gbk ? IsGbkCode(data[i], data[i + 1]) : IsInternalCode(data[i], data[i + 1]);
+    if (!ok) {
+      return name + ": entry " + std::to_string(i / 2 + 1) + " (" + Hex(data[i], data[i + 1]) +
+             ") is no " + (gbk ? "GBK code" : "internal code");
+    }
+  }
+  return {};
+}
+
+// The same for the parsed half-width kana table (`length` bytes of memory):
+// every key is made of half-width katakana bytes, every value is a Shift JIS
+// character, and each of the 63 half-width katakana bytes has a key of its own.
+std::string CheckHalfKanaTable(const std::uint8_t* data, std::size_t length) {
+  const std::string name = kHalfKanaFile;
+  std::array<bool, 256> single{};
+  const std::uint8_t* p = data;
+  const std::uint8_t* end = data + length;
+  int entry = 0;
+  while (p < end && *p != 0) {
+    ++entry;
+    const std::uint8_t* key = p;
+    while (p < end && *p != 0) {
+      if (*p < 0xA1 || *p > 0xDF) {
+        return name + ": entry " + std::to_string(entry) + " has a key that is no half-width kana";
+      }
+      ++p;
+    }
+    if (end - p < 3) return name + " does not end its table";
+    if (ShiftJisIndex(p[1], p[2]) < 0) {
+      return name + ": entry " + std::to_string(entry) + " (" + Hex(p[1], p[2]) +
+             ") is no Shift JIS character";
+    }
+    if (p - key == 1) single[key[0]] = true;
+    p += 3;
+  }
+  if (p >= end) return name + " does not end its table";
+  for (int b = 0xA1; b <= 0xDF; ++b) {
+    if (!single[b]) return name + " has no key for the byte " + Hex(b, 0).substr(0, 2);
+  }
+  return {};
+}
+
+}  // namespace
+
+void CCodeTables::NoteMissing(std::int64_t result, const char* file) {
+  damaged = result == kTooLarge;
+  problem = std::string(file) + (damaged ? " is far too large for a code table" : " is missing");
+}
+
 void CCodeTables::LoadCodeTables() {
+  // A table object of another process that is no table is done without:
+  // this process then reads the files on its own.
+  LoadResult result = LoadTables(true);
+  if (result == LoadResult::kSharedUnusable) result = LoadTables(false);
+  // Refused tables hold nothing: the ones that did load are given up too.
+  if (result != LoadResult::kLoaded) Unload();
+}
+
+CCodeTables::LoadResult CCodeTables::LoadTables(bool share) {
   Unload();
   loaded = 0;
+  problem.clear();
+  damaged = false;
+  // Waiting for tables that another process fills is bounded for the three
+  // together.
+  const auto deadline = std::chrono::steady_clock::now() + platform::SharedMemory::kLongestWait;
 
   // The two code tables: the file's bytes, then a zero byte (already there:
   // new mappings are zero-filled).
@@ -102,11 +249,19 @@ void CCodeTables::LoadCodeTables() {
     const std::uint8_t*& view;
     const char* file;
     const char* name;
+    bool gbk;
   };
-  for (const CodeTable& table : {CodeTable{gbkMapping, gbkCodes, kGbkFile, "TAVO_CODE_GBK"},
-                                 CodeTable{kjddMapping, kjddCodes, kKjddFile, "TAVO_CODE_KJDD"}}) {
-    std::int64_t r = MapSharedFile(table.mapping, table.view, table.file, table.name);
-    if (r < 0) return;
+  bool anyExisting = false;
+  for (const CodeTable& table :
+       {CodeTable{gbkMapping, gbkCodes, kGbkFile, "TAVO_CODE_GBK", true},
+        CodeTable{kjddMapping, kjddCodes, kKjddFile, "TAVO_CODE_KJDD", false}}) {
+    bool existing = false;
+    std::int64_t r =
+        MapTable(table.mapping, table.view, table.file, table.name, share, deadline, existing);
+    if (r < 0) {
+      NoteMissing(r, table.file);
+      return LoadResult::kRefused;
+    }
     if (r > 0) {
       platform::FileSource file(JoinPath(GetInstallPath(), table.file));
       std::uint8_t* data = table.mapping.Data();
@@ -121,28 +276,57 @@ void CCodeTables::LoadCodeTables() {
       // published half-filled to other processes.
       if (got != room || file.Failed()) {
         table.mapping.Close();
-        return;
+        problem = std::string(table.file) + " cannot be read whole";
+        damaged = true;
+        return LoadResult::kRefused;
       }
       data[got] = 0;
+    }
+    // Checked before it is published, and when another process made it.
+    std::string damage =
+        CheckCodeTable(table.mapping.Data(), table.mapping.Size(), table.file, table.gbk);
+    if (!damage.empty()) {
+      table.mapping.Close();
+      if (existing) return LoadResult::kSharedUnusable;
+      problem = damage;
+      damaged = true;
+      return LoadResult::kRefused;
+    }
+    if (existing) {
+      anyExisting = true;
+    } else {
       table.mapping.MarkReady();
     }
   }
+  if (gbkMapping.Size() != kjddMapping.Size()) {
+    if (anyExisting) return LoadResult::kSharedUnusable;
+    problem = std::string(kGbkFile) + " and " + kKjddFile + " differ in length";
+    damaged = true;
+    return LoadResult::kRefused;
+  }
 
   // The half-width kana table, parsed line by line into the mapping.
-  std::int64_t r =
-      MapSharedFile(halfKanaMapping, halfKanaCodes, kHalfKanaFile, "TAVO_CODE_HALF_KANA");
-  if (r < 0) return;
+  bool existing = false;
+  std::int64_t r = MapTable(halfKanaMapping, halfKanaCodes, kHalfKanaFile, "TAVO_CODE_HALF_KANA",
+                            share, deadline, existing);
+  if (r < 0) {
+    NoteMissing(r, kHalfKanaFile);
+    return LoadResult::kRefused;
+  }
   if (r > 0) {
     std::string contents;
     if (!platform::ReadWholeFile(JoinPath(GetInstallPath(), kHalfKanaFile), contents) ||
         contents.size() != static_cast<std::size_t>(r)) {
       halfKanaMapping.Close();
-      return;
+      problem = std::string(kHalfKanaFile) + " cannot be read whole";
+      damaged = true;
+      return LoadResult::kRefused;
     }
     std::uint8_t* out = halfKanaMapping.Data();
     const std::size_t room = halfKanaMapping.Size();  // file size + 1
     std::size_t used = 0;
     std::size_t pos = 0;
+    int lineNumber = 0;
     while (pos < contents.size()) {
       // One line: up to its line break, at most kHalfKanaLineLimit bytes.
       std::size_t end = pos;
@@ -151,24 +335,44 @@ void CCodeTables::LoadCodeTables() {
       }
       std::string_view line(contents.data() + pos, end - pos);
       pos = end;
+      ++lineNumber;
       std::size_t comma = line.find(',');
-      // A line without a key or without a comma holds no entry.
-      if (comma == std::string_view::npos || comma == 0) continue;
-      std::string_view value = line.substr(comma + 1);
+      std::string_view value =
+          comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) {
+        value.remove_suffix(1);
+      }
+      // Key, comma, two value bytes: a real table has nothing else.
+      if (comma == std::string_view::npos || comma == 0 || value.size() != 2) {
+        halfKanaMapping.Close();
+        problem = std::string(kHalfKanaFile) + ": line " + std::to_string(lineNumber) +
+                  " is no entry";
+        damaged = true;
+        return LoadResult::kRefused;
+      }
       // Key, zero, two value bytes; one byte stays free for the end mark.
       if (used + comma + 3 + 1 > room) break;
       std::memcpy(out + used, line.data(), comma);
       used += comma;
       out[used++] = 0;
-      out[used++] = value.size() > 0 ? static_cast<std::uint8_t>(value[0]) : 0;
-      out[used++] = value.size() > 1 ? static_cast<std::uint8_t>(value[1]) : 0;
+      out[used++] = static_cast<std::uint8_t>(value[0]);
+      out[used++] = static_cast<std::uint8_t>(value[1]);
     }
     out[used] = 0;  // the empty key that ends the table
-    halfKanaMapping.MarkReady();
   }
+  std::string damage = CheckHalfKanaTable(halfKanaMapping.Data(), halfKanaMapping.Size());
+  if (!damage.empty()) {
+    halfKanaMapping.Close();
+    if (existing) return LoadResult::kSharedUnusable;
+    problem = damage;
+    damaged = true;
+    return LoadResult::kRefused;
+  }
+  if (!existing) halfKanaMapping.MarkReady();
 
   BuildIndex();
   loaded = 1;
+  return LoadResult::kLoaded;
 }
 
 void CCodeTables::Unload() {
@@ -333,7 +537,7 @@ std::size_t CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out,
   const auto* s = reinterpret_cast<const std::uint8_t*>(gbk.data());
   const std::size_t n = gbk.size();
   const auto& index = *gbkToKjdd_;
-  Output o(out, n);
+  Output o(out, LargestInternal(n));
   bool stop = false;
   std::size_t i = 0;
   while (i < n && !stop) {
@@ -342,7 +546,11 @@ std::size_t CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out,
       i = CopyAsciiUpTo(o, s, i, n, limit, stop);
       continue;
     }
-    if (i + 1 >= n) break;  // a lead byte at the end is dropped
+    if (IsTruncated(s, i, n)) {
+      o.Pair(kGetaLead, kGetaTrail);
+      ++i;
+      continue;
+    }
     std::uint16_t kjdd = index[b << 8 | s[i + 1]];
     if (kjdd != 0) {
       o.Pair(kjdd >> 8, kjdd & 0xFF);
@@ -447,6 +655,9 @@ bool CCodeTables::InternalFromUtf8(std::string_view utf8, std::string& out, std:
     } else {
       return false;
     }
+    // A half-width sound mark may join the kana before it: the step-by-step
+    // conversion folds the two into one character.
+    if (platform::IsHalfWidthSoundMark(static_cast<char16_t>(cp))) return false;
     const std::uint16_t code = codes[cp];
     if (code == 0) return false;
     if (code < 0x100) {
@@ -509,6 +720,7 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
     }
   }
   const std::size_t whole = source.size();
+  const std::string_view wholeSource = source;
   source = source.substr(0, EndOfText(source, coding));
   consumed = whole;
   if (!loaded || coding < 1 || coding > 6) return std::string(source);
@@ -518,17 +730,49 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
   std::string out;
   bool stop = false;
   std::size_t i = 0;
+  // Half-width katakana at `at`: the first entry of the half-width kana table,
+  // in file order, whose key matches there (in EUC each key byte stands after
+  // a single shift). Writes its character and returns the bytes it took; a
+  // byte that no key matches becomes the geta mark.
+  const auto HalfKana = [&](Output& o, std::size_t at, bool euc) -> std::size_t {
+    const std::size_t step = euc ? 2 : 1;
+    for (const HalfKanaEntry& entry : halfKana_[s[at + step - 1]]) {
+      const std::size_t length = entry.key.size() * step;
+      if (at + length > n) continue;
+      bool match = true;
+      for (std::size_t k = 0; k < entry.key.size() && match; ++k) {
+        match = (!euc || s[at + 2 * k] == kEucSingleShift2) &&
+                s[at + k * step + step - 1] == static_cast<std::uint8_t>(entry.key[k]);
+      }
+      if (match) {
+        o.JisIndexCode(ShiftJisIndex(entry.value[0], entry.value[1]));
+        return length;
+      }
+    }
+    o.Pair(kGetaLead, kGetaTrail);
+    return step;
+  };
   switch (coding) {
     case kCodingEuc: {
-      Output o(out, n);
+      Output o(out, LargestInternal(n));
       while (i < n && !stop) {
         std::uint8_t l = s[i];
         if (l < 0x80) {
           i = CopyAsciiUpTo(o, s, i, n, softLimit, stop);
           continue;
         }
-        if (i + 1 >= n) break;
+        if (IsTruncated(s, i, n)) {
+          o.Pair(kGetaLead, kGetaTrail);
+          ++i;
+          continue;
+        }
         std::uint8_t t = s[i + 1];
+        if (l == kEucSingleShift2 && t >= 0xA1 && t <= 0xDF) {
+          // Half-width katakana, each byte after its own single shift: read
+          // as the Shift JIS half-width kana table reads them.
+          i += HalfKana(o, i, true);
+          continue;
+        }
         bool ok = l >= 0xA1 && l <= 0xFE && t >= 0xA1 && t <= 0xFE;
         o.JisIndexCode(ok ? (l - 0xA1) * 94 + (t - 0xA1) : -1);
         i += 2;
@@ -543,23 +787,11 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
         if (l < 0x80) {
           i = CopyAsciiUpTo(o, s, i, n, softLimit, stop);
         } else if (l >= 0xA1 && l <= 0xDF) {
-          // Half-width katakana: the first entry whose key matches here.
-          const HalfKanaEntry* match = nullptr;
-          for (const HalfKanaEntry& entry : halfKana_[l]) {
-            if (source.compare(i, entry.key.size(), entry.key) == 0) {
-              match = &entry;
-              break;
-            }
-          }
-          if (match != nullptr) {
-            o.JisIndexCode(ShiftJisIndex(match->value[0], match->value[1]));
-            i += match->key.size();
-          } else {
-            o.Pair(kGetaLead, kGetaTrail);  // no key for this byte
-            ++i;
-          }
+          i += HalfKana(o, i, false);
+        } else if (IsTruncated(s, i, n)) {
+          o.Pair(kGetaLead, kGetaTrail);
+          ++i;
         } else {
-          if (i + 1 >= n) break;
           o.JisIndexCode(ShiftJisIndex(l, s[i + 1]));
           i += 2;
         }
@@ -568,26 +800,34 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
       break;
     }
     case kCodingJis: {
-      Output o(out, n);
+      Output o(out, LargestInternal(n));
       while (i < n && !stop) {
-        if (StartsWith(source, i, kEscKanji)) {
+        if (StartsWith(source, i, kEscKanji) || StartsWith(source, i, kEscOldKanji)) {
           i += 3;
-          while (i < n && !StartsWith(source, i, kEscAscii) && !StartsWith(source, i, kEscRoman)) {
-            if (i + 1 >= n) {
-              i = n;  // a lone byte at the end of an unclosed run
+          // The run ends at its closing escape, and also at a line break (a
+          // writer that lost the escape does not garble the lines after it).
+          while (i < n && !StartsWith(source, i, kEscAscii) && !StartsWith(source, i, kEscRoman) &&
+                 s[i] != '\n' && s[i] != '\r') {
+            std::uint8_t b1 = s[i];
+            if (i + 1 >= n || s[i + 1] == '\n' || s[i + 1] == '\r') {
+              o.Pair(kGetaLead, kGetaTrail);  // half a character
+              ++i;
               break;
             }
-            std::uint8_t b1 = s[i];
             std::uint8_t b2 = s[i + 1];
             bool ok = b1 >= 0x21 && b1 <= 0x7E && b2 >= 0x21 && b2 <= 0x7E;
             o.JisIndexCode(ok ? (b1 - 0x21) * 94 + (b2 - 0x21) : -1);
             i += 2;
           }
-          if (i < n) i += 3;  // the closing escape
+          if (i < n && s[i] == 0x1B) i += 3;  // the closing escape
           continue;
         }
         std::uint8_t b = s[i];
-        if (b >= 0x80 && i + 1 >= n) break;  // a lone lead byte at the end
+        if (b >= 0x80 && IsTruncated(s, i, n)) {
+          o.Pair(kGetaLead, kGetaTrail);
+          ++i;
+          continue;
+        }
         o.Byte(b);
         ++i;
         stop = b == '\n' && i >= softLimit;
@@ -609,11 +849,17 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
       i = InternalFromGbk(source, out, softLimit);
       stop = i < n;
       break;
-    case kCodingUnicode:
-      InternalFromGbk(platform::Utf16ToGbk(platform::Utf16FromBytes(source)), out,
-                      std::string_view::npos);
+    case kCodingUnicode: {
+      std::u16string units = platform::Utf16FromBytes(source);
+      // Half a unit at the very end is a truncated character: the replacement
+      // character marks it, as a malformed UTF-8 sequence is marked.
+      if (whole % 2 == 1 && n == whole - 1 && wholeSource[n] != 0) {
+        units += u'\uFFFD';
+      }
+      InternalFromGbk(platform::Utf16ToGbk(units), out, std::string_view::npos);
       i = n;
       break;
+    }
   }
   consumed = stop ? i : whole;
   return out;

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,8 +90,18 @@ class CCodeTables {
 
   // Maps the three tables (reading them from the installation directory when
   // no other process holds them) and builds this process's lookup index.
-  // Called once at process start.
+  // Called once at process start. Each table is checked before it is used or
+  // shared: a damaged table file is refused (`loaded` stays 0 and `problem`
+  // says why); a damaged or unusable object of another process is done
+  // without, and the files are read instead. No wait is longer than
+  // platform::SharedMemory::kLongestWait.
   void LoadCodeTables();
+  // Why the last LoadCodeTables left `loaded` at 0 ("" once loaded), e.g.
+  // "qv_code_gbk.txt has an odd length (25381 bytes)".
+  std::string problem;
+  // True when a table file was there but is no table (`problem` says how);
+  // false when one is missing.
+  bool damaged = false;
   // Unmaps the three tables; the last holder removes them.
   void Unload();
 
@@ -120,6 +131,17 @@ class CCodeTables {
     std::string key;
     std::uint8_t value[2];
   };
+
+  enum class LoadResult { kLoaded, kRefused, kSharedUnusable };
+  // MapTable's result for a file far larger than any table.
+  static constexpr std::int64_t kTooLarge = -2;
+  void NoteMissing(std::int64_t result, const char* file);
+  // One load, sharing the tables with other processes or not.
+  LoadResult LoadTables(bool share);
+  // MapSharedFile, or with `share` false private memory for this process.
+  static std::int64_t MapTable(platform::SharedMemory& mapping, const std::uint8_t*& view,
+                               const char* fileName, const char* mappingName, bool share,
+                               std::chrono::steady_clock::time_point deadline, bool& existing);
 
   void BuildIndex();
   void ClearIndex();

@@ -5,6 +5,7 @@
 
 #include "coding/code_tables.h"
 #include "input/input_method.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -606,5 +607,19 @@ void CInputMethod::PostChar(std::uint8_t lead, std::uint8_t trail) {
   const std::string gbk = theCodeTables.ToExternal(std::string_view(pair, 2), kCodingGbk);
   for (std::size_t i = 0; i < gbk.size() && i < 2; ++i) {
     poster->PostCharMessage(static_cast<std::uint8_t>(gbk[i]));
+  }
+}
+
+std::string CInputMethod::ResultStringBytes(std::u16string_view text) const {
+  std::string bytes = platform::Utf16ToGbk(text);
+  if (const std::size_t end = bytes.find('\0'); end != std::string::npos) bytes.resize(end);
+  if (keyboardLanguage == 1) bytes = theCodeTables.ToInternal(bytes, kCodingGbk);
+  return bytes;
+}
+
+void CInputMethod::PostResultString(std::u16string_view text) {
+  if (poster == nullptr) return;
+  for (const char b : ResultStringBytes(text)) {
+    poster->PostUserMessage(static_cast<std::uint8_t>(b));
   }
 }

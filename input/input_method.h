@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "document/tavo_libraries.h"
 #include "input/composition_window.h"
@@ -139,8 +140,9 @@ class CInputMethod {
 
   // Start-up: status = LoadTables(), keyboardLanguage = 0.
   void Load();
-  // End of the process: FreeTables() when status is 1.
-  void Unload();
+  // End of the process: FreeTables() when status is 1. False when the
+  // write-back of the hanyin table failed.
+  bool Unload();
 
   // Reads pinyin, hanyin, wbzx and roma from IME&Fonts/ of the installation
   // directory, in that order, stopping at the first that cannot be read.
@@ -172,8 +174,9 @@ class CInputMethod {
   // temporary file and a rename, so the copy is never left half written).
   // Returns false when it could not be written; the old copy then stays.
   bool SaveHanyin();
-  // SaveHanyin, then frees the three images.
-  void FreeTables();
+  // SaveHanyin, then frees the three images. False when the write-back was
+  // due and failed.
+  bool FreeTables();
 
   // Moves the hanyin candidate at image offset `offset` of entry `entry` to
   // the front of its line, or to just behind the nearest kana before it.
@@ -192,6 +195,13 @@ class CInputMethod {
   // Delivers one double-byte internal-code character: WM_USER lead, WM_USER
   // trail, then its GBK bytes as WM_CHAR.
   void PostChar(std::uint8_t lead, std::uint8_t trail);
+
+  // The system input method's result string: its GBK bytes ("?" for what
+  // GBK lacks), converted to the internal code when keyboardLanguage is 1
+  // (Japanese), up to its first zero byte.
+  std::string ResultStringBytes(std::u16string_view text) const;
+  // Posts every byte of ResultStringBytes, in order, as WM_USER.
+  void PostResultString(std::u16string_view text);
 
   int FindSyllable(SyllableTable which, const char* syllable);
   void ShowSyllables(SyllableTable which);

@@ -94,9 +94,11 @@ void CInputMethod::Load() {
   keyboardLanguage = 0;
 }
 
-void CInputMethod::Unload() {
-  if (status == 1) FreeTables();
+bool CInputMethod::Unload() {
+  bool saved = true;
+  if (status == 1) saved = FreeTables();
   status = 0;
+  return saved;
 }
 
 std::int32_t CInputMethod::LoadTables() {
@@ -212,6 +214,11 @@ int CInputMethod::LoadWbzxBytes(const std::uint8_t* bytes, std::size_t size) {
   if (size > 0) std::memcpy(image, bytes, size);
   MaskBytes(image, size);
   const int lines = static_cast<int>(size / 8);  // a shorter remainder is ignored
+  if (lines == 0) {
+    // A real table has lines: an empty or cut file is refused.
+    std::free(image);
+    return -1;
+  }
   for (int i = 0; i < lines; ++i) {
     const std::uint8_t* line = image + 8 * i;
     bool ok = line[6] == 0x0D && line[7] == 0x0A;
@@ -272,7 +279,8 @@ int CInputMethod::LoadRomaBytes(const std::uint8_t* bytes, std::size_t size) {
     std::memcpy(e.kana, bytes + p + spelling, text);
     p = next;
   }
-  if (!ok) {
+  // A real table has lines: an empty file is refused.
+  if (!ok || count == 0) {
     std::memset(romaTable, 0, sizeof romaTable);
     return -1;
   }
@@ -313,9 +321,11 @@ bool CInputMethod::SaveHanyin() {
   return ok;
 }
 
-void CInputMethod::FreeTables() {
-  SaveHanyin();
+bool CInputMethod::FreeTables() {
+  // Nothing to write back counts as done.
+  const bool saved = hanyinWritePath.empty() || hanyinImage == nullptr || SaveHanyin();
   FreeImages();
+  return saved;
 }
 
 void CInputMethod::ReorderHanyin(int entry, int offset) {

@@ -5,7 +5,6 @@
 #include <QInputMethodEvent>
 #include <string>
 
-#include "coding/code_tables.h"
 #include "input/composition_wnd.h"
 #include "input/input_method.h"
 #include "platform/code_page.h"
@@ -140,16 +139,7 @@ void CKeyboardFilter::OnInputLocaleChanged(const QLocale& locale) {
 }
 
 void CKeyboardFilter::OnCommitString(const QString& text) {
-  if (text.isEmpty() || theInputMethod.poster == nullptr) return;
-  std::string bytes = platform::Utf16ToGbk(text.toStdU16String());
-  if (theInputMethod.keyboardLanguage == 1) {
-    bytes = theCodeTables.ToInternal(bytes, kCodingGbk);
-  }
-  // The text ends at a zero byte, as the result string does.
-  for (const char b : bytes) {
-    if (b == 0) break;
-    theInputMethod.poster->PostUserMessage(static_cast<std::uint8_t>(b));
-  }
+  if (!text.isEmpty()) theInputMethod.PostResultString(text.toStdU16String());
 }
 
 bool CKeyboardFilter::FilterMessage(QObject* target, QEvent* event) {

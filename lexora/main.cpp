@@ -94,10 +94,17 @@ int main(int argc, char** argv) {
   CManagerWindow window;
 #if TAVO_HAVE_X11
   std::unique_ptr<CUnknownWordFilter> filter;
+  std::unique_ptr<platform::CX11Display> display;
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-    platform::CX11Display display;
-    filter = std::make_unique<CUnknownWordFilter>(&window, display.Atom(platform::kUnknownWordMessage));
+    display = std::make_unique<platform::CX11Display>();
+    filter = std::make_unique<CUnknownWordFilter>(&window, display->Atom(platform::kUnknownWordMessage));
     application.installNativeEventFilter(filter.get());
+    window.onShown = [&](const QString& word) {
+      // Once the word is painted, so that a reader of the property sees it.
+      window.repaint();
+      display->SetWindowText(static_cast<platform::X11Window>(window.winId()),
+                             platform::kShownWordProperty, word.toStdString());
+    };
   }
 #endif
   QDBusConnection bus = QDBusConnection::sessionBus();

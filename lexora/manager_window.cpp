@@ -158,6 +158,7 @@ void CManagerWindow::ShowText(const std::string& internalText) {
   const lexora::WordReport report = lookup.Lookup(shownWord, glossary.Entries());
   wordEdit->setText(Q(report.word));
   ShowReport(report);
+  if (onShown) onShown(wordEdit->text());
 }
 
 QString CManagerWindow::ShownWord() const { return wordEdit->text(); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ class CManagerWindow : public QMainWindow {
   void ShowText(const std::string& internalText);
   // The word shown now, UTF-8; "" for none.
   QString ShownWord() const;
+  // Called with each word shown (UTF-8), after it is on the screen.
+  std::function<void(const QString&)> onShown;
 
  public Q_SLOTS:
   // "unknown_word": takes the word from the clipboard, the private format
@@ -38,6 +41,8 @@ class CManagerWindow : public QMainWindow {
   Q_SCRIPTABLE void TakeUnknownWord();
   // Brings the window to the front.
   Q_SCRIPTABLE void Raise();
+  // The word shown now, as ShownWord gives it (for scripts on the bus).
+  Q_SCRIPTABLE QString CurrentWord() const { return ShownWord(); }
 
  private:
   void BuildWidgets();

@@ -16,6 +16,33 @@ constexpr char16_t kJisExtension[] = {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+// The full-width forms of the half-width katakana U+FF61 .. U+FF9F, in order.
+constexpr char16_t kFullWidthKana[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+static_assert(std::size(kFullWidthKana) - 1 == 0xFF9F - 0xFF61 + 1);
+constexpr char16_t kHalfWidthVoiced = 0xFF9E;
+constexpr char16_t kHalfWidthSemiVoiced = 0xFF9F;
+
+bool IsHalfWidthKana(char16_t u) {
+  return u >= 0xFF61 && u <= 0xFF9F;
+}
+
+// The full-width kana that `full` becomes with the (semi-)voiced sound mark
+// `mark` after it, or 0 when the two do not join: カ..ト and ハ..ホ take the
+// voiced mark (ガ, バ), ハ..ホ the semi-voiced mark too (パ), ウ becomes ヴ.
+char16_t JoinSoundMark(char16_t full, char16_t mark) {
+  const bool kaToChi = full >= u'カ' && full <= u'チ' && (full - u'カ') % 2 == 0;
+  const bool tsuTeTo = full == u'ツ' || full == u'テ' || full == u'ト';
+  const bool haToHo = full >= u'ハ' && full <= u'ホ' && (full - u'ハ') % 3 == 0;
+  if (mark == kHalfWidthVoiced) {
+    if (kaToChi || tsuTeTo || haToHo) return static_cast<char16_t>(full + 1);
+    if (full == u'ウ') return u'ヴ';
+  } else if (mark == kHalfWidthSemiVoiced && haToHo) {
+    return static_cast<char16_t>(full + 2);
+  }
+  return 0;
+}
+
 // Both directions of code page 936, built once per process from iconv.
 struct Cp936 {
   std::array<char16_t, 65536> toUnicode{};   // by GBK code; 0 = none
@@ -53,6 +80,11 @@ struct Cp936 {
       auto code = static_cast<std::uint16_t>(kJisExtensionFirstCode + i);
       toUnicode[code] = kJisExtension[i];
       toGbk[kJisExtension[i]] = code;
+    }
+    // GBK lacks half-width katakana: each goes to the code of its full-width
+    // form (the sound marks joined to the kana before them by FoldHalfWidthKana).
+    for (char16_t u = 0xFF61; u <= 0xFF9F; ++u) {
+      if (toGbk[u] == 0) toGbk[u] = toGbk[kFullWidthKana[u - 0xFF61]];
     }
   }
 
@@ -173,8 +205,36 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-std::string Utf16ToGbk(std::u16string_view utf16) {
+bool IsHalfWidthSoundMark(char16_t unit) {
+  return unit == kHalfWidthVoiced || unit == kHalfWidthSemiVoiced;
+}
+
+std::u16string FoldHalfWidthKana(std::u16string_view utf16) {
+  std::u16string out;
+  out.reserve(utf16.size());
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t u = utf16[i];
+    if (!IsHalfWidthKana(u)) {
+      out += u;
+      continue;
+    }
+    const char16_t full = kFullWidthKana[u - 0xFF61];
+    if (i + 1 < utf16.size() && IsHalfWidthSoundMark(utf16[i + 1])) {
+      if (char16_t joined = JoinSoundMark(full, utf16[i + 1]); joined != 0) {
+        out += joined;
+        ++i;
+        continue;
+      }
+    }
+    out += full;
+  }
+  return out;
+}
+
+std::string Utf16ToGbk(std::u16string_view text) {
   const Cp936& cp = TheCp936();
+  const std::u16string folded = FoldHalfWidthKana(text);
+  const std::u16string_view utf16 = folded;
   std::string out;
   out.reserve(utf16.size() * 2);
   for (size_t i = 0; i < utf16.size(); ++i) {

@@ -29,8 +29,19 @@ char16_t GbkCodeToUnicode(std::uint16_t code);
 // The GBK code of a BMP character, or 0 when GBK lacks it.
 std::uint16_t UnicodeToGbkCode(char16_t unit);
 
+// Half-width katakana (U+FF61 .. U+FF9F), which GBK lacks, replaced by their
+// full-width forms, a (semi-)voiced sound mark joined to the kana before it
+// where the two make one character (ｶﾞ -> ガ, ﾊﾟ -> パ, ｳﾞ -> ヴ), as the Shift
+// JIS half-width kana table reads them. Other text is kept.
+std::u16string FoldHalfWidthKana(std::u16string_view utf16);
+// True for the half-width sound marks U+FF9E and U+FF9F, which may join the
+// kana before them.
+bool IsHalfWidthSoundMark(char16_t unit);
+
 // Conversions of whole texts; each converts all of its input, zero bytes
-// included.
+// included. Utf16ToGbk folds half-width katakana first (FoldHalfWidthKana);
+// UnicodeToGbkCode of a single half-width katakana is that of its full-width
+// form.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string Utf16ToGbk(std::u16string_view utf16);

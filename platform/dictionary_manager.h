@@ -14,6 +14,9 @@ namespace platform {
 inline constexpr char kManagerTitle[] = "日汉词典管理";  // UTF-8
 inline constexpr char kManagerProgram[] = "lexora";
 inline constexpr char kUnknownWordMessage[] = "unknown_word";
+// On X11 the manager's window carries the word it shows in this UTF8_STRING
+// property, for scripts and measurements that drive it.
+inline constexpr char kShownWordProperty[] = "_TAVO_SHOWN_WORD";
 inline constexpr char kManagerBusName[] = "net.veldane.Lexora";
 inline constexpr char kManagerBusPath[] = "/net/veldane/Lexora";
 inline constexpr char kManagerBusInterface[] = "net.veldane.Lexora";

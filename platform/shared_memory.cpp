@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x4F564154;  // "TAVO"
 constexpr std::size_t kHeaderSize = 64;
-constexpr auto kReadyWait = std::chrono::milliseconds(2000);
 
 struct Header {
   std::uint32_t magic;
@@ -48,8 +47,7 @@ SharedMemory::~SharedMemory() {
   Close();
 }
 
-bool SharedMemory::MapDescriptor(int fd, bool waitReady) {
-  auto deadline = std::chrono::steady_clock::now() + kReadyWait;
+bool SharedMemory::MapDescriptor(int fd, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     struct stat st {};
     // Until its creator has sized it, the object is shorter than a header.
@@ -68,29 +66,62 @@ bool SharedMemory::MapDescriptor(int fd, bool waitReady) {
       }
       munmap(base, length);
     }
-    if (!waitReady || std::chrono::steady_clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
 bool SharedMemory::OpenExisting(const std::string& name, const std::string& scope) {
+  return Find(name, scope) == Found::kOpened;
+}
+
+SharedMemory::Found SharedMemory::Find(const std::string& name, const std::string& scope,
+                                       std::chrono::steady_clock::time_point deadline) {
   Close();
-  const std::string object = ObjectName(name, scope);
-  int fd = shm_open(object.c_str(), O_RDWR, 0600);
-  if (fd < 0) return false;
-  if (!OwnedByUs(fd) || flock(fd, LOCK_SH) != 0) {
-    close(fd);
-    return false;
+  if (deadline == std::chrono::steady_clock::time_point{}) {
+    deadline = std::chrono::steady_clock::now() + kLongestWait;
   }
-  if (!MapDescriptor(fd, true)) {
+  const std::string object = ObjectName(name, scope);
+  int fd = shm_open(object.c_str(), O_RDWR | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno == ENOENT ? Found::kNone : Found::kUnusable;
+  if (!OwnedByUs(fd)) {
+    close(fd);
+    return Found::kUnusable;
+  }
+  // A holder's lock is shared; an exclusive lock held by anyone else (only a
+  // closing last holder takes one, for a moment) is waited for, not forever.
+  while (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      close(fd);
+      return Found::kUnusable;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      close(fd);
+      return Found::kUnusable;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!MapDescriptor(fd, deadline)) {
     // Not ready in time. When nobody else holds it, its creator died while
     // filling it: remove the leftover so that a fresh one can be made.
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) shm_unlink(object.c_str());
     close(fd);
-    return false;
+    return Found::kUnusable;
   }
   fd_ = fd;
   objectName_ = object;
+  return Found::kOpened;
+}
+
+bool SharedMemory::CreatePrivate(std::size_t size) {
+  Close();
+  void* base =
+      mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return false;
+  base_ = base;
+  mappedLength_ = kHeaderSize + size;
+  data_ = static_cast<std::uint8_t*>(base) + kHeaderSize;
+  size_ = size;
   return true;
 }
 
@@ -101,7 +132,7 @@ SharedMemory::Opened SharedMemory::Create(const std::string& name, const std::st
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
-      if (flock(fd, LOCK_SH) == 0 && ftruncate(fd, static_cast<off_t>(kHeaderSize + size)) == 0) {
+      if (flock(fd, LOCK_SH | LOCK_NB) == 0 && ftruncate(fd, static_cast<off_t>(kHeaderSize + size)) == 0) {
         void* base = mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (base != MAP_FAILED) {
           auto* header = static_cast<Header*>(base);
@@ -121,18 +152,20 @@ SharedMemory::Opened SharedMemory::Create(const std::string& name, const std::st
       break;
     }
     if (errno != EEXIST) break;
-    // Someone else made it first: use theirs once it is ready.
-    if (OpenExisting(name, scope)) return Opened::kExisting;
+    // Someone else made it first: use theirs once it is ready. One that
+    // cannot be used is done without.
+    switch (Find(name, scope)) {
+      case Found::kOpened:
+        return Opened::kExisting;
+      case Found::kUnusable:
+        attempt = 2;
+        break;
+      case Found::kNone:
+        break;  // gone meanwhile: try to make it again
+    }
   }
   // Private memory in place of a shared object.
-  void* base =
-      mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) return Opened::kFailed;
-  base_ = base;
-  mappedLength_ = kHeaderSize + size;
-  data_ = static_cast<std::uint8_t*>(base) + kHeaderSize;
-  size_ = size;
-  return Opened::kCreated;
+  return CreatePrivate(size) ? Opened::kCreated : Opened::kFailed;
 }
 
 void SharedMemory::MarkReady() {

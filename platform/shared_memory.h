@@ -11,6 +11,7 @@
 // last and removes the name.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,9 +31,28 @@ class SharedMemory {
   SharedMemory(const SharedMemory&) = delete;
   SharedMemory& operator=(const SharedMemory&) = delete;
 
-  // Maps the existing object `name` if there is one and it becomes ready in
-  // time. Returns false when there is none (or it cannot be used).
+  // How long a process waits at most for an object that another process is
+  // filling, or that another holder has locked, before it does without it.
+  static constexpr std::chrono::milliseconds kLongestWait{500};
+
+  enum class Found {
+    kNone,      // no object of that name
+    kUnusable,  // one exists but cannot be used: another user's, not ready or
+                // locked in time, or not a table object
+    kOpened,    // mapped: a complete table made by another holder
+  };
+
+  // Maps the existing object `name` if there is one and it becomes ready by
+  // `deadline` (kLongestWait from now when not given). Every wait is bounded.
+  Found Find(const std::string& name, const std::string& scope,
+             std::chrono::steady_clock::time_point deadline = {});
+  // Find() == Found::kOpened.
   bool OpenExisting(const std::string& name, const std::string& scope);
+
+  // Private, zero-filled memory of `size` data bytes in place of a shared
+  // object, for a table that this process reads on its own. False when there
+  // is no memory.
+  bool CreatePrivate(std::size_t size);
 
   // Creates the object `name` with `size` data bytes. When another process
   // creates it at the same moment, its table is mapped instead (kExisting).
@@ -54,7 +74,7 @@ class SharedMemory {
   static std::string ObjectName(const std::string& name, const std::string& scope);
 
  private:
-  bool MapDescriptor(int fd, bool waitReady);
+  bool MapDescriptor(int fd, std::chrono::steady_clock::time_point deadline);
 
   int fd_ = -1;
   void* base_ = nullptr;

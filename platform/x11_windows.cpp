@@ -63,9 +63,18 @@ std::string CX11Display::Property(X11Window window, std::uint32_t property, std:
                      static_cast<std::size_t>(length));
 }
 
-std::string CX11Display::WindowTitle(X11Window window) {
+std::string CX11Display::WindowTitle(X11Window window) { return WindowText(window, "_NET_WM_NAME"); }
+
+void CX11Display::SetWindowText(X11Window window, std::string_view name, std::string_view value) {
+  if (connection_ == nullptr || window == 0) return;
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom(name), Atom("UTF8_STRING"), 8,
+                      static_cast<std::uint32_t>(value.size()), value.data());
+  xcb_flush(connection_);
+}
+
+std::string CX11Display::WindowText(X11Window window, std::string_view name) {
   if (connection_ == nullptr || window == 0) return {};
-  return Property(window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"));
+  return Property(window, Atom(name), Atom("UTF8_STRING"));
 }
 
 X11Window CX11Display::FindWindowByTitle(std::string_view title) {
@@ -145,7 +154,9 @@ bool CX11Display::SendMessage(X11Window window, std::string_view name) {
   event.type = Atom(name);
   xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
-  return xcb_flush(connection_) > 0;
+  // A round trip: the server has handled the message before this returns.
+  auto reply = Own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  return reply != nullptr;
 }
 
 }  // namespace platform

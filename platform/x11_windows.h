@@ -35,6 +35,12 @@ class CX11Display {
   // The window's _NET_WM_NAME, "" when it has none.
   std::string WindowTitle(X11Window window);
 
+  // Sets the UTF8_STRING property `name` of `window` to `value` and
+  // flushes it.
+  void SetWindowText(X11Window window, std::string_view name, std::string_view value);
+  // The UTF8_STRING property `name` of `window`, "" when it has none.
+  std::string WindowText(X11Window window, std::string_view name);
+
   // Asks the window manager to bring `window` to the front and give it the
   // focus (_NET_ACTIVE_WINDOW, as a pager asks, which window managers obey),
   // and raises it directly as well for a display without one.

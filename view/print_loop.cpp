@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -84,20 +85,33 @@ PrintResult RunPrintLoop(CPrintHooks& hooks, CPrintInfo& info) {
   }
 
   bool ok = true;
-  for (std::size_t i = 0; i < sequence.size() && ok; ++i) {
-    if (i > 0 && !printer->newPage()) ok = false;
-    if (!ok) break;
+  bool cancelled = false;
+  const int total = static_cast<int>(sequence.size());
+  for (int i = 0; i < total && ok && !cancelled; ++i) {
+    if (i > 0 && !printer->newPage()) {
+      ok = false;
+      break;
+    }
     info.curPage = sequence[i];
     painter.save();
     hooks.OnPrepareDC(&painter, &info);
     hooks.OnPrint(&painter, &info);
     painter.restore();
-    if (!info.preview) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (info.progress) {
+      cancelled = !info.progress(i + 1, total);
+    } else if (!info.preview) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
   }
   hooks.OnEndPrinting(&painter, &info);
   if (!painter.end()) ok = false;
-  if (printer->printerState() == QPrinter::Error || printer->printerState() == QPrinter::Aborted) {
-    ok = false;
+  if (printer->printerState() == QPrinter::Error) ok = false;
+  if (cancelled) {
+    // A cancelled job leaves no part of a file behind.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+      QFile::remove(printer->outputFileName());
+    }
+    return PrintResult::kCancelled;
   }
   return ok ? PrintResult::kPrinted : PrintResult::kFailed;
 }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPageSize>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -59,6 +60,10 @@ struct CPrintInfo {
   // The printable area in units of 1/168 inch, set when printing begins.
   platform::Rect printable;
   CPrinterGlyphCache glyphs;
+  // Called after each page with the pages done and the pages of the job;
+  // false cancels the job. Without it the loop itself handles the posted
+  // events between pages, holding the user's input back.
+  std::function<bool(int done, int total)> progress;
 };
 
 // The hooks of the print loop that a view overrides.
@@ -81,7 +86,8 @@ enum class PrintResult { kPrinted, kCancelled, kFailed };
 // make them itself, its page order. Between pages the events already posted
 // (a translation run's placements, repaints) are handled; the user's input
 // waits. kFailed when the printer or the output file could not be opened or
-// written.
+// written; kCancelled when the dialog or the progress cancelled it (the
+// output file of a cancelled PDF job is removed).
 PrintResult RunPrintLoop(CPrintHooks& hooks, CPrintInfo& info);
 
 // The printer settings of the process, which Print Setup, Print and Print

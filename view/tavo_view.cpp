@@ -1,6 +1,8 @@
 #include "view/tavo_view.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -8,12 +10,14 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "document/document_panes.h"
 #include "document/print_pages.h"
@@ -441,7 +445,17 @@ void CTavoView::SetScreenPaced(bool on) {
 }
 
 void CTavoView::ShowFrame() {
+  ShowOwnFrame();
+  // Both panes of a bilingual pair show the same moment.
+  CTavoView* other = GetOtherPane(1 - GetPaneRow());
+  if (other != nullptr && other != this && other->paced) other->ShowOwnFrame();
+}
+
+void CTavoView::ShowOwnFrame() {
   frameTimer->stop();
+  // The bars and the status panes are set now, not paced once more.
+  const bool wasPaced = paced;
+  paced = false;
   if (barsPending) {
     barsPending = false;
     SetBar(Qt::Vertical, vInfo);
@@ -451,6 +465,7 @@ void CTavoView::ShowFrame() {
     statusPending = false;
     if (HasFocus()) UpdateCaretStatus();
   }
+  paced = wasPaced;
   viewport()->update(pacedScreen + invalid + shown);
   pacedScreen = QRegion();
 }
@@ -789,16 +804,50 @@ QString CTavoView::JobName() const {
   return QString();
 }
 
+void CTavoView::SetJobName(QPrinter* printer) const {
+  const QString name = JobName();
+  if (printer->docName() == name) return;
+  // Print to File keeps the folder of the last PDF and takes this
+  // document's name, so one document's PDF never offers another's file.
+  const QString file = printer->outputFileName();
+  if (!file.isEmpty() && !name.isEmpty()) {
+    const QFileInfo last(file);
+    printer->setOutputFileName(
+        last.dir().filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".pdf")));
+  }
+  printer->setDocName(name);
+}
+
 void CTavoView::OnFilePrint(bool direct) {
   CPrintInfo info;
   info.printer = &ThePrinter();
-  info.printer->setDocName(JobName());
+  SetJobName(info.printer);
   info.direct = direct;
+  // The job's progress, with a Cancel button. The dialog is modal for the
+  // whole application, so the events handled between pages (a translation
+  // run's placements, repaints) bring no input to the documents.
+  std::unique_ptr<QProgressDialog> progress;
+  info.progress = [this, &progress](int done, int total) {
+    if (!progress) {
+      progress = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancel"), 0, total,
+                                                   window());
+      progress->setWindowTitle(QStringLiteral("Printing"));
+      progress->setWindowModality(Qt::ApplicationModal);
+      progress->setMinimumDuration(500);
+    }
+    progress->setLabelText(QStringLiteral("Printing page %1 of %2").arg(done).arg(total));
+    progress->setValue(done);
+    // Until the dialog shows (half a second into the job), nothing holds the
+    // user's input back but this.
+    QCoreApplication::processEvents(progress->isVisible() ? QEventLoop::AllEvents
+                                                          : QEventLoop::ExcludeUserInputEvents);
+    return !progress->wasCanceled();
+  };
   if (RunPrintLoop(*this, info) == PrintResult::kFailed) platform::ShowMessageBox(kPrintFailed);
 }
 
 void CTavoView::OnFilePrintPreview() {
-  ThePrinter().setDocName(JobName());
+  SetJobName(&ThePrinter());
   QPrintPreviewDialog preview(&ThePrinter(), window());
   preview.setWindowTitle(QStringLiteral("Print Preview"));
   // Full pages want room: the preview covers the main window.

@@ -27,6 +27,7 @@
 class CPaneDocument;
 struct CaretPair;
 class CTextBuffer;
+class QPrinter;
 class QScrollBar;
 class QTimer;
 
@@ -236,6 +237,9 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   bool TranslationRunning() const;
   // The name a print job carries: the title of the pane's document.
   QString JobName() const;
+  // Gives `printer` the job name and, when it prints to a file, that name's
+  // PDF in the same folder.
+  void SetJobName(QPrinter* printer) const;
   static bool ClipboardHasText();
   // Takes the caret pair of a search: false, with the "Cannot find" message,
   // when it is the caret itself; else the pane follows the match.
@@ -253,6 +257,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   // frame.
   void ScreenUpdate(const QRegion& region);
   void ShowFrame();
+  void ShowOwnFrame();
 
   CPaneDocument* document;
   ScrollInfo vInfo;

@@ -154,7 +154,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         prep.zh = "关于";
         break;
       case Role::kBy:
-        prep.zh = "由";
+        // 心臓によって送られる → 由心脏输送 (the agent of a passive);
+        // 分裂によって増える → 通过分裂增加 (a means).
+        prep.zh = pred.passive ? "由" : "通过";
         break;
       case Role::kAs:
         prep.zh = "作为";

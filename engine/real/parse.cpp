@@ -606,7 +606,29 @@ bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
   return true;
 }
 
+bool CSentenceTranslator::AdverbOfManner(std::size_t j, Arg& a) const {
+  // 静かに歩く → 安静地走: an adjectival noun with に right before a verb
+  // other than する/なる (有効にする stays 变得有效).
+  if (!(a.adjectival && SurfaceIs(j, "に") && Is(j + 1, Kind::kVerb) && !BaseIs(j + 1, "する") &&
+        !BaseIs(j + 1, "なる")))
+    return false;
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  a.np.push_back(Function(j, "地"));
+  return true;
+}
+
+bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
+  // 事故の影響で → 受事故的影响: で after 影響 is its cause, not a place.
+  if (!(SurfaceIs(j, "で") && !a.np.empty() && a.np.back().zh == "影响")) return false;
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  a.np.insert(a.np.begin(), Function(j, "受"));
+  return true;
+}
+
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
+  if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
     a.role = Role::kBare;
@@ -645,6 +667,7 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   } else {
     a.role = Role::kBare;
   }
+  if (CauseOfEvent(j, a)) return j + 1;
   ++j;
   // には, では, にも, とは: a second particle marks a topic.
   while (Is(j, Kind::kTopic)) {

@@ -159,6 +159,10 @@ class CSentenceTranslator {
   std::size_t Particle(std::size_t j, Arg& a);
   // Xによると, Xによれば at j → 据X称 (a free phrase); false when not there.
   bool AccordingTo(std::size_t j, Arg& a) const;
+  // An adjectival noun and に at j before a verb → X地; false when not there.
+  bool AdverbOfManner(std::size_t j, Arg& a) const;
+  // Xの影響で at j → 受X的影响 (a free phrase); false when not there.
+  bool CauseOfEvent(std::size_t j, Arg& a) const;
   // Xのため at j → 由于X (a free phrase); false when not there.
   bool CauseOfNoun(std::size_t j, Arg& a) const;
   // The relative clause (or nominalised clause) of pred and the arguments

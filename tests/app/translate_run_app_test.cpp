@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -179,6 +180,7 @@ class TranslateRunAppTest : public QObject {
   void runThroughThePanes_data();
   void runThroughThePanes();
   void commandStatesDuringARun();
+  void panesFollowTheRunWithinAFrame();
   void stopKeepsThePieceUnderWay();
   void stopAbandonsAPieceThatOutlivesTheWait();
   void paragraphChosenDuringASentenceRunEndsIt();
@@ -420,6 +422,11 @@ void TranslateRunAppTest::commandStatesDuringARun() {
   QCOMPARE(lower->curLine, 1);
   upper->OnEditorKey(281, 0);
   QCOMPARE(upper->curLine, 1);
+  // Keys from the input methods are forced: they act during the run.
+  upper->OnEditorKey('z', 1);
+  QCOMPARE(std::string(doc->buffers[0].LineText(1)), std::string("ztwo"));
+  upper->OnEditorKey(8, 1);  // and Backspace takes it away again
+  QCOMPARE(std::string(doc->buffers[0].LineText(1)), std::string("two"));
   QVERIFY(!frame->OnCommand(kClearAll));
   QCOMPARE(Lines(doc->buffers[1]), (std::vector<std::string>{"T:one", ""}));
   // Start once more is refused while the run goes on.
@@ -434,6 +441,35 @@ void TranslateRunAppTest::commandStatesDuringARun() {
   QVERIFY(frame->Action(kClearAll)->isEnabled());
   QCOMPARE(frame->PaneText(0), QStringLiteral("Ready"));
   QCOMPARE(engine->Sources(), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// A run far down a text: within a frame the panes have scrolled to the line
+// under way, their scroll bars say so, and the caret status of the focused
+// pane follows; at the end everything is back on line 0.
+void TranslateRunAppTest::panesFollowTheRunWithinAFrame() {
+  QByteArray source;
+  for (int i = 0; i < 40; ++i) source += "l" + QByteArray::number(i) + "\r\n";
+  CChildFrame* child = Open("far.jpn", source);
+  QVERIFY(child != nullptr);
+  CTavoView* upper = child->View(0);
+  CTavoView* lower = child->View(1);
+  frame->activateWindow();
+  upper->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), upper);
+  engine->holdAt = 30;
+  QVERIFY(frame->OnCommand(command::kTranslateStart));
+  QVERIFY(engine->WaitInside(30));
+  for (CTavoView* pane : {upper, lower}) {
+    QCOMPARE(pane->curLine, 30);
+    QVERIFY(pane->VerticalInfo().position > 0);
+    QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->VerticalInfo().position);
+  }
+  QTRY_COMPARE(frame->PaneText(1), QStringLiteral("Ln 31, Col 1"));
+  engine->Release();
+  QVERIFY(WaitForEnd(child));
+  QApplication::processEvents();
+  for (CTavoView* pane : {upper, lower}) QCOMPARE(pane->verticalScrollBar()->value(), 0);
+  QCOMPARE(frame->PaneText(1), QStringLiteral("Ln 1, Col 1"));
 }
 
 // Stop during a sentence run: it returns at once, the status bar says that

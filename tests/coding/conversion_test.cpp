@@ -73,15 +73,47 @@ TEST_F(ConversionTest, Utf16OutputOfOneLetter) {
   EXPECT_EQ(Out("A", kCodingUnicode), std::string("A\0", 2));
 }
 
-TEST_F(ConversionTest, LoneLeadByteAtTheEndIsDropped) {
+TEST_F(ConversionTest, TruncatedCharacterGivesAVisibleMark) {
+  const std::string geta = "\xA2\x3C";
   const Case cases[] = {
-      {kCodingShiftJis, "A\x88", "A"},
-      {kCodingEuc, "A\xB0", "A"},
-      {kCodingGbk, "A\xB0", "A"},
-      {kCodingJis, "A\xB0", "A"},
+      {kCodingShiftJis, "A\x88", "A" + geta},
+      {kCodingEuc, "A\xB0", "A" + geta},
+      {kCodingGbk, "A\xB0", "A" + geta},
+      {kCodingJis, "A\xB0", "A" + geta},
+      {kCodingJis, "\x1B$B0!0", "\xB1\x3A" + geta},  // half a character in a run
+      {kCodingUtf8, "A\xE4\xBA", "A?"},
+      {kCodingUnicode, std::string("A\0\x9C", 3), "A?"},
+      // A lead byte before a line break: the break stays.
+      {kCodingShiftJis, "\x88\nB", geta + "\nB"},
+      {kCodingEuc, "\xB0\r\nB", geta + "\r\nB"},
+      {kCodingGbk, "\xB0\nB", geta + "\nB"},
+      {kCodingGbk, "\x81\t\xB0\xA1", geta + "\t\xB0\xA1"},
   };
   for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.coding;
+  // Internal text never ends in a lone lead byte; if it does, it is dropped.
   for (int coding = 1; coding <= 5; ++coding) EXPECT_EQ(Out("A\xB1", coding), "A") << coding;
+}
+
+TEST_F(ConversionTest, LineBreakEndsAJisRun) {
+  const Case cases[] = {
+      // The closing escape is missing: the line break ends the run and the
+      // next line is ASCII again.
+      {kCodingJis, "\x1B$B0!\nAB", "\xB1\x3A\nAB"},
+      {kCodingJis, "\x1B$B0!\r\nAB", "\xB1\x3A\r\nAB"},
+      // An escape outside a run is text as ever.
+      {kCodingJis, "\x1B$B0!\nA\x1B(B", "\xB1\x3A\nA\x1B(B"},
+      {kCodingJis, "\x1B$B0!0\nA", "\xB1\x3A\xA2\x3C\nA"},  // half a character, then the break
+      {kCodingJis, "\x1B$B\n", "\n"},
+      // The 1978 set reads as the current one.
+      {kCodingJis, "\x1B$@0!;z\x1B(BB", "\xB1\x3A\xBE\x32" "B"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.external;
+  // In pieces, a piece still ends at a line feed and the pieces join up.
+  const std::string text = "\x1B$B0!\n0!\x1B$B0!\nA";
+  std::size_t consumed = 0;
+  const std::string piece = theCodeTables.ToInternalPiece(text, kCodingJis, 1, consumed);
+  EXPECT_EQ(piece, "\xB1\x3A\n");
+  EXPECT_EQ(piece + In(text.substr(consumed), kCodingJis), In(text, kCodingJis));
 }
 
 TEST_F(ConversionTest, TextEndsAtItsFirstZero) {
@@ -101,7 +133,7 @@ TEST_F(ConversionTest, UnmappableBytesGiveTheGetaMark) {
   const Case cases[] = {
       {kCodingShiftJis, "\xF0\x40", geta},  // user-defined row
       {kCodingShiftJis, "\x80\x40", geta},
-      {kCodingEuc, "\x8E\xB1", geta},  // half-width kana by single shift
+      {kCodingEuc, "\x8E\xE0", geta},  // a single shift before no half-width kana
       {kCodingEuc, "\xFE\xFE", geta},  // row 94
       {kCodingJis, "\x1B$B\x7F\x21\x1B(B", geta},
   };
@@ -109,6 +141,38 @@ TEST_F(ConversionTest, UnmappableBytesGiveTheGetaMark) {
   // A pair below the region has no JIS bytes either.
   EXPECT_EQ(Out("\x90\x50", kCodingEuc), "\xA2\xAE");
   EXPECT_EQ(Out("\x90\x50", kCodingShiftJis), "\x81\xAC");
+}
+
+// Half-width katakana read from Shift JIS, EUC-JP (single shifts), UTF-8
+// and UTF-16 give the same full-width kana, sound marks joined: every byte
+// alone and every byte followed by each sound mark.
+TEST_F(ConversionTest, HalfWidthKatakanaReadAlikeInEveryCoding) {
+  for (int b = 0xA1; b <= 0xDF; ++b) {
+    for (int mark : {0, 0xDE, 0xDF}) {
+      std::string sjis(1, static_cast<char>(b));
+      std::u16string utf16(1, static_cast<char16_t>(0xFF61 + (b - 0xA1)));
+      if (mark != 0) {
+        sjis += static_cast<char>(mark);
+        utf16 += static_cast<char16_t>(0xFF61 + (mark - 0xA1));
+      }
+      std::string euc;
+      for (char c : sjis) euc += std::string("\x8E") + c;
+      std::string utf16Bytes;
+      for (char16_t u : utf16) {
+        utf16Bytes += static_cast<char>(u & 0xFF);
+        utf16Bytes += static_cast<char>(u >> 8);
+      }
+      const std::string expected = In(sjis, kCodingShiftJis);
+      ASSERT_GE(expected.size(), 2u);
+      EXPECT_LT(static_cast<unsigned char>(expected[1]), 0x80) << b;  // a Japanese character
+      EXPECT_EQ(In(euc, kCodingEuc), expected) << b << " " << mark;
+      EXPECT_EQ(In(platform::Utf16ToUtf8(utf16), kCodingUtf8), expected) << b << " " << mark;
+      EXPECT_EQ(In(utf16Bytes, kCodingUnicode), expected) << b << " " << mark;
+    }
+  }
+  // ｶﾀｶﾅ in UTF-8 is カタカナ, and leaves as such.
+  EXPECT_EQ(Out(In("\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85", kCodingUtf8), kCodingUtf8),
+            "\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAB\xE3\x83\x8A");
 }
 
 TEST_F(ConversionTest, HalfWidthKatakanaTakesTheLongestKey) {
@@ -167,9 +231,9 @@ TEST_F(ConversionTest, GbkCodeWithLowTrailIsNeverMisread) {
 }
 
 TEST_F(ConversionTest, CharactersThatGbkLacksBecomeQuestionMarks) {
-  // An emoji and a half-width katakana have no GBK code.
+  // An emoji and a Hangul syllable have no GBK code.
   EXPECT_EQ(In("\xF0\x9F\x98\x80", kCodingUtf8), "?");
-  EXPECT_EQ(In("\xEF\xBD\xB1", kCodingUtf8), "?");
+  EXPECT_EQ(In("\xEA\xB0\x80", kCodingUtf8), "?");
   // Malformed UTF-8 too.
   EXPECT_EQ(In("\xC3(", kCodingUtf8), "?(");
 }

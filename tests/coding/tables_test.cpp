@@ -9,12 +9,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/file.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "coding/code_tables.h"
+#include "platform/byte_stream.h"
 #include "platform/message_box.h"
 #include "platform/shared_memory.h"
 #include "tests/support/test_support.h"
@@ -39,6 +45,19 @@ class TablesTest : public ::testing::Test {
   void TearDown() override {
     tavo_test::UnloadTables();
     unsetenv("TAVO_MACHINE_SETTINGS");
+  }
+  // `lines`, then a one-byte key for every half-width katakana byte (each
+  // standing for ア, 83 41), as every real half-width kana table has.
+  static std::string HalfKana(const std::string& lines) {
+    std::string table = lines;
+    for (int b = 0xA1; b <= 0xDF; ++b) table += std::string(1, static_cast<char>(b)) + ",\x83\x41\n";
+    return table;
+  }
+  // The installed table `name` of the build's data tree.
+  static std::string Installed(const std::string& name) {
+    std::string contents;
+    EXPECT_TRUE(platform::ReadWholeFile(std::string(TAVO_TEST_DATA_DIR) + "/" + name, contents));
+    return contents;
   }
 };
 
@@ -93,49 +112,154 @@ TEST_F(TablesTest, TableThatReadsShortIsNotLoadedNorShared) {
   EXPECT_FALSE(other.OpenExisting("TAVO_CODE_GBK", dir.path()));
 }
 
-TEST_F(TablesTest, EmptyTablesLoadAndGiveStars) {
-  ScratchDir dir;
-  ASSERT_TRUE(LoadTables(dir, "", "", ""));
-  EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "**");
-  EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB0\xA1");
-}
-
 TEST_F(TablesTest, HalfKanaTableParsesInFileOrder) {
   ScratchDir dir;
   // A one-byte key, then a two-byte key that begins with it: file order
   // decides, so the one-byte key always wins.
-  ASSERT_TRUE(LoadTables(dir, "", "", "\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n"));
+  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1", "\xB1\x3A", HalfKana("\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n")));
   const std::string parsed(reinterpret_cast<const char*>(theCodeTables.halfKanaCodes), 10);
-  EXPECT_EQ(parsed, std::string("\xB6\0\x83\x4A\xB6\xDE\0\x83\x4B\0", 10));
-  // ｶﾞ reads as カ followed by the half-width sound mark, which has no key.
-  EXPECT_EQ(theCodeTables.ToInternal("\xB6\xDE", kCodingShiftJis), "\xA5\x4E\xA2\x3C");
+  EXPECT_EQ(parsed, std::string("\xB6\0\x83\x4A\xB6\xDE\0\x83\x4B\xA1", 10));
+  // ｶﾞ reads as カ followed by the half-width sound mark (here: ア).
+  EXPECT_EQ(theCodeTables.ToInternal("\xB6\xDE", kCodingShiftJis), "\xA5\x4E\xA5\x45");
 }
 
-TEST_F(TablesTest, MalformedHalfKanaLinesStayInsideTheTable) {
+// A table file that is there but is no table is refused, with a message that
+// names it; conversions stay plain copies rather than give wrong text.
+TEST_F(TablesTest, DamagedTablesAreRefused) {
+  const std::string gbk = Installed("qv_code_gbk.txt");
+  const std::string kjdd = Installed("qv_code_kjdd.txt");
+  const std::string kana = Installed("qv_code_half_kana.txt");
+  ASSERT_GT(gbk.size(), 1000u);
+  std::string garbage(gbk.size(), '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7919 % 251);
+  std::string kanaNoLast = kana.substr(0, kana.rfind('\xDF'));  // no key for DF
+  struct Case {
+    const char* what;
+    std::string gbk, kjdd, kana;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty GBK", "", kjdd, kana, "qv_code_gbk.txt is empty"},
+      {"empty KJDD", gbk, "", kana, "qv_code_kjdd.txt is empty"},
+      {"zero-filled GBK", std::string(gbk.size(), '\0'), kjdd, kana, "qv_code_gbk.txt: entry 1"},
+      {"garbage GBK", garbage, kjdd, kana, "qv_code_gbk.txt: entry"},
+      {"GBK codes as KJDD", gbk, gbk, kana, "qv_code_kjdd.txt: entry 1"},
+      {"truncated by one byte", gbk.substr(0, gbk.size() - 1), kjdd, kana, "odd length"},
+      {"truncated by one entry", gbk, kjdd.substr(0, kjdd.size() - 2), kana, "differ in length"},
+      {"empty kana", gbk, kjdd, "", "qv_code_half_kana.txt has no key for the byte A1"},
+      {"kana cut short", gbk, kjdd, kanaNoLast, "has no key for the byte DF"},
+      {"kana line cut", gbk, kjdd, kana.substr(0, kana.size() - 2), "is no entry"},
+      {"kana line without comma", gbk, kjdd, "\xB1\xB1\n" + kana, "line 1 is no entry"},
+      {"kana value no Shift JIS", gbk, kjdd, HalfKana("\xB1,\x20\x20\n"), "is no Shift JIS"},
+      {"kana key no kana", gbk, kjdd, HalfKana("A,\x83\x41\n"), "no half-width kana"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    EXPECT_FALSE(LoadTables(dir, c.gbk, c.kjdd, c.kana)) << c.what;
+    EXPECT_TRUE(theCodeTables.damaged) << c.what;
+    EXPECT_NE(theCodeTables.problem.find(c.message), std::string::npos)
+        << c.what << ": " << theCodeTables.problem;
+    EXPECT_EQ(theCodeTables.ToInternal("\x88\x9F", kCodingShiftJis), "\x88\x9F") << c.what;
+    // Nothing damaged is left for another process to find.
+    platform::SharedMemory other;
+    EXPECT_FALSE(other.OpenExisting("TAVO_CODE_KJDD", dir.path())) << c.what;
+    EXPECT_FALSE(other.OpenExisting("TAVO_CODE_HALF_KANA", dir.path())) << c.what;
+    tavo_test::UnloadTables();
+  }
+  // The real tables load.
   ScratchDir dir;
-  // No comma, an empty key, a missing value, and a line far over 9 bytes.
-  ASSERT_TRUE(LoadTables(
-      dir, "", "",
-      "\xB1\xB1\n,\x83\x41\n\xB2,\n\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3\xB3,\x83\x45\n"));
-  // Whatever the table holds, conversion consumes every byte and goes on.
-  EXPECT_EQ(theCodeTables.ToInternal("\xB1"
-                                     "A",
-                                     kCodingShiftJis),
-            "\xA2\x3C"
-            "A");
+  EXPECT_TRUE(LoadTables(dir, gbk, kjdd, kana));
+  EXPECT_EQ(theCodeTables.problem, "");
 }
 
-TEST_F(TablesTest, TablesOfDifferentLengthUseOnlyCommonEntries) {
-  ScratchDir dir;
-  // Two GBK entries, one KJDD entry.
-  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1\xB0\xA2", "\xB1\x3A", ""));
-  EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1\xB0\xA2", kCodingGbk), "\xB1\x3A\xB0\xA2");
-  EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "\xB0\xA1");
+// Whatever another process left in place of a table object (garbage with
+// the right mark, an object cut short, one whose creator never finishes it,
+// one locked against everyone, one of another user), a later start reads the
+// files instead, gives the right text, and waits no longer than a moment.
+TEST_F(TablesTest, HostileTableObjectsNeverBreakAStart) {
+  struct Case {
+    const char* what;
+    // Puts the object in place; may return a holder that keeps it so.
+    std::function<std::shared_ptr<void>(const std::string& object, const std::string& scope)> plant;
+  };
+  auto holdFd = [](int fd) {
+    return std::shared_ptr<void>(nullptr, [fd](void*) { close(fd); });
+  };
+  // A table object made by a living holder: byte i is i * step, ready or not.
+  auto made = [](const char* name, const std::string& scope, std::size_t size, bool ready,
+                 int step) {
+    auto creator = std::make_shared<platform::SharedMemory>();
+    EXPECT_EQ(creator->Create(name, scope, size), platform::SharedMemory::Opened::kCreated);
+    for (std::size_t i = 0; i < size; ++i) creator->Data()[i] = static_cast<std::uint8_t>(i * step);
+    if (ready) creator->MarkReady();
+    return std::static_pointer_cast<void>(creator);
+  };
+  const Case cases[] = {
+      {"garbage with the mark",
+       [&](const std::string&, const std::string& scope) {
+         return made("TAVO_CODE_GBK", scope, 4097, true, 31);
+       }},
+      {"zero-filled with the mark",
+       [&](const std::string&, const std::string& scope) {
+         return made("TAVO_CODE_KJDD", scope, 25381, true, 0);
+       }},
+      {"shorter than its header",
+       [&](const std::string& object, const std::string&) {
+         int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+         EXPECT_GE(fd, 0);
+         EXPECT_EQ(ftruncate(fd, 10), 0);
+         close(fd);
+         return std::shared_ptr<void>();
+       }},
+      {"creator alive, never ready",
+       [&](const std::string&, const std::string& scope) {
+         return made("TAVO_CODE_GBK", scope, 25381, false, 0);
+       }},
+      {"locked against everyone",
+       [&](const std::string& object, const std::string&) {
+         int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+         EXPECT_GE(fd, 0);
+         EXPECT_EQ(ftruncate(fd, 4096), 0);
+         EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+         return holdFd(fd);
+       }},
+      {"another user's",
+       [](const std::string& object, const std::string&) {
+         int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+         EXPECT_GE(fd, 0);
+         EXPECT_EQ(ftruncate(fd, 4096), 0);
+         if (geteuid() == 0) EXPECT_EQ(fchown(fd, 65534, 65534), 0);
+         close(fd);
+         return std::shared_ptr<void>();
+       }},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    for (const char* name : {"qv_code_gbk.txt", "qv_code_kjdd.txt", "qv_code_half_kana.txt"}) {
+      dir.Write(name, Installed(name));
+    }
+    const std::string gbkObject = platform::SharedMemory::ObjectName("TAVO_CODE_GBK", dir.path());
+    const std::string kjddObject = platform::SharedMemory::ObjectName("TAVO_CODE_KJDD", dir.path());
+    std::shared_ptr<void> holder =
+        c.plant(std::string(c.what).find("zero") != std::string::npos ? kjddObject : gbkObject,
+                dir.path());
+    const auto start = std::chrono::steady_clock::now();
+    tavo_test::LoadTablesFrom(dir.path());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(theCodeTables.loaded, 1) << c.what << ": " << theCodeTables.problem;
+    EXPECT_LT(waited, std::chrono::seconds(2)) << c.what;
+    EXPECT_EQ(theCodeTables.ToInternal("\x88\x9F\xB1", kCodingShiftJis), "\xB1\x3A\xA5\x45") << c.what;
+    EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "\x81\x84") << c.what;  // 亜
+    tavo_test::UnloadTables();
+    holder.reset();
+    shm_unlink(gbkObject.c_str());
+    shm_unlink(kjddObject.c_str());
+  }
 }
 
 TEST_F(TablesTest, FirstEntryOfATableWins) {
   ScratchDir dir;
-  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1\xB0\xA1", "\xB1\x3A\xB1\x3B", ""));
+  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1\xB0\xA1", "\xB1\x3A\xB1\x3B", HalfKana("")));
   EXPECT_EQ(theCodeTables.ToInternal("\xB0\xA1", kCodingGbk), "\xB1\x3A");
   EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3B", kCodingGbk), "\xB0\xA1");
 }
@@ -144,7 +268,7 @@ TEST_F(TablesTest, SecondProcessReadsNoFileAndTheLastHolderRemovesTables) {
   ScratchDir dir;
   dir.Write("qv_code_gbk.txt", "\xB0\xA1");
   dir.Write("qv_code_kjdd.txt", "\xB1\x3A");
-  dir.Write("qv_code_half_kana.txt", "\xB1,\x83\x41\n");
+  dir.Write("qv_code_half_kana.txt", HalfKana(""));
   const std::string gbkObject = platform::SharedMemory::ObjectName("TAVO_CODE_GBK", dir.path());
 
   int toParent[2], toChild[2];

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Printing in the real program: File > Print Preview through the menu keys
 # shows the document's pages (more ink than the preview of an empty
-# document), Escape closes it, and Ctrl+P with the print dialog's Print to
-# File writes a PDF of the document beside the user's home, named after it.
+# document), Escape closes it, Ctrl+P with the print dialog's Print to File
+# writes a PDF of the document in the user's home, named after it, and a long
+# job shows its progress and can be cancelled.
 #   sh print_test.sh TAVO DATA_DIR BIN_DIR
 tavo=$1
 data=$2
@@ -63,6 +64,31 @@ if [ -s "$HOME/sample.pdf" ]; then
   awk -v v="$dark" 'BEGIN { exit !(v < 0.5) }' || fail "no glyph ink at the first lines of the PDF"
 else
   fail "Print to File wrote no $HOME/sample.pdf ($(ls "$HOME"))"
+fi
+
+# A long job shows its progress, and Cancel (Escape) ends it without a PDF.
+awk 'BEGIN { for (i = 0; i < 60000; i++) printf "line %d of a long text to print\r\n", i }' \
+  >"$work/long.jpn"
+desktop_keys "$w" ctrl+o
+o=$(desktop_window "Open") || fail "no Open dialog"
+sleep 0.5
+desktop_type "$o" "$work/long.jpn"
+desktop_keys "$o" Return
+l=$(desktop_window "long.jpn") || fail "long.jpn did not open"
+desktop_keys "$w" ctrl+p
+d=$(desktop_window "Print") || fail "no print dialog for long.jpn"
+sleep 0.5
+desktop_keys "$d" Return
+if g=$(desktop_window "Printing"); then
+  desktop_keys "$g" Escape
+  i=0
+  while xdotool search --onlyvisible --name "^Printing$" >/dev/null 2>&1 && [ $i -lt 100 ]; do
+    sleep 0.1; i=$((i + 1))
+  done
+  sleep 0.5
+  [ -e "$HOME/long.pdf" ] && fail "a cancelled job left $HOME/long.pdf"
+else
+  fail "no Printing progress for a job of about a thousand pages"
 fi
 
 [ "$failures" -eq 0 ] || { cat "$work/program.err" >&2; exit 1; }

@@ -124,9 +124,12 @@ TEST(WbzxTableTest, LinesAndRemainder) {
   ASSERT_EQ(ime->LoadWbzxBytes(Bytes(file), file.size()), 0);  // 8 * 3 + 1 bytes
   EXPECT_EQ(ime->wbzxCount, 3);
   EXPECT_EQ(std::memcmp(ime->wbzxImage + 8, "AA  \xCA\xBD\r\n", 8), 0);
-  const std::string empty;
-  ASSERT_EQ(ime->LoadWbzxBytes(Bytes(empty), 0), 0);
-  EXPECT_EQ(ime->wbzxCount, 0);
+  // An empty file, or one cut to less than a line, is no table.
+  for (const std::string cut : {std::string(), file.substr(0, 7)}) {
+    EXPECT_EQ(ime->LoadWbzxBytes(Bytes(cut), cut.size()), -1) << cut.size();
+    EXPECT_EQ(ime->wbzxCount, 0);
+    EXPECT_EQ(ime->wbzxImage, nullptr);
+  }
 }
 
 TEST(WbzxTableTest, MalformedLinesAreRejected) {
@@ -159,7 +162,10 @@ TEST(RomaTableTest, LinesInFileOrder) {
   ASSERT_EQ(ime->romaCount, 2);
   EXPECT_STREQ(ime->romaTable[1].roma, "A-");
   EXPECT_STREQ(ime->romaTable[1].kana, "\xA4\x3E");
-  EXPECT_EQ(ime->LoadRomaBytes(Bytes(lf), 0), 0);  // empty: no lines, loads
+  // Empty, or a single line without its line feed: no table.
+  EXPECT_EQ(ime->LoadRomaBytes(Bytes(lf), 0), -1);
+  EXPECT_EQ(ime->romaCount, 0);
+  EXPECT_EQ(ime->LoadRomaBytes(Bytes(lf), 4), -1);
   EXPECT_EQ(ime->romaCount, 0);
 }
 

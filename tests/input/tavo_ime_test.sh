@@ -82,4 +82,25 @@ second=$(printf 'select 4\ntype ai\nshow\n' | "$tool" --data "$data" | grep '^li
 third=$(sed -E 's/.* 3(\\x[0-9A-F]{2}\\x[0-9A-F]{2}|\\x[0-9A-F]{2}.) .*/\1/' <<<"$first")
 [[ "$second" == *" 1$third "* ]] || { echo "FAIL: not first: $third / $second"; fail=1; }
 
+# A write-back that fails is an error: a file stands where the per-user
+# folder would be.
+mkdir -p "$work/blocked"
+touch "$work/blocked/tavo"
+printf 'show\n' | XDG_DATA_HOME=$work/blocked "$tool" --data "$data" >/dev/null 2>"$work/err"
+check "failed write-back" 1 $?
+grep -q "cannot write the hanyin table back" "$work/err" || { echo "FAIL: write-back message: $(cat "$work/err")"; fail=1; }
+
+# A bad line is quoted cut, not in full.
+long="frobnicate $(head -c 100000 /dev/zero | tr '\0' x)"
+printf '%s\n' "$long" | "$tool" --data "$data" >/dev/null 2>"$work/err"
+check "long bad line" 2 $?
+(( $(wc -c <"$work/err") < 200 )) || { echo "FAIL: bad line echoed in full ($(wc -c <"$work/err") bytes)"; fail=1; }
+grep -q "line 1: bad command 'frobnicate xxx.*\.\.\.'" "$work/err" || { echo "FAIL: cut line: $(head -c 300 "$work/err")"; fail=1; }
+
+# Closed standard streams: the tables are not written through them, and
+# output that cannot be written is no success.
+printf 'show\n' | "$tool" --data "$data" >&- 2>"$work/err"
+[[ $? != 0 ]] || { echo "FAIL: closed standard output reported success"; fail=1; }
+printf 'select 0\ntype 1601\n' | "$tool" --data "$data" 2>&- | grep -q "post WM_USER 176" || { echo "FAIL: closed standard error"; fail=1; }
+
 exit $fail

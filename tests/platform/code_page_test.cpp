@@ -12,11 +12,34 @@ TEST(CodePage, GbkWithTheDefaultsOfCodePage936) {
   EXPECT_EQ(platform::GbkToUtf16("\xB0\xA1"), u"啊");
   EXPECT_EQ(platform::GbkToUtf16("\x80"), u"€");              // a single byte in 936
   EXPECT_EQ(platform::Utf16ToGbk(u"€啊A"), "\x80\xB0\xA1" "A");
-  EXPECT_EQ(platform::Utf16ToGbk(u"ｱ"), "?");                // GBK lacks half-width kana
   EXPECT_EQ(platform::Utf16ToGbk(u"\U0001F600"), "?");       // one "?" for a surrogate pair
   EXPECT_EQ(platform::GbkToUtf16("\x81\x0A"), u"?\n");        // a lead without a trail
   EXPECT_EQ(platform::GbkToUtf16("\xFF" "A"), u"?A");
   EXPECT_EQ(platform::GbkToUtf16(std::string("A\0B", 3)), std::u16string(u"A\0B", 3));
+}
+
+TEST(CodePage, HalfWidthKatakanaBecomeFullWidthWithTheirSoundMarks) {
+  struct Case {
+    std::u16string half;
+    std::u16string full;
+  };
+  const Case cases[] = {
+      {u"ｶﾀｶﾅ", u"カタカナ"},
+      {u"ｶﾞｷﾞﾂﾞﾄﾞ", u"ガギヅド"},
+      {u"ﾊﾞﾋﾟﾌﾍﾟﾎﾞ", u"バピフペボ"},
+      {u"ｳﾞ", u"ヴ"},
+      {u"ｱﾞ", u"ア゛"},   // a kana that takes no mark keeps it beside
+      {u"ｻﾟ", u"サ゜"},
+      {u"ﾞﾟ", u"゛゜"},   // marks on their own
+      {u"｡｢｣､･ｰ", u"。「」、・ー"},
+      {u"ﾝﾞ", u"ン゛"},
+      {u"Aｱ啊", u"Aア啊"},  // other text stays
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::FoldHalfWidthKana(c.half), c.full);
+  // GBK gets the full-width codes, one character at a time too.
+  EXPECT_EQ(platform::Utf16ToGbk(u"ｶﾞｱ"), platform::Utf16ToGbk(u"ガア"));
+  EXPECT_EQ(platform::UnicodeToGbkCode(u'ｱ'), platform::UnicodeToGbkCode(u'ア'));
+  EXPECT_NE(platform::UnicodeToGbkCode(u'ｱ'), 0);
 }
 
 TEST(CodePage, JisSymbolsThatGbkLacksHaveCodesOfTheirOwn) {

@@ -130,7 +130,9 @@ void ClipboardTest::pasteOfAnotherProgramsText_data() {
   // comes in.
   QTest::newRow("zero character") << 5 << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
                                   << std::string("ab");
-  QTest::newRow("GBK lacks") << 5 << QString::fromUtf8("ｱ") << std::string("?");
+  QTest::newRow("GBK lacks") << 5 << QString::fromUtf8("가") << std::string("?");
+  // GBK lacks half-width katakana too: they arrive full-width, marks joined.
+  QTest::newRow("GBK half-width kana") << 5 << QString::fromUtf8("ｱｶﾞ") << Jis(5, 2) + Jis(5, 12);
 }
 
 void ClipboardTest::pasteOfAnotherProgramsText() {

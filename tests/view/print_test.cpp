@@ -101,6 +101,7 @@ class PrintTest : public QObject {
   void printLoopPages();
   void failedJobs();
   void postedEventsArriveBetweenPages();
+  void progressCancelsTheJob();
 
  private:
   test_fonts::LoadedTinyFonts fonts;
@@ -255,6 +256,26 @@ void PrintTest::postedEventsArriveBetweenPages() {
   info.printer = &printer;
   QCOMPARE(RunPrintLoop(hooks, info), PrintResult::kPrinted);
   QCOMPARE(hooks.seen, (std::vector<int>{0, 1, 1}));
+}
+
+void PrintTest::progressCancelsTheJob() {
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+  RecordingHooks hooks(5);
+  CPrintInfo info;
+  info.printer = &printer;
+  std::vector<std::pair<int, int>> reported;
+  info.progress = [&reported](int done, int total) {
+    reported.emplace_back(done, total);
+    return done < 2;
+  };
+  QCOMPARE(RunPrintLoop(hooks, info), PrintResult::kCancelled);
+  QCOMPARE(hooks.printed, (std::vector<int>{1, 2}));
+  QCOMPARE(reported, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}}));
+  QVERIFY(hooks.ended);
+  QVERIFY(!QFileInfo::exists(printer.outputFileName()));
 }
 
 QTEST_MAIN(PrintTest)

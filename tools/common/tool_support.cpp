@@ -20,9 +20,18 @@ void UseDataDirectory(const std::string& directory) {
 bool LoadCodeTablesOrComplain(const char* program) {
   theCodeTables.LoadCodeTables();
   if (theCodeTables.loaded == 1) return true;
-  std::fprintf(stderr, "%s: code tables not found in '%s' (use --data DIR)\n", program,
-               GetInstallPath().c_str());
+  ComplainAboutCodeTables(program);
   return false;
+}
+
+void ComplainAboutCodeTables(const char* program) {
+  if (theCodeTables.damaged) {
+    std::fprintf(stderr, "%s: code tables in '%s' are damaged: %s (use --data DIR)\n", program,
+                 GetInstallPath().c_str(), theCodeTables.problem.c_str());
+  } else {
+    std::fprintf(stderr, "%s: code tables not found in '%s' (use --data DIR)\n", program,
+                 GetInstallPath().c_str());
+  }
 }
 
 bool ReadInput(const std::string& path, std::string& contents) {

@@ -12,6 +12,8 @@ void UseDataDirectory(const std::string& directory);
 // Loads the code tables; prints an error naming `program` and returns false
 // when they are not available.
 bool LoadCodeTablesOrComplain(const char* program);
+// Prints why the code tables did not load: not found, or damaged and how.
+void ComplainAboutCodeTables(const char* program);
 
 // Reads a whole file, or standard input for "" or "-".
 bool ReadInput(const std::string& path, std::string& contents);

@@ -12,6 +12,7 @@
 #include "coding/coding_names.h"
 #include "platform/mapped_file.h"
 #include "platform/replacing_file.h"
+#include "platform/standard_streams.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -117,6 +118,7 @@ bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, Outp
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
   std::string outputPath;

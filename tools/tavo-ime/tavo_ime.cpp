@@ -9,6 +9,8 @@
 
 #include "coding/code_tables.h"
 #include "input/input_method.h"
+#include "platform/standard_streams.h"
+#include "tools/common/excerpt.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -123,6 +125,7 @@ bool RunLine(CInputMethod& ime, std::string_view line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   std::string scriptPath;
   bool haveScript = false;
@@ -175,17 +178,25 @@ int main(int argc, char** argv) {
     start = end + 1;
     if (!RunLine(theInputMethod, line)) {
       std::fflush(stdout);
-      std::fprintf(stderr, "tavo-ime: line %d: bad command '%.*s'\n", number,
-                   static_cast<int>(line.size()), line.data());
+      std::fprintf(stderr, "tavo-ime: line %d: bad command '%s'\n", number,
+                   tools::Excerpt(line).c_str());
       status = 2;
       break;
     }
   }
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tavo-ime: cannot write the output: %s\n", std::strerror(errno));
+    if (status == 0) status = 1;
+  }
   // The end of the process: the hanyin table goes back to the per-user copy.
   theInputMethod.AttachWindow(nullptr);
   theInputMethod.poster = nullptr;
-  theInputMethod.Unload();
+  const std::string hanyinPath = theInputMethod.hanyinWritePath;
+  if (!theInputMethod.Unload()) {
+    std::fprintf(stderr, "tavo-ime: cannot write the hanyin table back to '%s': %s\n",
+                 hanyinPath.c_str(), std::strerror(errno));
+    if (status == 0) status = 1;
+  }
   theCodeTables.Unload();
   return status;
 }

@@ -9,6 +9,7 @@
 #include "platform/byte_stream.h"
 #include "platform/message_box.h"
 #include "platform/replacing_file.h"
+#include "tools/common/excerpt.h"
 
 namespace keys {
 namespace {
@@ -231,14 +232,14 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
     const std::string path(rest);
     platform::ReplacingFileSink sink(path, platform::SpecialFile::kWriteThrough);
     if (!sink.IsOpen() || !buffer_.WriteText(sink, 1) || !sink.Commit()) {
-      error = "cannot write '" + path + "': " + std::strerror(sink.Error());
+      error = "cannot write '" + tools::Excerpt(path) + "': " + std::strerror(sink.Error());
       return Result::kFailure;
     }
   } else if (command == "show") {
     if (!noArguments()) return Result::kUsage;
     print_(ShowState(buffer_));
   } else {
-    error = "unknown command '" + std::string(command) + "'";
+    error = "unknown command '" + tools::Excerpt(command) + "'";
     return Result::kUsage;
   }
   return Result::kOk;

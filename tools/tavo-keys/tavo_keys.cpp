@@ -16,6 +16,7 @@
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
 #include "platform/message_box.h"
+#include "platform/standard_streams.h"
 #include "tools/common/tool_support.h"
 #include "tools/tavo-keys/key_script.h"
 
@@ -98,6 +99,7 @@ void Print(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   std::int32_t coding = kCodingKjdd;
   int pageLines = 40;
@@ -167,8 +169,7 @@ int main(int argc, char** argv) {
   if (!dataDir.empty()) tools::UseDataDirectory(dataDir);
   theCodeTables.LoadCodeTables();
   if (theCodeTables.loaded != 1 && coding != kCodingKjdd) {
-    std::fprintf(stderr, "tavo-keys: code tables not found in '%s' (use --data DIR)\n",
-                 GetInstallPath().c_str());
+    tools::ComplainAboutCodeTables("tavo-keys");
     return 1;
   }
   theFonts.LoadFonts();
@@ -213,8 +214,7 @@ int main(int argc, char** argv) {
       status = 1;
     } else if (theCodeTables.loaded != 1 && fileCoding != kCodingKjdd) {
       // A byte order mark asked for a conversion that could not be made.
-      std::fprintf(stderr, "tavo-keys: code tables not found in '%s' (use --data DIR)\n",
-                   GetInstallPath().c_str());
+      tools::ComplainAboutCodeTables("tavo-keys");
       status = 1;
     }
     if (status == 0) {

@@ -16,6 +16,7 @@
 #include "coding/coding_names.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/image_surface.h"
+#include "platform/standard_streams.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -171,6 +172,7 @@ bool EncodePng(const platform::ImageSurface& image, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   bool printer = false;
   std::int32_t coding = kCodingUtf8;

@@ -19,6 +19,7 @@
 #include "document/tavo_libraries.h"
 #include "document/translate_settings.h"
 #include "platform/message_box.h"
+#include "platform/standard_streams.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -83,6 +84,7 @@ class Progress {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   std::string path;
   std::int32_t coding = kCodingKjdd;
