@@ -93,9 +93,9 @@ CChildFrame* CChildFrame::NewDocument() {
   return new CChildFrame(std::move(doc));
 }
 
-CChildFrame* CChildFrame::OpenDocument(const QString& path) {
+CChildFrame* CChildFrame::OpenDocument(const QString& path, std::int32_t coding) {
   auto doc = std::make_unique<CTavoDoc>();
-  if (!doc->LoadFileSet(path.toStdString())) {
+  if (!doc->LoadFileSet(path.toStdString(), coding)) {
     // A file the user chose not to open is no failure to report.
     if (doc->LoadDeclined()) return nullptr;
     QString text = QStringLiteral("Cannot open the document %1.").arg(path);

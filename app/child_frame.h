@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/document_panes.h"
+#include "document/tavo_doc.h"
 #include "view/command_ids.h"
 
 class CTavoDoc;
@@ -41,8 +42,10 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   // File > New: a frame with a new empty document.
   static CChildFrame* NewDocument();
   // File > Open: a frame with the document loaded from `path` and its
-  // companions; null when the main file cannot be read (reported).
-  static CChildFrame* OpenDocument(const QString& path);
+  // companions, the main file in `coding` (LoadFileSet's choice); null when
+  // the main file cannot be read (reported) or the user chose not to open it.
+  static CChildFrame* OpenDocument(const QString& path,
+                                   std::int32_t coding = kCodingFromSetting);
 
   QSplitter* splitter = nullptr;  // two rows, one column
 

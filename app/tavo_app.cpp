@@ -1,6 +1,10 @@
 #include "app/tavo_app.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStatusBar>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +15,9 @@
 #include "app/about_dialog.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
+#include "coding/code_tables.h"
+#include "coding/coding_detect.h"
+#include "coding/coding_names.h"
 #include "input/keyboard_filter.h"
 #include "platform/message_box.h"
 
@@ -138,7 +145,7 @@ CChildFrame* CTavoApp::OnFileNew() {
   return frame;
 }
 
-CChildFrame* CTavoApp::OpenDocumentFile(const QString& path) {
+CChildFrame* CTavoApp::OpenDocumentFile(const QString& path, std::int32_t coding) {
   const QString file = Normalised(path);
   for (QMdiSubWindow* window : mainFrame->MdiArea()->subWindowList()) {
     auto* frame = qobject_cast<CChildFrame*>(window);
@@ -147,11 +154,47 @@ CChildFrame* CTavoApp::OpenDocumentFile(const QString& path) {
       return frame;
     }
   }
-  CChildFrame* frame = CChildFrame::OpenDocument(file);
+  CChildFrame* frame = CChildFrame::OpenDocument(file, coding);
   if (frame == nullptr) return nullptr;
   AddToRecentFileList(file);
   mainFrame->AddChildFrame(frame);
+  const std::int32_t used = frame->Document()->MainFileCoding();
+  mainFrame->SetPaneText(
+      0, QStringLiteral("%1 read as %2%3")
+          .arg(QFileInfo(file).fileName(),
+               QString::fromLatin1(CodingLabel(used).data(),
+                                   static_cast<int>(CodingLabel(used).size())),
+               coding == kCodingDetect ? QStringLiteral(" (detected)") : QString()));
   return frame;
+}
+
+bool CTavoApp::AskOpenFile(QString& file, std::int32_t& coding) {
+  QFileDialog dialog(mainFrame, QStringLiteral("Open"));
+  dialog.setObjectName(QStringLiteral("openDialog"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QString::fromLatin1(kDocFilter), QStringLiteral("All Files (*)")});
+  // The coding choice sits below the file list, so the dialog is Qt's own.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* choice = new QComboBox(&dialog);
+  choice->setObjectName(QStringLiteral("codingChoice"));
+  choice->addItem(QStringLiteral("As the file coding setting"), kCodingFromSetting);
+  choice->addItem(QStringLiteral("Detect"), kCodingDetect);
+  for (std::int32_t id = 0; id < kCodingCount; ++id) {
+    choice->addItem(QString::fromLatin1(CodingLabel(id).data(),
+                                        static_cast<int>(CodingLabel(id).size())),
+                    id);
+  }
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid != nullptr) {
+    const int row = grid->rowCount();
+    auto* label = new QLabel(QStringLiteral("&Coding:"), &dialog);
+    label->setBuddy(choice);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(choice, row, 1);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  file = dialog.selectedFiles().front();
+  coding = choice->currentData().toInt();
+  return true;
 }
 
 void CTavoApp::OnAppAbout() {
@@ -183,10 +226,9 @@ bool CTavoApp::OnCmdMsg(int id, CCmdUI* ui) {
       return true;
     case kFileOpen:
       if (ui == nullptr) {
-        const QString file = QFileDialog::getOpenFileName(
-            mainFrame, QStringLiteral("Open"), QString(),
-            QString::fromLatin1(kDocFilter) + QStringLiteral(";;All Files (*)"));
-        if (!file.isEmpty()) OpenDocumentFile(file);
+        QString file;
+        std::int32_t coding = kCodingFromSetting;
+        if (AskOpenFile(file, coding)) OpenDocumentFile(file, coding);
       }
       return true;
     case kAppExit:

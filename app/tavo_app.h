@@ -6,9 +6,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "document/tavo_doc.h"
 #include "view/command_ids.h"
 
 class CChildFrame;
@@ -49,9 +51,16 @@ class CTavoApp : public QObject {
 
   // File > New: a new empty document, named Tavo1, Tavo2, ...
   CChildFrame* OnFileNew();
-  // Opens `path` with its companion files; on failure reports it and
-  // returns null. A file that is already open is activated instead.
-  CChildFrame* OpenDocumentFile(const QString& path);
+  // Opens `path` with its companion files, the main file in `coding`
+  // (kCodingFromSetting, kCodingDetect or a Coding id, for this file only);
+  // on failure reports it and returns null: a file missing in a running
+  // program only shows the message. A file that is already open is
+  // activated instead. The status bar then says which coding was used.
+  CChildFrame* OpenDocumentFile(const QString& path,
+                                std::int32_t coding = kCodingFromSetting);
+  // File > Open: the file dialog with its coding choice; false when
+  // cancelled.
+  bool AskOpenFile(QString& file, std::int32_t& coding);
   void AddToRecentFileList(const QString& path);
   QStringList RecentFiles() const;
   void OnAppAbout();

@@ -51,3 +51,9 @@ std::string_view CodingName(std::int32_t coding) {
   if (coding < 0 || coding >= kCodingCount) return "unknown";
   return kCanonical[static_cast<std::size_t>(coding)];
 }
+
+std::string_view CodingLabel(std::int32_t coding) {
+  constexpr std::array<std::string_view, 7> kLabels = {"KJDD", "EUC",     "Shift JIS", "JIS",
+                                                       "UTF-8", "GBK", "Unicode"};
+  return coding >= 0 && coding < static_cast<std::int32_t>(kLabels.size()) ? kLabels[coding] : "?";
+}

@@ -11,3 +11,7 @@ std::optional<std::int32_t> ParseCodingName(std::string_view name);
 
 // The canonical name of a coding id ("kjdd", "euc-jp", ...).
 std::string_view CodingName(std::int32_t coding);
+
+// The label of a coding id as the user sees it: "KJDD", "EUC", "Shift JIS",
+// "JIS", "UTF-8", "GBK", "Unicode"; "?" for any other id.
+std::string_view CodingLabel(std::int32_t coding);

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "coding/code_tables.h"
+#include "coding/coding_detect.h"
+#include "coding/coding_settings.h"
 #include "document/file_set_names.h"
 #include "document/translate_settings.h"
 #include "platform/byte_stream.h"
@@ -44,7 +47,11 @@ void CTavoDoc::SetBilingual(std::int32_t on) {
   buffers[1].bilingual = bilingual;
 }
 
-bool CTavoDoc::LoadFileSet(const std::string& path) {
+std::int32_t CTavoDoc::MainFileCoding() const {
+  return mainCoding_ >= 0 ? mainCoding_ : fileCoding;
+}
+
+bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
   loadError_ = 0;
   loadDeclined_ = false;
   FileSetNames names = DeriveFileSetNames(path, translateDirection);
@@ -53,7 +60,16 @@ bool CTavoDoc::LoadFileSet(const std::string& path) {
     loadError_ = main.Error();
     return false;
   }
-  if (!buffers[0].ReadText(main, 1)) {
+  const std::int32_t setting = fileCoding;
+  if (coding == kCodingDetect) coding = DetectFileCoding(path, fileCoding);
+  const bool chosen = coding >= kCodingKjdd && coding < kCodingCount;
+  if (chosen) fileCoding = coding;
+  const bool read = buffers[0].ReadText(main, 1);
+  if (chosen) {
+    mainCoding_ = fileCoding;  // a byte order mark may have told better
+    fileCoding = setting;
+  }
+  if (!read) {
     loadDeclined_ = buffers[0].LastRead().declined;
     loadError_ = main.Failed() ? EIO : 0;
     return false;
@@ -112,7 +128,11 @@ bool CTavoDoc::WriteFiles(const std::string& mainPath, const std::string* mainFi
   };
   if (mainFile != nullptr) {
     platform::ReplacingFileSink& sink = open(*mainFile);
+    // The main file goes back in the coding it was read in.
+    const std::int32_t setting = fileCoding;
+    if (mainCoding_ >= 0) fileCoding = mainCoding_;
     written = sink.IsOpen() && buffers[0].WriteText(sink, 1) && written;
+    fileCoding = setting;
   }
   if (target) {
     platform::ReplacingFileSink& sink = open(names.target);

@@ -38,6 +38,10 @@ struct TranslationEngine {
 };
 extern TranslationEngine theTranslationEngine;
 
+// LoadFileSet's coding choice "as the file coding setting"; kCodingDetect
+// (coding_detect.h) is the other choice that is not a Coding id.
+inline constexpr std::int32_t kCodingFromSetting = -2;
+
 // How long StopTranslation and the destruction wait for a worker before they
 // abandon it.
 extern std::int32_t translateStopWaitMs;  // 10000
@@ -89,7 +93,16 @@ class CTavoDoc {
   // user chose not to open a file that is not text (LoadDeclined()); missing
   // or unreadable companions are not reported, and an unreadable target
   // leaves buffer 1 one empty line.
-  bool LoadFileSet(const std::string& path);
+  //
+  // `coding` chooses the coding of the main file for this document alone:
+  // kCodingFromSetting reads it in fileCoding (and a byte order mark sets
+  // fileCoding); kCodingDetect tells it from the file's bytes, falling back
+  // to fileCoding; a Coding id reads it in that coding. A chosen coding
+  // leaves fileCoding as it was, and the document stores its main file in
+  // the coding it was read in (MainFileCoding()).
+  bool LoadFileSet(const std::string& path, std::int32_t coding = kCodingFromSetting);
+  // The coding the main file was read in (fileCoding when none was chosen).
+  std::int32_t MainFileCoding() const;
   int LoadError() const { return loadError_; }
   bool LoadDeclined() const { return loadDeclined_; }
   // Stores the document under main file `path`. bilingual 1: main file,
@@ -155,6 +168,8 @@ class CTavoDoc {
 
  private:
   void StartWorker();
+  // Lets go of a worker that has finished, once its thread has ended.
+  void ReleaseWorker();
   // Takes the finished worker's result into resultText and units.
   void CollectResult(CTranslateThread& thread);
   // Waits for the running worker; true when it ended in time.
@@ -174,6 +189,7 @@ class CTavoDoc {
   std::int32_t modified_ = 0;
   int activePane_ = 0;
   std::string storedPath_;       // the main file loaded or last stored; empty when new
+  std::int32_t mainCoding_ = -1;  // the coding chosen for the main file; -1: fileCoding
   bool openedNotText_ = false;   // loaded from a file that is not text, not stored since
   bool loadDeclined_ = false;
   int loadError_ = 0;

@@ -23,11 +23,9 @@
 
 #include "coding/code_tables.h"
 #include "platform/dictionary_manager.h"
+#include "view/clipboard_data.h"
 
 namespace {
-
-// The private clipboard format of the editor: internal code, zero-ended.
-constexpr char kPrivateFormat[] = "application/x-CF_TAVO";
 
 QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 std::string U(const QString& text) { return text.toUtf8().toStdString(); }
@@ -44,18 +42,6 @@ QString Chinese(const std::string& utf8) {
 }
 
 }  // namespace
-
-std::string InternalTextOfClipboard(const QMimeData* data) {
-  if (data == nullptr) return {};
-  const QString format = QString::fromLatin1(kPrivateFormat);
-  if (data->hasFormat(format)) {
-    const QByteArray block = data->data(format);
-    const qsizetype end = block.indexOf('\0');
-    if (!block.isEmpty()) return std::string(block.constData(), end < 0 ? block.size() : end);
-  }
-  if (!data->hasText()) return {};
-  return theCodeTables.ToInternal(U(data->text()), kCodingUtf8);
-}
 
 CManagerWindow::CManagerWindow(QWidget* parent)
     : QMainWindow(parent), glossary(tavo_glossary::UserGlossaryPath()) {
@@ -142,7 +128,10 @@ void CManagerWindow::BuildMenus() {
 }
 
 void CManagerWindow::TakeUnknownWord() {
-  ShowText(InternalTextOfClipboard(QApplication::clipboard()->mimeData()));
+  // The private format first, else the plain text: other programs and every
+  // clipboard coding of the editor put Unicode text there, which reaches the
+  // internal code by way of UTF-8.
+  ShowText(InternalTextOf(QApplication::clipboard()->mimeData(), kCodingUtf8).value_or(""));
   Raise();
 }
 
@@ -250,6 +239,7 @@ int CManagerWindow::SelectedRow() const {
 
 bool CManagerWindow::EditEntry(const QString& caption, lexora::GlossaryEntry& entry) {
   QDialog dialog(this);
+  dialog.setMinimumWidth(420);
   dialog.setWindowTitle(caption);
   auto* form = new QFormLayout(&dialog);
   QLineEdit* fields[4];

@@ -14,7 +14,6 @@
 #include "lexora/word_lookup.h"
 
 class QLineEdit;
-class QMimeData;
 class QTableWidget;
 class QTextBrowser;
 
@@ -67,9 +66,3 @@ class CManagerWindow : public QMainWindow {
   QTextBrowser* reportView = nullptr;
   QTableWidget* glossaryTable = nullptr;
 };
-
-// The internal-code text that clipboard data holds: the private format up to
-// its first zero byte, else the plain text (which other programs and every
-// clipboard coding of the editor put there as Unicode) converted from UTF-8.
-// "" when it holds neither.
-std::string InternalTextOfClipboard(const QMimeData* data);

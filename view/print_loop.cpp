@@ -1,6 +1,7 @@
 #include "view/print_loop.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -117,10 +118,19 @@ PrintResult RunPrintLoop(CPrintHooks& hooks, CPrintInfo& info) {
 }
 
 QPageSize LocalePageSize() {
-  // glibc gives the paper of LC_PAPER in millimetres, 210 x 297 in the C
-  // locale.
-  const auto width = reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH));
-  const auto height = reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT));
+  // glibc gives the paper of the user's LC_PAPER in millimetres (210 x 297
+  // in the C locale) as a number in the low 32 bits of the answer; the
+  // process's own locale is left alone.
+  auto number = [](const char* answer) {
+    return static_cast<long>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(answer)));
+  };
+  long width = 0;
+  long height = 0;
+  if (locale_t paper = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(0)); paper != 0) {
+    width = number(nl_langinfo_l(_NL_PAPER_WIDTH, paper));
+    height = number(nl_langinfo_l(_NL_PAPER_HEIGHT, paper));
+    freelocale(paper);
+  }
   if (width <= 0 || height <= 0 || width > 2000 || height > 2000) return QPageSize(QPageSize::A4);
   const QPageSize size(QSizeF(static_cast<qreal>(width), static_cast<qreal>(height)),
                        QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);

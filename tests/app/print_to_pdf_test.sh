@@ -43,6 +43,19 @@ for case in "10 1" "100 2" "130 3"; do
   fi
 done
 
+# The paper follows the user's LC_PAPER: Letter for en_US (a locale compiled
+# here from the locales package's sources).
+mkdir -p "$work/locale"
+if localedef -i en_US -f UTF-8 "$work/locale/en_US.UTF-8" >/dev/null 2>&1; then
+  env -u LC_ALL LANG=C.UTF-8 LOCPATH="$work/locale" LC_PAPER=en_US.UTF-8 \
+    "$tavo" --print-to "$work/letter.pdf" "$work/n10.jpn" \
+    2>/dev/null || fail "en_US paper: exit $?"
+  pdfinfo "$work/letter.pdf" | grep -q 'Page size:.*(letter)' ||
+    fail "en_US paper: $(pdfinfo "$work/letter.pdf" | grep 'Page size')"
+else
+  fail "cannot compile the en_US locale (localedef, package locales)"
+fi
+
 # Page 1 of the sample: its first line (Japanese) within the first inch and
 # a half, ink in the left part of that band, none far right of the short
 # first line, and none in the lower half (18 lines, then the number).

@@ -1,7 +1,8 @@
 # Translate > Dictionary as a translator uses it: with no selection it only
 # brings up the dictionary manager (starting it) and leaves the clipboard
 # alone; with a selection the manager comes forward showing the word; a
-# second word replaces the first, and no second manager starts.
+# second word replaces the first, and no second manager starts; a glossary
+# entry added in the manager is used by the next translation in tavo.
 # Run as: sh dictionary_lookup.sh TAVO DATA_DIR BIN_DIR
 tavo=$1
 bin=$3
@@ -18,11 +19,13 @@ sleep 0.3
 desktop_run "$tavo" "$work/doc.jpn"
 editor=$(desktop_window doc.jpn)
 # Drags over the first COUNT characters of line LINE (1, 2) of the upper
-# pane, in the main window's own coordinates: the pane starts below the menu,
-# the tool bar and the child frame's title, 74 pixels down; a line is 22
-# pixels high, a character 16 wide.
+# pane (of the lower pane with a third argument 1, once a translation has
+# split the child frame), in the main window's own coordinates: the upper
+# pane starts below the menu, the tool bar and the child frame's title, 74
+# pixels down, the lower one 300 pixels down; a line is 22 pixels high, a
+# character 16 wide.
 select_chars() {
-  y=$((74 + 11 + ($1 - 1) * 22))
+  y=$((74 + ${3:-0} * 226 + 11 + ($1 - 1) * 22))
   xdotool windowactivate --sync "$editor"
   xdotool mousemove --window "$editor" --sync 6 $y mousedown 1 \
     mousemove --window "$editor" --sync $((7 + 16 * $2)) $y mouseup 1
@@ -71,6 +74,27 @@ eventually shown_word 手紙 || fail "the manager shows '$(shown_word)', not 手
 sleep 1
 [ "$(manager_count)" -eq 1 ] || fail "$(manager_count) manager windows"
 desktop_shot "$work/second.png"
+
+# A word added to the glossary in the manager: the next translation in the
+# running tavo uses it (手紙 is 信 in the engine's own lexicon).
+printf '书信' >"$work/chinese.txt"
+xclip -quiet -selection clipboard -i "$work/chinese.txt" 2>/dev/null &
+desktop_pids="$! $desktop_pids"
+sleep 0.3
+# Add: the word is filled in and the Chinese translation has the focus.
+desktop_keys "$manager" alt+a
+desktop_keys "$(xdotool getactivewindow)" ctrl+v Return
+eventually "cat '$XDG_DATA_HOME/tavo/glossary.tsv' 2>/dev/null" "$(printf '手紙\t书信')" ||
+  fail "the glossary file holds '$(cat "$XDG_DATA_HOME/tavo/glossary.tsv" 2>/dev/null)'"
+select_chars 1 0  # a click: no selection, so the run translates the whole text
+desktop_keys "$editor" alt+t s
+translated() {
+  select_chars 2 3 1
+  desktop_keys "$editor" alt+e c
+  clipboard
+}
+eventually translated 写书信 || fail "the second line was translated as '$(translated)'"
+desktop_shot "$work/third.png"
 
 [ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "dictionary lookup: ok"

@@ -44,6 +44,17 @@ run -f utf-8 -t euc-jp "$work/self" -o "$work/self" 2> "$work/err" || fail "file
 run -f euc-jp -t utf-8 -o "$work/self" < "$work/self" 2> "$work/err" || fail "input into itself: $(cat "$work/err")"
 [ "$(hex "$work/self")" = "61e4ba9c0a" ] || fail "standard input into itself: $(hex "$work/self")"
 
+# -f detect: the coding told from the input and named on standard error.
+for coding in shift_jis euc-jp iso-2022-jp utf-8; do
+  run -f utf8 -t "$coding" "$sample" -o "$work/detect.in"
+  run -f detect -t utf8 "$work/detect.in" -o "$work/detect.out" 2> "$work/err" || fail "detect $coding"
+  cmp -s "$sample" "$work/detect.out" || fail "detect $coding: not the sample"
+  grep -q "read as $coding (detected)" "$work/err" || fail "detect $coding: $(cat "$work/err")"
+done
+printf 'plain' | run -f detect -t utf8 2> "$work/err" > "$work/detect.out"
+[ "$(cat "$work/detect.out")" = plain ] || fail "detect ASCII"
+grep -q "read as kjdd (detected)" "$work/err" || fail "detect ASCII: $(cat "$work/err")"
+
 # Output that cannot be written whole: exit 1, and a file being replaced
 # keeps its old bytes (a file limit stands in for a full disk).
 printf 'old\n' > "$work/keep"

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "coding/code_tables.h"
+#include "coding/coding_detect.h"
+#include "coding/coding_names.h"
 #include "platform/byte_stream.h"
 #include "platform/machine_settings.h"
 #include "platform/replacing_file.h"
@@ -22,6 +24,19 @@ bool LoadCodeTablesOrComplain(const char* program) {
   if (theCodeTables.loaded == 1) return true;
   ComplainAboutCodeTables(program);
   return false;
+}
+
+std::optional<std::int32_t> ParseCodingChoice(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (lower == "detect") return kCodingDetect;
+  return ParseCodingName(name);
+}
+
+void ReportDetectedCoding(const char* program, const std::string& input, std::int32_t coding) {
+  std::fprintf(stderr, "%s: '%s' read as %.*s (detected)\n", program,
+               input.empty() ? "-" : input.c_str(), static_cast<int>(CodingName(coding).size()),
+               CodingName(coding).data());
 }
 
 void ComplainAboutCodeTables(const char* program) {

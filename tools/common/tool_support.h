@@ -2,7 +2,10 @@
 // messages on standard error and loading the code tables.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tools {
 
@@ -14,6 +17,13 @@ void UseDataDirectory(const std::string& directory);
 bool LoadCodeTablesOrComplain(const char* program);
 // Prints why the code tables did not load: not found, or damaged and how.
 void ComplainAboutCodeTables(const char* program);
+
+// A coding named on the command line: what ParseCodingName accepts, or
+// "detect" (kCodingDetect) for the coding told from the input's bytes.
+std::optional<std::int32_t> ParseCodingChoice(std::string_view name);
+
+// Says on standard error which coding detection chose for `input`.
+void ReportDetectedCoding(const char* program, const std::string& input, std::int32_t coding);
 
 // Reads a whole file, or standard input for "" or "-".
 bool ReadInput(const std::string& path, std::string& contents);

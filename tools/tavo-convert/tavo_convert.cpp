@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "coding/code_tables.h"
+#include "coding/coding_detect.h"
 #include "coding/coding_names.h"
 #include "platform/mapped_file.h"
 #include "platform/replacing_file.h"
@@ -28,6 +29,9 @@ constexpr const char* kUsage =
     "  0 kjdd                the internal code\n"
     "  1 euc-jp (euc)        2 shift_jis (sjis)    3 iso-2022-jp (jis)\n"
     "  4 utf-8 (utf8)        5 gbk (cp936)         6 utf-16le (unicode)\n"
+    "-f also takes \"detect\": the coding is told from the input (a byte order\n"
+    "mark, UTF-8, ISO-2022-JP escapes, Shift JIS or EUC-JP; else kjdd) and\n"
+    "named on standard error.\n"
     "\n"
     "The whole input is converted: a NUL byte (a zero unit in UTF-16) passes\n"
     "through as it is. A byte order mark at the start of UTF-8 or UTF-16 input\n"
@@ -140,7 +144,7 @@ int main(int argc, char** argv) {
     } else if (arg == "-f" || arg == "-t") {
       auto v = value(argv[i]);
       if (!v) return UsageError(std::string(arg) + " needs a coding");
-      auto coding = ParseCodingName(*v);
+      auto coding = arg == "-f" ? tools::ParseCodingChoice(*v) : ParseCodingName(*v);
       if (!coding) return UsageError("unknown coding '" + *v + "'");
       (arg == "-f" ? from : to) = coding;
     } else if (arg == "-o") {
@@ -176,6 +180,10 @@ int main(int argc, char** argv) {
   // The output is written beside its file and renamed at the end, so the
   // input is never changed under its mapping, even when it is the output.
   std::string_view text = input.Bytes();
+  if (*from == kCodingDetect) {
+    from = DetectCoding(text, kCodingKjdd);
+    tools::ReportDetectedCoding("tavo-convert", inputPath, *from);
+  }
   if (*from == kCodingUtf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (*from == kCodingUnicode && text.starts_with("\xFF\xFE")) text.remove_prefix(2);
 

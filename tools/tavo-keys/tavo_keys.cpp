@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "coding/code_tables.h"
+#include "coding/coding_detect.h"
 #include "coding/coding_names.h"
 #include "coding/coding_settings.h"
 #include "glyphs/glyph_fonts.h"
@@ -59,7 +60,8 @@ constexpr const char* kUsage =
     "\n"
     "options:\n"
     "  --data DIR          installation directory (code tables, fonts)\n"
-    "  --coding CODING     coding of FILE and of write (0-6 or a name, as tavo-convert)\n"
+    "  --coding CODING     coding of FILE and of write (0-6 or a name, as tavo-convert;\n"
+    "                      \"detect\" tells it from FILE and names it on standard error)\n"
     "  --page-lines N      pane height in lines (default 40, at most 100000)\n"
     "  --page-columns N    pane width in columns (default 120, at most 100000)\n"
     "  --top-line N        first line shown (default 0, at most 10000000)\n"
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
       dataDir = argv[++i];
     } else if (arg == "--coding") {
       if (i + 1 >= argc) return UsageError("--coding needs a coding");
-      auto c = ParseCodingName(argv[++i]);
+      auto c = tools::ParseCodingChoice(argv[++i]);
       if (!c) return UsageError("unknown coding '" + std::string(argv[i]) + "'");
       coding = *c;
     } else if (arg == "--page-lines") {
@@ -180,6 +182,10 @@ int main(int argc, char** argv) {
   platform::SetMessageBoxHook([](std::string_view text, std::string_view) {
     Print("message " + keys::Escape(text) + "\n");
   });
+  if (coding == kCodingDetect) {
+    coding = DetectFileCoding(filePath, kCodingKjdd);
+    tools::ReportDetectedCoding("tavo-keys", filePath, coding);
+  }
   fileCoding = coding;
 
   std::ifstream scriptFile;

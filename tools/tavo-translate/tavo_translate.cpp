@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "coding/code_tables.h"
+#include "coding/coding_detect.h"
 #include "coding/coding_names.h"
 #include "coding/coding_settings.h"
 #include "document/headless_panes.h"
@@ -41,7 +42,8 @@ constexpr const char* kUsage =
     "  --data DIR       installation directory holding the code tables\n"
     "  --coding CODING  coding of FILE, an id 0-6 or a name (default 0, the\n"
     "                   internal code; see tavo-convert --help); a byte order\n"
-    "                   mark in FILE selects UTF-8 or UTF-16 by itself\n"
+    "                   mark in FILE selects UTF-8 or UTF-16 by itself;\n"
+    "                   \"detect\" tells the coding from FILE and names it\n"
     "  --paragraph      translate the whole text as one piece\n"
     "  --tm             translate with the engine's translation memory\n"
     "  --help           show this text\n"
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
       dataDir = argv[++i];
     } else if (arg == "--coding") {
       if (i + 1 >= argc) return UsageError("--coding needs a coding");
-      std::optional<std::int32_t> parsed = ParseCodingName(argv[++i]);
+      std::optional<std::int32_t> parsed = tools::ParseCodingChoice(argv[++i]);
       if (!parsed) return UsageError("unknown coding '" + std::string(argv[i]) + "'");
       coding = *parsed;
     } else if (arg == "--paragraph") {
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
   if (!dataDir.empty()) tools::UseDataDirectory(dataDir);
   if (!tools::LoadCodeTablesOrComplain("tavo-translate")) return 1;
 
-  fileCoding = coding;
+  fileCoding = coding == kCodingDetect ? kCodingKjdd : coding;
   translateDirection = kJapaneseToChinese;
   translateMode = paragraph ? kParagraphMode : kSentenceMode;
 
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
   {
     CTavoDoc doc;
     errno = 0;
-    if (!doc.LoadFileSet(path)) {
+    if (!doc.LoadFileSet(path, coding == kCodingDetect ? kCodingDetect : kCodingFromSetting)) {
       // The messages of the reading itself (a file that is not text, one
       // too large) have been printed already.
       const char* reason = doc.LoadError() != 0 ? std::strerror(doc.LoadError())
@@ -140,6 +142,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tavo-translate: cannot read '%s': %s\n", path.c_str(), reason);
       theCodeTables.Unload();
       return 1;
+    }
+    if (coding == kCodingDetect) {
+      tools::ReportDetectedCoding("tavo-translate", path, doc.MainFileCoding());
     }
     HeadlessPanes panes(doc);
     doc.SetPanes(&panes);

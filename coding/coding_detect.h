@@ -1,0 +1,32 @@
+// Telling which external coding a file's bytes are in, for opening a file
+// whose coding the user does not know ("detect" in the Open dialog,
+// `--coding detect` in the tools).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The coding of `bytes`, by these rules in order:
+//   1. a byte order mark: FF FE UTF-16LE, EF BB BF UTF-8;
+//   2. escapes of a JIS X 0208 run (ESC $ B, ESC $ @) and no byte of 0x80 or
+//      above: JIS;
+//   3. valid UTF-8 holding at least one multi-byte sequence: UTF-8;
+//   4. bytes that read as Shift JIS or as EUC-JP, and not as the other: that
+//      one; both: the reading with fewer half-width katakana in Shift JIS
+//      (EUC-JP kana and kanji read as runs of them);
+//   5. otherwise `fallback` (plain ASCII, GBK, damaged text).
+// Only the first kDetectSampleBytes bytes are looked at; a character cut at
+// the end of the sample does not count against a coding.
+std::int32_t DetectCoding(std::string_view bytes, std::int32_t fallback);
+
+inline constexpr std::size_t kDetectSampleBytes = 1 << 20;
+
+// DetectCoding of the first kDetectSampleBytes of the regular file `path`;
+// `fallback` when it cannot be read.
+std::int32_t DetectFileCoding(const std::string& path, std::int32_t fallback);
+
+// The coding id that stands for "detect" where a coding is chosen: the
+// tools' `--coding detect`, the Open dialog's choice.
+inline constexpr std::int32_t kCodingDetect = -1;
