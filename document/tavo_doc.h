@@ -168,6 +168,8 @@ class CTavoDoc {
 
  private:
   void StartWorker();
+  // Lets go of a worker that has finished, once its thread has ended.
+  void ReleaseWorker();
   // Takes the finished worker's result into resultText and units.
   void CollectResult(CTranslateThread& thread);
   // Waits for the running worker; true when it ended in time.

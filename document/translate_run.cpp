@@ -1,6 +1,7 @@
 // The translation run of CTavoDoc: workers, TRANS_NEXT hand-over, stop and
 // the wait at destruction.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -48,8 +49,10 @@ int LineBreaks(const char* text) {
 }  // namespace
 
 // One piece under way. The worker owns copies of what it reads (the text and
-// the mode) and writes only `block`, `units` and `finished`; everything the
-// two threads share is guarded by `mutex`.
+// the mode) and writes only `block`, `units` and `finished`, under `mutex`.
+// It sets `finished` last and writes nothing after it, so that the
+// user-interface thread, having seen `finished`, takes the result without
+// the lock: the worker may still hold it while it posts TRANS_NEXT.
 class CTranslateThread {
  public:
   std::string text;
@@ -57,7 +60,8 @@ class CTranslateThread {
 
   std::mutex mutex;
   std::condition_variable ended;
-  bool finished = false;
+  std::atomic<bool> finished{false};
+  bool collected = false;  // the user-interface thread has taken the result
   bool abandoned = false;                    // no one waits: the worker frees its block
   DocumentPanes* panes = nullptr;            // where TRANS_NEXT goes; null: nowhere
   char* block = nullptr;                     // the engine's output (C heap)
@@ -92,12 +96,13 @@ void TranslateWorker(std::shared_ptr<CTranslateThread> job) {
   }
 
   std::lock_guard lock(job->mutex);
-  job->finished = true;
   if (job->abandoned) {
     std::free(block);
+    job->finished = true;
   } else {
     job->block = block;
     job->units = std::move(copied);
+    job->finished.store(true, std::memory_order_release);
     if (job->panes != nullptr) job->panes->PostTransNext();
   }
   job->ended.notify_all();
@@ -133,7 +138,16 @@ void CTavoDoc::ReleaseResult() {
   resultText = nullptr;
 }
 
+void CTavoDoc::ReleaseWorker() {
+  if (translateThread == nullptr) return;
+  // It has finished its piece and ends at once; joining gives its stack
+  // back for the next worker.
+  if (translateThread->thread.joinable()) translateThread->thread.join();
+  translateThread.reset();
+}
+
 void CTavoDoc::StartWorker() {
+  ReleaseWorker();  // the worker of the piece just placed
   auto job = std::make_shared<CTranslateThread>();
   job->text = pendingText;
   job->mode = translateMode;
@@ -146,7 +160,7 @@ bool CTavoDoc::WaitForWorker(std::int32_t waitMs) {
   CTranslateThread& job = *translateThread;
   std::unique_lock lock(job.mutex);
   return job.ended.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)),
-                            [&] { return job.finished; });
+                            [&] { return job.finished.load(); });
 }
 
 void CTavoDoc::AbandonWorker() {
@@ -162,10 +176,9 @@ void CTavoDoc::AbandonWorker() {
 }
 
 void CTavoDoc::CollectResult(CTranslateThread& job) {
-  if (!job.thread.joinable()) return;  // taken already
-  job.thread.join();
+  if (job.collected) return;
+  job.collected = true;
   ReleaseResult();
-  std::lock_guard lock(job.mutex);
   resultText = job.block;
   job.block = nullptr;
   resultMode_ = job.mode;
@@ -212,7 +225,7 @@ void CTavoDoc::StopTranslation(std::int32_t waitMs) {
     // Its TRANS_NEXT is on the way; ContinueTranslation places the result
     // and ends the run there.
     CollectResult(*translateThread);
-    translateThread.reset();
+    ReleaseWorker();
   } else {
     AbandonWorker();
     ReleaseResult();
@@ -221,12 +234,9 @@ void CTavoDoc::StopTranslation(std::int32_t waitMs) {
 
 void CTavoDoc::ContinueTranslation() {
   if (translateThread != nullptr) {
-    {
-      std::lock_guard lock(translateThread->mutex);
-      // A TRANS_NEXT from before a stop, while a new piece is under way: the
-      // running worker posts its own.
-      if (!translateThread->finished) return;
-    }
+    // A TRANS_NEXT from before a stop, while a new piece is under way: the
+    // running worker posts its own.
+    if (!translateThread->finished.load(std::memory_order_acquire)) return;
     CollectResult(*translateThread);
   }
   if (panes_ == nullptr || !panes_->HasBothPanes()) return;
@@ -253,7 +263,7 @@ void CTavoDoc::ContinueTranslation() {
   if (translateThread == nullptr) return;  // stopped: the carets stay
   if (stopRequested_) {
     stopRequested_ = false;
-    translateThread.reset();
+    ReleaseWorker();
     return;
   }
 
@@ -265,7 +275,7 @@ void CTavoDoc::ContinueTranslation() {
     return;
   }
   if (translateMode == kSentenceMode) panes_->SendKey(1, kKeyCtrlHome, kForced);
-  translateThread.reset();
+  ReleaseWorker();
 }
 
 void CTavoDoc::OpenNextTargetLine() {

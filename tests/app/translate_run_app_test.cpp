@@ -3,6 +3,7 @@
 // fast, slow, silent or held inside a call for as long as the test wants.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
@@ -394,9 +395,12 @@ void TranslateRunAppTest::commandStatesDuringARun() {
   CTavoView* upper = child->View(0);
   CTavoView* lower = child->View(1);
   using namespace command;
+  // Something to paste, so that Paste is on until the run starts.
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
   frame->UpdateCommandUI();
   QVERIFY(frame->Action(kTranslateStart)->isEnabled());
   QVERIFY(!frame->Action(kTranslateStop)->isEnabled());
+  QVERIFY(frame->Action(kEditPaste)->isEnabled());
 
   engine->holdAt = 1;
   frame->Action(kTranslateStart)->trigger();
@@ -439,8 +443,10 @@ void TranslateRunAppTest::commandStatesDuringARun() {
   QVERIFY(!frame->Action(kTranslateStop)->isEnabled());
   QVERIFY(frame->Action(kBilingual)->isEnabled());
   QVERIFY(frame->Action(kClearAll)->isEnabled());
+  QVERIFY(frame->Action(kEditPaste)->isEnabled());
   QCOMPARE(frame->PaneText(0), QStringLiteral("Ready"));
   QCOMPARE(engine->Sources(), (std::vector<std::string>{"one", "two", "three"}));
+  QGuiApplication::clipboard()->clear();
 }
 
 // A run far down a text: within a frame the panes have scrolled to the line
