@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "app/child_frame.h"
@@ -101,9 +103,7 @@ void EndOnTerminationSignals(CTavoApp& app) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  platform::EnsureStandardStreams();  // before anything is opened
-  platform::EndCleanlyOnSignals();      // until the event loop takes the signals
+static int Run(int argc, char** argv) {
   // The usage needs neither Qt nor a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -190,4 +190,19 @@ int main(int argc, char** argv) {
   theFonts.UnloadFonts();
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();      // until the event loop takes the signals
+  // Nothing escapes as an abort: memory that ran out anywhere ends the
+  // program with a message (what was saved stays saved).
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tavo: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavo: %s\n", error.what());
+  }
+  return 1;
 }

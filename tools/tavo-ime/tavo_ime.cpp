@@ -125,7 +125,7 @@ bool RunLine(CInputMethod& ime, std::string_view line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   platform::EndCleanlyOnSignals();
   std::string dataDir;
@@ -201,4 +201,8 @@ int main(int argc, char** argv) {
   }
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-ime", Run, argc, argv);
 }

@@ -101,7 +101,7 @@ void Print(std::string_view text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   platform::EndCleanlyOnSignals();
   std::string dataDir;
@@ -246,4 +246,8 @@ int main(int argc, char** argv) {
   theFonts.UnloadFonts();
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-keys", Run, argc, argv);
 }

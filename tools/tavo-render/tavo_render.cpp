@@ -172,7 +172,7 @@ bool EncodePng(const platform::ImageSurface& image, std::string& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   platform::EndCleanlyOnSignals();
   std::string dataDir;
@@ -288,4 +288,8 @@ int main(int argc, char** argv) {
   theFonts.UnloadFonts();
   theCodeTables.Unload();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-render", Run, argc, argv);
 }

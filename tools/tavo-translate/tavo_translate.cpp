@@ -86,7 +86,7 @@ class Progress {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   platform::EndCleanlyOnSignals();
   std::string dataDir;
@@ -171,4 +171,8 @@ int main(int argc, char** argv) {
   }
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-translate", Run, argc, argv);
 }
