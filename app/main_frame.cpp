@@ -25,7 +25,7 @@
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
 #include "coding/qt/coding_dialog.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "input/input_method.h"
 #include "view/dictionary_lookup.h"
 #include "view/print_loop.h"
