@@ -66,6 +66,15 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return name;
 }
 
+// A failing case names itself and its script, one command after another.
+void PrintTo(const Case& c, std::ostream* os) {
+  std::string script = c.script;
+  for (std::size_t at = script.find('\n'); at != std::string::npos; at = script.find('\n', at)) {
+    script.replace(at, 1, "; ");
+  }
+  *os << c.name << " [" << script << "]";
+}
+
 // Caret movement.
 const Case kCaretCases[] = {
     {"Home after leading spaces", "   abc", "click 0 5\nkey 277", {"   abc"}, {0, 3}},
