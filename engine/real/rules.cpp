@@ -23,11 +23,11 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::SetPhrase,          &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::SetPhrase,         &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice, &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,  &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::FindingClause,     &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::PredicateClause,   &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -207,6 +207,20 @@ bool CSentenceTranslator::ExperienceClause() {
   i_ = c;
   clauseStart_ = out_.size();
   return true;
+}
+
+bool CSentenceTranslator::FindingClause() {
+  // 正しいことが分かった → 发现…正确: what was found follows 发现.
+  const std::size_t i = i_;
+  if (!ClauseAsNoun(i)) return false;
+  std::size_t j = i + 1;
+  if (!(SurfaceIs(j, "が") && (BaseIs(j + 1, "分かる") || BaseIs(j + 1, "わかる")))) return false;
+  modifier_.pop_back();  // its 的
+  Predicate pred;
+  pred.prefix.push_back(Span(i, j + 2, "发现"));
+  std::size_t c = Auxiliaries(j + 2, pred);
+  pred.suffix.clear();
+  return ClauseWithItsVerb(pred, c);
 }
 
 bool CSentenceTranslator::AbilityClause() {

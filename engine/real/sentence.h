@@ -185,6 +185,8 @@ class CSentenceTranslator {
   bool ModalNounClause();
   // 読んだことがある → 曾经读; 見たことがない → 从来没有见.
   bool ExperienceClause();
+  // 正しいことが分かった → 发现…正确.
+  bool FindingClause();
   // 弾くことができる → 可以弹.
   bool AbilityClause();
   // A noun phrase: an argument with its particle, or the start of a copula
