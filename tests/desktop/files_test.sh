@@ -121,7 +121,6 @@ desktop_window "^Tavo - zero.jpn" > /dev/null || fail "the main window went with
 # it and the old file stays.
 mkdir -p "$work/disk"
 if mount -t tmpfs -o size=64k tmpfs "$work/disk" 2> /dev/null; then
-  trap 'umount "$work/disk" 2> /dev/null; desktop_cleanup' EXIT
   printf 'on a small disk\r\n' > "$work/disk/full.jpn"
   open_dialog "$work/disk/full.jpn" 0 full-disk
   head -c 200000 /dev/zero > "$work/disk/filler" 2> /dev/null || true  # until the disk is full
