@@ -50,6 +50,8 @@ constexpr const char* kUsage =
     "  replace-all TEXT REPL  replaces TEXT by REPL from the caret on\n"
     "  split-sentences        one sentence a line\n"
     "  clear-all              empties the buffer\n"
+    "  undo                   takes the last change back\n"
+    "  redo                   makes the last undone change again\n"
     "  write FILE             writes the text in CODING\n"
     "  show                   prints the state\n"
     "TEXT is internal code with the escapes \\xHH, \\r, \\n, \\t and \\\\; in\n"
