@@ -466,8 +466,11 @@ void CTavoView::ShowOwnFrame() {
     if (HasFocus()) UpdateCaretStatus();
   }
   paced = wasPaced;
-  viewport()->update(pacedScreen + invalid + shown);
+  // Painted now, not at the next paint event: by then more lines may have
+  // come, and the frame would show some of them but not all.
+  const QRegion region = pacedScreen + invalid + shown;
   pacedScreen = QRegion();
+  if (!region.isEmpty()) viewport()->repaint(region);
 }
 
 void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
