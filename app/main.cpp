@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "app/child_frame.h"
@@ -67,8 +69,7 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  platform::EnsureStandardStreams();  // before anything is opened
+static int Run(int argc, char** argv) {
   // The usage needs neither Qt nor a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -150,4 +151,18 @@ int main(int argc, char** argv) {
   theFonts.UnloadFonts();
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  platform::EnsureStandardStreams();  // before anything is opened
+  // Nothing escapes as an abort: memory that ran out anywhere ends the
+  // program with a message (what was saved stays saved).
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tavo: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tavo: %s\n", error.what());
+  }
+  return 1;
 }

@@ -44,8 +44,16 @@ std::u16string UnicodeOfInternal(const CCodeTables& tables, std::string_view tex
 
 std::string InternalOfUnicode(const CCodeTables& tables, std::u16string_view text,
                               std::int32_t coding) {
-  std::u16string units(text);
-  units.erase(std::remove(units.begin(), units.end(), u'\0'), units.end());
+  // Zero characters would end the internal text early: leave them out (a
+  // copy only when there are any).
+  std::u16string withoutZeros;
+  std::u16string_view units = text;
+  if (text.find(u'\0') != std::u16string_view::npos) {
+    withoutZeros.assign(text);
+    withoutZeros.erase(std::remove(withoutZeros.begin(), withoutZeros.end(), u'\0'),
+                       withoutZeros.end());
+    units = withoutZeros;
+  }
   switch (coding) {
     case kCodingEuc:
     case kCodingShiftJis:

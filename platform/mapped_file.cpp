@@ -13,9 +13,10 @@ MappedFile::~MappedFile() {
   if (map_ != nullptr) munmap(map_, mapLength_);
 }
 
-bool MappedFile::Open(const std::string& path) {
+bool MappedFile::Open(const std::string& path, std::size_t maxStreamBytes) {
   const bool standardInput = path.empty() || path == "-";
-  int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO without a writer must not hold the open.
+  int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -24,9 +25,9 @@ bool MappedFile::Open(const std::string& path) {
     errno = saved;
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode) || (!standardInput && !S_ISREG(st.st_mode))) {
     if (!standardInput) close(fd);
-    errno = EISDIR;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -52,6 +53,12 @@ bool MappedFile::Open(const std::string& path) {
       return false;
     }
     if (n == 0) break;
+    if (copy_.size() + static_cast<std::size_t>(n) > maxStreamBytes) {
+      if (!standardInput) close(fd);
+      copy_.clear();
+      errno = EFBIG;
+      return false;
+    }
     copy_.append(chunk, static_cast<std::size_t>(n));
   }
   if (!standardInput) close(fd);

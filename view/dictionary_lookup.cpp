@@ -12,6 +12,10 @@
 
 #include "platform/dictionary_manager.h"
 #if TAVO_HAVE_X11
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 #include "platform/x11_windows.h"
 #endif
 
@@ -35,7 +39,19 @@ auto WaitForManager(Find find) {
 }
 
 #if TAVO_HAVE_X11
+// Lets the X server handle what this program's own windows still have on
+// their way (a menu's release of the keyboard among it) before another
+// connection asks the window manager to move the focus, which a grab that
+// is still held would keep where it is.
+void SyncOwnConnection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  xcb_connection_t* connection = x11->connection();
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 bool BringUpOverX11(const std::function<void()>& copy) {
+  SyncOwnConnection();
   platform::CX11Display display;
   if (!display.IsOpen()) return false;
   auto find = [&] { return display.FindWindowByTitle(platform::kManagerTitle); };

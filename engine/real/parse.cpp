@@ -476,7 +476,11 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   } else if (pred.progressive && !state && !pred.adjective && !pred.exists) {
     pred.prefix.push_back(progPiece);
   }
-  if (past && !pred.negative && !pred.copula && !pred.adjective) pred.suffix.push_back(pastPiece);
+  // 見ていた → 在看, 知っていた → 知道, 机があった → 有桌子: a state, an
+  // action going on or a thing there in the past takes no 了.
+  if (past && !pred.negative && !pred.copula && !pred.adjective && !pred.progressive &&
+      !pred.exists)
+    pred.suffix.push_back(pastPiece);
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
       !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
     pred.tail.push_back(Function(j, "吗"));

@@ -23,11 +23,11 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::SetPhrase,          &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::SetPhrase,         &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice, &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,  &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::FindingClause,     &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::PredicateClause,   &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -207,6 +207,20 @@ bool CSentenceTranslator::ExperienceClause() {
   i_ = c;
   clauseStart_ = out_.size();
   return true;
+}
+
+bool CSentenceTranslator::FindingClause() {
+  // 正しいことが分かった → 发现…正确: what was found follows 发现.
+  const std::size_t i = i_;
+  if (!ClauseAsNoun(i)) return false;
+  std::size_t j = i + 1;
+  if (!(SurfaceIs(j, "が") && (BaseIs(j + 1, "分かる") || BaseIs(j + 1, "わかる")))) return false;
+  modifier_.pop_back();  // its 的
+  Predicate pred;
+  pred.prefix.push_back(Span(i, j + 2, "发现"));
+  std::size_t c = Auxiliaries(j + 2, pred);
+  pred.suffix.clear();
+  return ClauseWithItsVerb(pred, c);
 }
 
 bool CSentenceTranslator::AbilityClause() {
@@ -440,12 +454,26 @@ bool CSentenceTranslator::WhetherClause(std::size_t& j, Predicate& pred, Pieces&
 }
 
 bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause) {
-  // 降ると思う → 认为下雨: the verb of saying or thinking opens the clause.
-  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && Is(j + 1, Kind::kVerb) &&
-        (BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "言う"))))
+  // 降ると思う → 认为下雨, 上がると発表した → 宣布了上涨: the verb of saying,
+  // thinking or reporting opens the clause.
+  // Verbs and verbal nouns of saying, thinking and reporting.
+  static const std::string_view kReporting[] = {
+      "思う", "考える", "言う", "述べる", "話す", "伝える", "感じる", "信じる", "発表",
+      "予測", "予想",   "報告", "説明",   "主張", "期待",   "判断",   "確認"};
+  auto reporting = [&](std::size_t v) {
+    if (!(Is(v, Kind::kVerb) || IsVerbalNoun(v))) return false;
+    std::string_view word = Is(v, Kind::kVerb) ? T(v).base : T(v).surface;
+    for (std::string_view r : kReporting)
+      if (word == r) return true;
     return false;
+  };
+  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && reporting(j + 1))) return false;
+  // The speaker: the leading topics; for 思う and 考える only persons (明日は
+  // 雨が降ると思う: 明日 is no thinker).
+  bool thinking = BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える");
   std::vector<Arg> speaker;
-  for (std::size_t k = 0; k < args_.size() && args_[k].role == Role::kTopic && args_[k].person; ++k)
+  for (std::size_t k = 0;
+       k < args_.size() && args_[k].role == Role::kTopic && (args_[k].person || !thinking); ++k)
     speaker.push_back(args_[k]);
   args_.erase(args_.begin(), args_.begin() + speaker.size());
   Predicate saying;
@@ -464,11 +492,21 @@ void CSentenceTranslator::ConditionalLink(const Predicate& pred, std::size_t& j)
   if (Is(j, Kind::kComma)) ++j;
 }
 
+bool CSentenceTranslator::RequestFollows(std::size_t j) const {
+  for (std::size_t k = j + 1; k < t_.size() && !Is(k, Kind::kPeriod); ++k)
+    if (T(k).base == "くださる" || T(k).base == "下さる" || T(k).surface == "お願い") return true;
+  return false;
+}
+
 void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateStart) {
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());
-  if (c == "ので" || c == "から") {
+  if ((c == "ので" || c == "から") && RequestFollows(j)) {
+    // 添付しましたので、ご確認ください → 附上了资料，请确认: a reason
+    // given for a request is no 因为…所以.
+    out_.push_back(Function(j, "，"));
+  } else if (c == "ので" || c == "から") {
     out_.insert(out_.begin() + at, Function(j, "因为"));
     out_.push_back(Inserted("，所以"));
   } else if (c == "ば" || c == "たら" || c == "と" || c == "なら") {

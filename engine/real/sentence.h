@@ -185,6 +185,8 @@ class CSentenceTranslator {
   bool ModalNounClause();
   // 読んだことがある → 曾经读; 見たことがない → 从来没有见.
   bool ExperienceClause();
+  // 正しいことが分かった → 发现…正确.
+  bool FindingClause();
   // 弾くことができる → 可以弹.
   bool AbilityClause();
   // A noun phrase: an argument with its particle, or the start of a copula
@@ -215,6 +217,8 @@ class CSentenceTranslator {
   bool ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause);
   void ConditionalLink(const Predicate& pred, std::size_t& j);
   void ConjunctiveLink(std::size_t& j, std::size_t predicateStart);
+  // Whether a request (ください, お願い) follows j in the sentence.
+  bool RequestFollows(std::size_t j) const;
   void EndClause(const Pieces& clause) { out_.insert(out_.end(), clause.begin(), clause.end()); }
 
   std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end

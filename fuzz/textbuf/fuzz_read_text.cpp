@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::UseBuildDataDirectory();
   theCodeTables.LoadCodeTables();
   platform::SetMessageBoxHook([](std::string_view, std::string_view) {});
+  // A file that is not text is read too, as after the user's Yes.
+  platform::SetQuestionHook([](std::string_view, std::string_view, platform::MessageButtons) {
+    return platform::MessageAnswer::kYes;
+  });
   return 0;
 }
 

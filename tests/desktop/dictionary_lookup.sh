@@ -2,7 +2,8 @@
 # brings up the dictionary manager (starting it) and leaves the clipboard
 # alone; with a selection the manager comes forward showing the word; a
 # second word replaces the first, and no second manager starts; a glossary
-# entry added in the manager is used by the next translation in tavo.
+# entry added in the manager is used by the next translation in tavo; with
+# no document open the main frame's command brings the manager forward.
 # Run as: sh dictionary_lookup.sh TAVO DATA_DIR BIN_DIR
 tavo=$1
 bin=$3
@@ -95,6 +96,16 @@ translated() {
 }
 eventually translated 写书信 || fail "the second line was translated as '$(translated)'"
 desktop_shot "$work/third.png"
+
+# With no document open the main frame's command brings the manager forward.
+desktop_keys "$editor" alt+f s
+desktop_keys "$editor" alt+f c
+eventually "xdotool getwindowname '$editor'" Tavo || fail "the document did not close"
+before=$(clipboard)
+desktop_keys "$editor" alt+t d
+eventually in_front "$title" || fail "the main frame's Dictionary did not bring the manager forward"
+[ "$(clipboard)" = "$before" ] || fail "the main frame's Dictionary changed the clipboard"
+[ "$(manager_count)" -eq 1 ] || fail "$(manager_count) manager windows after the main frame's command"
 
 [ $failures -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "dictionary lookup: ok"

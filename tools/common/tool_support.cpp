@@ -1,6 +1,12 @@
 #include "tools/common/tool_support.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <iostream>
 #include <iterator>
 
@@ -51,10 +57,40 @@ void ComplainAboutCodeTables(const char* program) {
 
 bool ReadInput(const std::string& path, std::string& contents) {
   if (path.empty() || path == "-") {
-    contents.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+    contents.clear();
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (contents.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
+        errno = EFBIG;
+        return false;
+      }
+      contents.append(chunk, static_cast<std::size_t>(n));
+    }
   }
-  return platform::ReadWholeFile(path, contents);
+  return platform::ReadWholeFile(path, contents, kMaxInputBytes);
+}
+
+int GuardedMain(const char* program, int (*body)(int, char**), int argc, char** argv) {
+  try {
+    const int status = body(argc, argv);
+    // What the tool printed must have reached its standard output.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "%s: cannot write standard output: %s\n", program, std::strerror(errno));
+      return status == 0 ? 1 : status;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory\n", program);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", program, error.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: unexpected failure\n", program);
+  }
+  return 1;
 }
 
 bool WriteOutput(const std::string& path, const std::string& data) {

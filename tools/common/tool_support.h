@@ -2,6 +2,7 @@
 // messages on standard error and loading the code tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +26,19 @@ std::optional<std::int32_t> ParseCodingChoice(std::string_view name);
 // Says on standard error which coding detection chose for `input`.
 void ReportDetectedCoding(const char* program, const std::string& input, std::int32_t coding);
 
-// Reads a whole file, or standard input for "" or "-".
+// The largest input a tool reads into memory; anything larger is refused.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{512} << 20;
+
+// Reads a whole regular file, or standard input for "" or "-", of at most
+// kMaxInputBytes; false with errno set (EFBIG when larger, EINVAL for a
+// named file that is not a regular file).
 bool ReadInput(const std::string& path, std::string& contents);
+
+// Runs a tool's `body` and turns what escapes it into a message naming
+// `program` and exit status 1: memory exhausted ("out of memory") or any
+// other exception. A tool whose standard output could not be written
+// (a full device, a closed descriptor) ends with 1 too.
+int GuardedMain(const char* program, int (*body)(int, char**), int argc, char** argv);
 
 // Writes `data` to a file, or to standard output for "" or "-".
 bool WriteOutput(const std::string& path, const std::string& data);

@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "mark, UTF-8, ISO-2022-JP escapes, Shift JIS or EUC-JP; else kjdd) and\n"
     "named on standard error.\n"
     "\n"
+    "INPUT is a regular file, or standard input of at most 512 MB.\n"
     "The whole input is converted: a NUL byte (a zero unit in UTF-16) passes\n"
     "through as it is. A byte order mark at the start of UTF-8 or UTF-16 input\n"
     "is skipped.\n"
@@ -121,7 +122,7 @@ bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, Outp
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
   if (!tools::LoadCodeTablesOrComplain("tavo-convert")) return 1;
 
   platform::MappedFile input;
-  if (!input.Open(inputPath)) {
+  if (!input.Open(inputPath, tools::kMaxInputBytes)) {
     std::fprintf(stderr, "tavo-convert: cannot read '%s': %s\n",
                  inputPath.empty() ? "-" : inputPath.c_str(), std::strerror(errno));
     return 1;
@@ -207,4 +208,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-convert", Run, argc, argv);
 }

@@ -124,7 +124,7 @@ bool RunLine(CInputMethod& ime, std::string_view line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   std::string scriptPath;
@@ -199,4 +199,8 @@ int main(int argc, char** argv) {
   }
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-ime", Run, argc, argv);
 }

@@ -100,7 +100,7 @@ void Print(std::string_view text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   std::int32_t coding = kCodingKjdd;
@@ -244,4 +244,8 @@ int main(int argc, char** argv) {
   theFonts.UnloadFonts();
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-keys", Run, argc, argv);
 }

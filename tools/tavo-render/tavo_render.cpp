@@ -171,7 +171,7 @@ bool EncodePng(const platform::ImageSurface& image, std::string& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   bool printer = false;
@@ -286,4 +286,8 @@ int main(int argc, char** argv) {
   theFonts.UnloadFonts();
   theCodeTables.Unload();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-render", Run, argc, argv);
 }

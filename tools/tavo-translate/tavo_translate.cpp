@@ -85,7 +85,7 @@ class Progress {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
   std::string dataDir;
   std::string path;
@@ -169,4 +169,8 @@ int main(int argc, char** argv) {
   }
   theCodeTables.Unload();
   return status;
+}
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("tavo-translate", Run, argc, argv);
 }
