@@ -43,7 +43,9 @@ ImportCount MergeEntries(std::vector<GlossaryEntry>& entries,
 
 bool CGlossaryStore::Load(std::vector<GlossaryProblem>& problems, std::string& error) {
   tavo_glossary::GlossaryText text;
+  const platform::FileStamp stamp = platform::StampOf(path_);
   if (!tavo_glossary::ReadGlossaryFile(path_, text, error)) return false;
+  stamp_ = stamp;
   entries_ = std::move(text.entries);
   problems = std::move(text.problems);
   damagedText_.clear();
@@ -61,6 +63,7 @@ bool CGlossaryStore::Write(const std::vector<GlossaryEntry>& entries, std::strin
   }
   if (!tavo_glossary::WriteGlossaryFile(path_, entries, error)) return false;
   entries_ = entries;
+  stamp_ = platform::StampOf(path_);
   return true;
 }
 

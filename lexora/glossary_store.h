@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/real/glossary_file.h"
+#include "platform/user_data.h"
 
 namespace lexora {
 
@@ -42,6 +43,10 @@ class CGlossaryStore {
   // Path() + ".damaged". False with `error` set when it cannot be read.
   bool Load(std::vector<GlossaryProblem>& problems, std::string& error);
 
+  // Whether the file is no longer as this store last read or wrote it
+  // (another program, or another lexora, changed it).
+  bool ChangedOnDisk() const { return platform::StampOf(path_) != stamp_; }
+
   // Each change writes the file at once; on failure the store keeps its
   // entries as they were and returns false with `error` set.
   bool Add(const GlossaryEntry& entry, std::string& error);
@@ -54,7 +59,8 @@ class CGlossaryStore {
 
   std::string path_;
   std::vector<GlossaryEntry> entries_;
-  std::string damagedText_;  // the file as read, while it had damaged lines
+  std::string damagedText_;
+  platform::FileStamp stamp_;  // the file as last read or written  // the file as read, while it had damaged lines
 };
 
 }  // namespace lexora

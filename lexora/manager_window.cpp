@@ -1,6 +1,7 @@
 #include "lexora/manager_window.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -275,6 +276,7 @@ void CManagerWindow::AddEntry() {
   lexora::GlossaryEntry entry;
   entry.source = U(wordEdit->text());
   if (!EditEntry(tr("Add Glossary Entry"), entry)) return;
+  ReloadIfChanged();
   std::string error;
   if (!glossary.Add(entry, error)) return ShowError(tr("The entry was not saved."), error);
   FillGlossaryTable();
@@ -283,31 +285,60 @@ void CManagerWindow::AddEntry() {
 }
 
 void CManagerWindow::ChangeEntry() {
+  ReloadIfChanged();
   const int row = SelectedRow();
   if (row < 0) return;
-  lexora::GlossaryEntry entry = glossary.Entries()[std::size_t(row)];
+  const lexora::GlossaryEntry original = glossary.Entries()[std::size_t(row)];
+  lexora::GlossaryEntry entry = original;
   if (!EditEntry(tr("Change Glossary Entry"), entry)) return;
+  // The file may have changed while the dialog was open: the entry is found
+  // again in what it holds now, and added when it is gone.
+  ReloadIfChanged();
   std::string error;
-  if (!glossary.Change(std::size_t(row), entry, error))
-    return ShowError(tr("The change was not saved."), error);
+  const int now = RowOf(original);
+  const bool saved = now < 0 ? glossary.Add(entry, error) : glossary.Change(std::size_t(now), entry, error);
+  if (!saved) return ShowError(tr("The change was not saved."), error);
   FillGlossaryTable();
-  glossaryTable->selectRow(row);
+  glossaryTable->selectRow(now < 0 ? glossaryTable->rowCount() - 1 : now);
   if (!shownWord.empty()) ShowText(shownWord);
 }
 
 void CManagerWindow::DeleteEntry() {
+  ReloadIfChanged();
   const int row = SelectedRow();
   if (row < 0) return;
-  const lexora::GlossaryEntry& entry = glossary.Entries()[std::size_t(row)];
+  const lexora::GlossaryEntry original = glossary.Entries()[std::size_t(row)];
   if (QMessageBox::question(this, windowTitle(),
-                            tr("Delete the entry %1 → %2?").arg(Q(entry.source), Q(entry.target))) !=
+                            tr("Delete the entry %1 → %2?").arg(Q(original.source), Q(original.target))) !=
       QMessageBox::Yes)
     return;
+  ReloadIfChanged();
+  const int now = RowOf(original);
+  if (now < 0) return;  // already gone
   std::string error;
-  if (!glossary.Remove(std::size_t(row), error))
+  if (!glossary.Remove(std::size_t(now), error))
     return ShowError(tr("The entry was not deleted."), error);
   FillGlossaryTable();
   if (!shownWord.empty()) ShowText(shownWord);
+}
+
+int CManagerWindow::RowOf(const lexora::GlossaryEntry& entry) const {
+  const std::vector<lexora::GlossaryEntry>& entries = glossary.Entries();
+  const auto it = std::find(entries.begin(), entries.end(), entry);
+  return it == entries.end() ? -1 : int(it - entries.begin());
+}
+
+bool CManagerWindow::ReloadIfChanged() {
+  if (!glossary.ChangedOnDisk()) return false;
+  LoadGlossary();
+  if (!shownWord.empty()) ShowText(shownWord);
+  statusBar()->showMessage(tr("The glossary was changed elsewhere and has been read again."));
+  return true;
+}
+
+void CManagerWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) ReloadIfChanged();
 }
 
 void CManagerWindow::ImportGlossary() {
@@ -319,6 +350,7 @@ void CManagerWindow::ImportGlossary() {
   if (!tavo_glossary::ReadGlossaryFile(U(path), text, error))
     return ShowError(tr("The glossary cannot be read."), error);
   lexora::ImportCount count;
+  ReloadIfChanged();
   if (!glossary.Import(text.entries, count, error))
     return ShowError(tr("The imported entries were not saved."), error);
   FillGlossaryTable();

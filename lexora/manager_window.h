@@ -58,6 +58,16 @@ class CManagerWindow : public QMainWindow {
   bool EditEntry(const QString& caption, lexora::GlossaryEntry& entry);
   void ShowError(const QString& what, const std::string& error);
   int SelectedRow() const;
+  // The row of the entry equal to `entry`, or -1.
+  int RowOf(const lexora::GlossaryEntry& entry) const;
+  // Reads the glossary again when another program changed the file;
+  // returns whether it did.
+  bool ReloadIfChanged();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
 
   lexora::CWordLookup lookup;
   lexora::CGlossaryStore glossary;

@@ -99,4 +99,17 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
   return true;
 }
 
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat status;
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = status.st_dev;
+  stamp.inode = status.st_ino;
+  stamp.size = status.st_size;
+  stamp.changedSeconds = status.st_mtim.tv_sec;
+  stamp.changedNanoseconds = status.st_mtim.tv_nsec;
+  return stamp;
+}
+
 }  // namespace platform

@@ -23,4 +23,14 @@ bool MakeDirectories(const std::string& path, std::string& error);
 // false, with `error` set, and leaves the old file untouched on failure.
 bool ReplaceFile(const std::string& path, const std::string& content, std::string& error);
 
+// What tells one state of a file from another: a rewrite (same or another
+// size, a new time of change) or a replacement by rename (another file).
+struct FileStamp {
+  bool exists = false;
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
+
 }  // namespace platform

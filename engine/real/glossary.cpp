@@ -1,40 +1,14 @@
 #include "engine/real/glossary.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <mutex>
 
 #include "engine/real/glossary_file.h"
+#include "platform/user_data.h"
 
 namespace tavo_engine {
 
 namespace {
-
-// What tells one state of the file from another.
-struct FileState {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec changed{};
-  bool operator==(const FileState& o) const {
-    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-  }
-};
-
-FileState StateOf(const std::string& path) {
-  FileState state;
-  struct stat status;
-  if (path.empty() || ::stat(path.c_str(), &status) != 0) return state;
-  state.exists = true;
-  state.device = status.st_dev;
-  state.inode = status.st_ino;
-  state.size = status.st_size;
-  state.changed = status.st_mtim;
-  return state;
-}
 
 std::shared_ptr<const GlossaryEntries> Load(const std::string& path) {
   auto entries = std::make_shared<GlossaryEntries>();
@@ -64,11 +38,11 @@ std::shared_ptr<const GlossaryEntries> Load(const std::string& path) {
 std::shared_ptr<const GlossaryEntries> CurrentUserGlossary() {
   static std::mutex mutex;
   static std::string loadedPath;
-  static FileState loadedState;
+  static platform::FileStamp loadedState;
   static std::shared_ptr<const GlossaryEntries> current;
 
   const std::string path = tavo_glossary::UserGlossaryPath();
-  const FileState state = StateOf(path);
+  const platform::FileStamp state = platform::StampOf(path);
   std::lock_guard lock(mutex);
   if (!current || path != loadedPath || !(state == loadedState)) {
     current = Load(path);

@@ -88,6 +88,32 @@ TEST_F(GlossaryStoreTest, EveryChangeReachesTheFile) {
   EXPECT_EQ(tavo_test::ReadFile(path), "猫\t喵\n鳥\t鸟\n");
 }
 
+TEST_F(GlossaryStoreTest, NoticesWhenAnotherProgramChangedTheFile) {
+  lexora::CGlossaryStore store(path);
+  std::vector<lexora::GlossaryProblem> problems;
+  std::string error;
+  ASSERT_TRUE(store.Load(problems, error)) << error;
+  EXPECT_FALSE(store.ChangedOnDisk());  // no file, and still none
+  ASSERT_TRUE(store.Add({"猫", "猫咪", "", ""}, error)) << error;
+  EXPECT_FALSE(store.ChangedOnDisk());  // its own write
+
+  // Another store (a second manager) replaces the file.
+  lexora::CGlossaryStore other(path);
+  ASSERT_TRUE(other.Load(problems, error)) << error;
+  ASSERT_TRUE(other.Add({"犬", "狗", "", ""}, error)) << error;
+  EXPECT_TRUE(store.ChangedOnDisk());
+  ASSERT_TRUE(store.Load(problems, error)) << error;
+  EXPECT_FALSE(store.ChangedOnDisk());
+  EXPECT_EQ(store.Entries().size(), 2u);
+
+  // A text editor appends a line in place, and a removal counts too.
+  std::ofstream(path, std::ios::app) << "鳥\t鸟\n";
+  EXPECT_TRUE(store.ChangedOnDisk());
+  ASSERT_TRUE(store.Load(problems, error)) << error;
+  fs::remove(path);
+  EXPECT_TRUE(store.ChangedOnDisk());
+}
+
 TEST_F(GlossaryStoreTest, AFailedWriteKeepsTheEntries) {
   // A folder where the file should be: every write fails.
   fs::create_directories(path / "inside");
