@@ -33,6 +33,7 @@
 #include "document/translate_settings.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/message_box.h"
+#include "tests/support/printers.h"
 #include "textbuf/text_buffer.h"
 #include "view/tavo_view.h"
 
