@@ -87,6 +87,9 @@ void CTextBuffer::ReleaseLine(TextLine* line) {
 void CTextBuffer::FreeLines(TextLine** link, int count) {
   for (int i = 0; i < count && *link != nullptr; ++i) {
     TextLine* line = *link;
+    // A line of the list is the current one or has a neighbour; a line that
+    // was never linked has neither.
+    if (line == current || line->prev != nullptr || line->next != nullptr) --lineCount_;
     *link = line->next;
     ReleaseLine(line);
   }
@@ -121,6 +124,7 @@ void CTextBuffer::FreeAllLines() {
     line = next;
   }
   current = nullptr;
+  lineCount_ = 0;
 }
 
 // Makes the list one empty line. When no line can be allocated the reserve
@@ -133,16 +137,9 @@ void CTextBuffer::StartWithOneLine() {
     ShowMessage(kMemoryFull);
   }
   current = line;
+  lineCount_ = 1;
   caretLine = 0;
   caretColumn = 0;
-}
-
-int CTextBuffer::LineCount() const {
-  // The lines before the current one are caretLine many (its index): only
-  // the lines after it are walked.
-  int count = caretLine + 1;
-  for (TextLine* line = current->next; line != nullptr; line = line->next) ++count;
-  return count;
 }
 
 const char* CTextBuffer::LineText(int index) const {
@@ -363,6 +360,7 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
       }
       next->prev = line;
       line->next = next;
+      ++lineCount_;
       line = next;
       fill = 0;
     }
