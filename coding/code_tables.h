@@ -154,6 +154,12 @@ class CCodeTables {
   bool InternalFromUtf8(std::string_view utf8, std::string& out, std::size_t limit,
                         std::size_t& consumed) const;
   bool Utf8FromInternal(std::string_view text, std::string& out) const;
+  // The same for UTF-16LE bytes (an even number of them).
+  bool InternalFromUtf16(std::string_view bytes, std::string& out, std::size_t limit,
+                         std::size_t& consumed) const;
+  bool Utf16FromInternal(std::string_view text, std::string& out) const;
+  // Utf8FromInternal (`wide` false) and Utf16FromInternal (`wide` true).
+  bool UnicodeFromInternal(std::string_view text, std::string& out, bool wide) const;
 
   // Index of the two tables by code; 0 = not listed. First entry wins, so a
   // lookup gives what a scan of the tables from their start gives.
