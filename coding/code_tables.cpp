@@ -870,7 +870,10 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
         // A run of ASCII without escapes is copied at once; a piece may end
         // after a line feed in it that ends at or past the limit.
         if (s[i] < 0x80 && s[i] != 0x1B) {
-          std::size_t end = AsciiRunEnd(s, i, n);
+          // At most a stretch of 4 KiB at a time: a piece that ends at a line
+          // feed must not have looked through the rest of the text.
+          const std::size_t stretchEnd = std::min(n, i + 4096);
+          std::size_t end = AsciiRunEnd(s, i, stretchEnd);
           if (const void* esc = std::memchr(s + i, 0x1B, end - i); esc != nullptr) {
             end = static_cast<const std::uint8_t*>(esc) - s;
           }
