@@ -425,13 +425,30 @@ void CCodeTables::BuildIndex() {
   }
 }
 
-std::size_t CCodeTables::EndOfText(std::string_view source, std::int32_t coding) const {
-  if (coding == kCodingUnicode && loaded) {
-    for (std::size_t i = 0; i + 1 < source.size(); i += 2) {
-      if (source[i] == 0 && source[i + 1] == 0) return i;
+std::size_t ZeroUnitOffset(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t n = bytes.size() & ~std::size_t{1};
+  std::size_t i = 0;
+  // Four units at a time: a word with no zero unit has no 16-bit lane whose
+  // subtraction borrows into its top bit without that bit being set before.
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+  constexpr std::uint64_t kTops = 0x8000800080008000ull;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if (((word - kOnes) & ~word & kTops) == 0) continue;
+    for (std::size_t k = i; k < i + 8; k += 2) {
+      if (s[k] == 0 && s[k + 1] == 0) return k;
     }
-    return source.size() & ~std::size_t{1};
   }
+  for (; i < n; i += 2) {
+    if (s[i] == 0 && s[i + 1] == 0) return i;
+  }
+  return n;
+}
+
+std::size_t CCodeTables::EndOfText(std::string_view source, std::int32_t coding) const {
+  if (coding == kCodingUnicode && loaded) return ZeroUnitOffset(source);
   std::size_t zero = source.find('\0');
   return zero == std::string_view::npos ? source.size() : zero;
 }
@@ -541,10 +558,8 @@ int JisOf(std::uint8_t lead, std::uint8_t trail) {
 
 // Writes the internal code that `codes` (the index of the one-pass Unicode
 // conversions) gives for a BMP unit above ASCII. False when the unit needs
-// the step-by-step conversion: a half-width sound mark, which may join the
-// kana before it there, or a unit whose GBK form is irregular.
+// the step-by-step conversion (the index gives 0).
 bool PutCodeOfUnit(Output& o, const std::array<std::uint16_t, 65536>& codes, char16_t unit) {
-  if (platform::IsHalfWidthSoundMark(unit)) return false;
   const std::uint16_t code = codes[unit];
   if (code == 0) return false;
   if (code < 0x100) {
@@ -644,6 +659,9 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
       std::uint16_t kjdd = (*gbkToKjdd_)[gbk];
       code = kjdd != 0 ? kjdd : gbk;
     }
+    // A half-width sound mark may join the kana before it: the step-by-step
+    // conversion folds the two into one character.
+    if (platform::IsHalfWidthSoundMark(static_cast<char16_t>(unit))) code = 0;
     index->codeOfUnit[unit] = code;
   }
   utf8Index_.store(index.get(), std::memory_order_release);

@@ -401,4 +401,25 @@ TEST_F(ConversionTest, JisRunsAndStrayEscapes) {
   for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.external;
 }
 
+// The first zero unit of UTF-16 bytes: zero bytes that straddle two units
+// are none, at every place within and after the first word of four units.
+TEST(ZeroUnitTest, FindsTheFirstZeroUnitAndNoStraddlingZeros) {
+  for (std::size_t units = 0; units < 12; ++units) {
+    for (std::size_t zero = 0; zero <= units; ++zero) {
+      // "A" units with a unit 00 00 at `zero` (none when zero == units), the
+      // bytes between units zero: 41 00 | 00 41 ... reads as 0041 4100.
+      std::string bytes;
+      for (std::size_t k = 0; k < units; ++k) {
+        if (k == zero) {
+          bytes.append(2, '\0');
+        } else {
+          bytes += k % 2 == 0 ? std::string("A\0", 2) : std::string("\0A", 2);
+        }
+      }
+      EXPECT_EQ(ZeroUnitOffset(bytes), 2 * zero) << units << " " << zero;
+      EXPECT_EQ(ZeroUnitOffset(bytes + "x"), 2 * zero) << "odd byte after " << units;
+    }
+  }
+}
+
 }  // namespace
