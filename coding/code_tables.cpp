@@ -890,11 +890,11 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
         if (s[i] < 0x80 && s[i] != 0x1B) {
           // At most a stretch of 4 KiB at a time: a piece that ends at a line
           // feed must not have looked through the rest of the text.
-          const std::size_t stretchEnd = std::min(n, i + 4096);
-          std::size_t end = AsciiRunEnd(s, i, stretchEnd);
+          std::size_t end = std::min(n, i + 4096);
           if (const void* esc = std::memchr(s + i, 0x1B, end - i); esc != nullptr) {
             end = static_cast<const std::uint8_t*>(esc) - s;
           }
+          end = AsciiRunEnd(s, i, end);
           if (end >= softLimit) {
             const std::size_t from = std::max(i, softLimit > 0 ? softLimit - 1 : 0);
             if (const void* lf = std::memchr(s + from, '\n', end - from); lf != nullptr) {
