@@ -167,6 +167,10 @@ class CTavoDoc {
   void PrintPage(platform::Surface* surface, int row, int page) const;
 
  private:
+  // A run is one step of each buffer's undo history, from Start until its
+  // last piece is placed (or abandoned).
+  void EndRunUndoStep();
+  bool runUndoStepOpen_ = false;
   void StartWorker();
   // Lets go of a worker that has finished, once its thread has ended.
   void ReleaseWorker();

@@ -777,6 +777,15 @@ bool CTavoView::OnCmdMsg(int id, CCmdUI* ui) {
       if (ui == nullptr && id == command::kFindNext) FindNextCmd();
       if (ui == nullptr && id == command::kEditReplace) OnEditReplace();
       return true;
+    case command::kEditUndo:
+    case command::kEditRedo:
+      if (ui != nullptr) {
+        ui->Enable(!TranslationRunning() &&
+                   (id == command::kEditUndo ? Buffer()->CanUndo() : Buffer()->CanRedo()));
+      } else {
+        OnEditUndo(id == command::kEditRedo);
+      }
+      return true;
     case command::kClearAll:
       if (ui != nullptr) {
         ui->Enable(!TranslationRunning());
@@ -925,6 +934,17 @@ void CTavoView::OnSplitSentences() {
   SetModifiedFlag(true);
   upper->ScrollToCaret(0);
   upper->InvalidateAll(false);
+}
+
+void CTavoView::OnEditUndo(bool redo) {
+  if (TranslationRunning()) return;
+  CTextBuffer* buffer = Buffer();
+  const CaretPair caret = redo ? buffer->Redo() : buffer->Undo();
+  curLine = caret.line;
+  curColumn = caret.column;
+  SetModifiedFlag(document->Buffer(0).modified || document->Buffer(1).modified);
+  ScrollToCaret(0);
+  InvalidateAll(true);
 }
 
 void CTavoView::OnClearAll() {

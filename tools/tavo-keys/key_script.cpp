@@ -265,6 +265,12 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
   } else if (command == "clear-all") {
     if (!noArguments()) return Result::kUsage;
     buffer_.ClearAll();
+  } else if (command == "undo") {
+    if (!noArguments()) return Result::kUsage;
+    buffer_.Undo();
+  } else if (command == "redo") {
+    if (!noArguments()) return Result::kUsage;
+    buffer_.Redo();
   } else if (command == "write") {
     if (rest.empty()) {
       error = "write needs a file name";

@@ -13,6 +13,8 @@
 //   replace-all TEXT REPL  ReplaceAll (one space between; \x20 inside)
 //   split-sentences        SplitSentences
 //   clear-all              ClearAll
+//   undo                   Undo (nothing when there is nothing to undo)
+//   redo                   Redo
 //   write FILE             WriteText with convert 1
 //   show                   prints the state
 // TEXT is the rest of the line with the escapes \xHH, \r, \n, \t and \\, as

@@ -18,6 +18,7 @@
 #include "platform/byte_stream.h"
 #include "platform/message_box.h"
 #include "platform/standard_streams.h"
+#include "platform/termination_signals.h"
 #include "tools/common/tool_support.h"
 #include "tools/tavo-keys/key_script.h"
 
@@ -44,6 +45,8 @@ constexpr const char* kUsage =
     "  replace-all TEXT REPL  replaces TEXT by REPL from the caret on\n"
     "  split-sentences        one sentence a line\n"
     "  clear-all              empties the buffer\n"
+    "  undo                   takes the last change back\n"
+    "  redo                   makes the last undone change again\n"
     "  write FILE             writes the text in CODING\n"
     "  show                   prints the state\n"
     "TEXT is internal code with the escapes \\xHH, \\r, \\n, \\t and \\\\; in\n"
@@ -102,6 +105,7 @@ void Print(std::string_view text) {
 
 static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();
   std::string dataDir;
   std::int32_t coding = kCodingKjdd;
   int pageLines = 40;
