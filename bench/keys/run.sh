@@ -16,13 +16,8 @@ keys=$build/bin/tavo-keys
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-find /usr/share/man/ja -name '*.gz' | sort | xargs zcat |
-  iconv -c -f UTF-8 -t SHIFT_JIS 2>/dev/null > "$work/pages.sjis" || true
-: > "$work/text.sjis"
-while [ "$(stat -c %s "$work/text.sjis")" -lt 48000000 ]; do cat "$work/pages.sjis" >> "$work/text.sjis"; done
-head -c 48000000 "$work/text.sjis" > "$work/text48.sjis"
-# Cut at the last line break so that no character is split.
-head -n "$(($(wc -l < "$work/text48.sjis")))" "$work/text48.sjis" > "$work/text.sjis"
+. bench/common/manpages.sh
+sjis_pages "$work/text.sjis" 48000000
 echo "corpus: $(stat -c %s "$work/text.sjis") bytes of Shift JIS, $(wc -l < "$work/text.sjis") lines"
 : > "$work/none.keys"
 echo show > "$work/show.keys"
