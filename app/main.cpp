@@ -7,7 +7,11 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -23,6 +27,7 @@
 #include "input/input_method.h"
 #include "platform/message_box.h"
 #include "platform/standard_streams.h"
+#include "platform/termination_signals.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -67,6 +72,35 @@ constexpr char kUsage[] =
     "Printing exits 0 when printed, 1 when FILE cannot be opened or the output\n"
     "not written, 2 for wrong switches.\n";
 
+// SIGTERM, SIGINT and SIGHUP end the program as File > Exit would, but
+// without asking: nobody may be there to answer. Nothing is saved, and what
+// was saved stays; the shared tables go with the normal end. A session
+// manager that allows it is asked through commitDataRequest instead, where
+// every modified document is asked about, and a Cancel cancels the logout.
+void EndOnTerminationSignals(CTavoApp& app) {
+  const int fd = platform::TerminationSignalPipe();
+  if (fd >= 0) {
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [fd] {
+      char signal = 0;
+      if (read(fd, &signal, 1) == 1) QApplication::exit(128 + signal);
+    });
+  }
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, [&app](QSessionManager& manager) {
+    if (!manager.allowsInteraction()) return;  // save nothing, ask nothing
+    CMainFrame* frame = app.MainFrame();
+    const QList<CChildFrame*> children =
+        frame != nullptr ? frame->findChildren<CChildFrame*>() : QList<CChildFrame*>();
+    for (CChildFrame* child : children) {
+      if (!child->SaveModified()) {
+        manager.cancel();
+        break;
+      }
+    }
+    manager.release();
+  });
+}
+
 }  // namespace
 
 static int Run(int argc, char** argv) {
@@ -78,6 +112,10 @@ static int Run(int argc, char** argv) {
     }
   }
   theCodeTables.LoadCodeTables();
+  if (theCodeTables.damaged) {
+    std::fprintf(stderr, "tavo: code tables in '%s' are damaged: %s; text is not converted\n",
+                 GetInstallPath().c_str(), theCodeTables.problem.c_str());
+  }
   theFonts.LoadFonts();
 
   if (HasPrintSwitch(argc, argv)) {
@@ -136,6 +174,7 @@ static int Run(int argc, char** argv) {
 
     CTavoApp app;
     theInputMethod.Load();
+    EndOnTerminationSignals(app);
     if (app.InitInstance(arguments)) {
       if (!screenshot.isEmpty()) {
         QTimer::singleShot(
@@ -155,6 +194,7 @@ static int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();      // until the event loop takes the signals
   // Nothing escapes as an abort: memory that ran out anywhere ends the
   // program with a message (what was saved stays saved).
   try {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace platform {
@@ -25,6 +26,36 @@ struct Header {
 };
 static_assert(sizeof(Header) <= kHeaderSize);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+// The objects this process holds, for RemoveHeldObjects, which may run in a
+// signal handler: only atomics, fixed buffers and async-signal-safe calls.
+struct HeldObject {
+  std::atomic<int> fd{-1};
+  char path[256];
+};
+constexpr int kHeldSlots = 32;
+HeldObject held[kHeldSlots];
+
+void Hold(int fd, const std::string& object) {
+  const std::string path = "/dev/shm" + object;
+  if (path.size() >= sizeof held[0].path) return;
+  for (HeldObject& slot : held) {
+    int expected = -1;
+    // -2 marks a slot being filled, so a handler never reads half a path.
+    if (slot.fd.compare_exchange_strong(expected, -2)) {
+      std::memcpy(slot.path, path.c_str(), path.size() + 1);
+      slot.fd.store(fd);
+      return;
+    }
+  }
+}
+
+void Release(int fd) {
+  for (HeldObject& slot : held) {
+    int expected = fd;
+    if (slot.fd.compare_exchange_strong(expected, -1)) return;
+  }
+}
 
 bool OwnedByUs(int fd) {
   struct stat st {};
@@ -110,6 +141,7 @@ SharedMemory::Found SharedMemory::Find(const std::string& name, const std::strin
   }
   fd_ = fd;
   objectName_ = object;
+  Hold(fd_, objectName_);
   return Found::kOpened;
 }
 
@@ -140,6 +172,7 @@ SharedMemory::Opened SharedMemory::Create(const std::string& name, const std::st
           header->size = size;
           fd_ = fd;
           objectName_ = object;
+          Hold(fd_, objectName_);
           base_ = base;
           mappedLength_ = kHeaderSize + size;
           data_ = static_cast<std::uint8_t*>(base) + kHeaderSize;
@@ -180,6 +213,7 @@ void SharedMemory::Close() {
   size_ = 0;
   mappedLength_ = 0;
   if (fd_ >= 0) {
+    Release(fd_);
     if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
       // Last holder. Remove the name only if it still names our object: a
       // newer generation may have been created since ours was removed.
@@ -198,6 +232,22 @@ void SharedMemory::Close() {
     fd_ = -1;
   }
   objectName_.clear();
+}
+
+void SharedMemory::RemoveHeldObjects() {
+  for (HeldObject& slot : held) {
+    const int fd = slot.fd.load();
+    if (fd < 0) continue;
+    // As Close does: only the last holder removes the name, and only while
+    // it still names this object.
+    struct stat ours {
+    }, theirs{};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &ours) == 0 &&
+        stat(slot.path, &theirs) == 0 && ours.st_ino == theirs.st_ino &&
+        ours.st_dev == theirs.st_dev) {
+      unlink(slot.path);
+    }
+  }
 }
 
 }  // namespace platform

@@ -66,6 +66,11 @@ class SharedMemory {
   // Unmaps; the last holder removes the name.
   void Close();
 
+  // Removes the name of every object that this process holds and is the
+  // last holder of, leaving the mappings in place: for a process that is
+  // about to end on a signal. Safe to call from a signal handler.
+  static void RemoveHeldObjects();
+
   std::uint8_t* Data() const { return data_; }
   std::size_t Size() const { return size_; }
   bool IsShared() const { return fd_ >= 0; }

@@ -21,6 +21,52 @@ bool IsSentenceMark(const char* at) {
   return lead == 0xA1 && (trail == 0x31 || trail == 0x30 || trail == 0x2A);
 }
 
+// A closing bracket or quote, which stays with the sentence mark before it:
+// the JIS closers ’ ” ） 〕 ］ ｝ 〉 》 」 』 】 (row 1, cells 39 to 59, odd) and
+// the single-byte ) ] " '. Returns its length in bytes, or 0.
+int CloserLength(const char* at) {
+  const auto lead = static_cast<std::uint8_t>(at[0]);
+  const auto trail = static_cast<std::uint8_t>(at[1]);
+  if (lead == 0xA1) {
+    const int n = trail - 0x28;  // row 1: n = cell - 1
+    return n >= 38 && n <= 58 && n % 2 == 0 ? 2 : 0;
+  }
+  return lead == ')' || lead == ']' || lead == '"' || lead == '\'' ? 1 : 0;
+}
+
+bool IsAsciiLetterOrDigit(std::uint8_t b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+// The single-byte character that ends just before `column` of `text` (not
+// the trail byte of a double-byte one), or 0 when there is none.
+std::uint8_t SingleByteBefore(const char* text, int column) {
+  int last = -1;
+  for (int i = 0; i < column;) {
+    last = i;
+    i += IsLead(text[i]) && text[i + 1] != 0 ? 2 : 1;
+  }
+  return last == column - 1 && last >= 0 ? static_cast<std::uint8_t>(text[last]) : 0;
+}
+
+// The first byte above 0x20 at or after `column`, or 0 at the line's end.
+std::uint8_t FirstAfterBlanks(const char* text, int column) {
+  while (column < kLineBytes && text[column] != 0 && static_cast<std::uint8_t>(text[column]) <= 0x20) {
+    ++column;
+  }
+  return column < kLineBytes ? static_cast<std::uint8_t>(text[column]) : 0;
+}
+
+// Whether blanks (or a line break) between the single-byte characters
+// `before` and `after` leave one space: between two visible single-byte
+// characters of which one is a letter or digit ("see the", "index. Next",
+// "Tavo 2.0"). Beside a double-byte character every blank goes.
+bool KeepsOneSpace(std::uint8_t before, std::uint8_t after) {
+  const auto visible = [](std::uint8_t b) { return b > 0x20 && b < 0x7F; };
+  return visible(before) && visible(after) &&
+         (IsAsciiLetterOrDigit(before) || IsAsciiLetterOrDigit(after));
+}
+
 // The first match of `pattern` in `text` that starts and ends on character
 // boundaries, at or after `from` (itself a boundary), or -1. A match never
 // goes past the line's end.
@@ -120,13 +166,27 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
       if (b > 0x20) {
         // Whole characters: a trail byte never starts a mark.
         caretColumn += IsLead(text[caretColumn]) && text[caretColumn + 1] != 0 ? 2 : 1;
+      } else if (KeepsOneSpace(SingleByteBefore(text, caretColumn),
+                               FirstAfterBlanks(text, caretColumn))) {
+        // Between two single-byte words one space stays ("see the index").
+        if (b != ' ') {
+          text[caretColumn] = ' ';
+          DrawCell(caretLine, caretColumn, ' ');
+        }
+        ++caretColumn;
       } else {
         DeleteChar();  // spaces and control bytes disappear; the caret stays
       }
     }
     if (mark) {
       caretColumn += 2;
-      if (text[caretColumn] != 0) {
+      // Closing brackets and quotes end the sentence with its mark.
+      while (caretColumn < kLineBytes) {
+        const int closer = CloserLength(text + caretColumn);
+        if (closer == 0) break;
+        caretColumn += closer;
+      }
+      if (caretColumn < kLineBytes && text[caretColumn] != 0) {
         SplitLine();
         continue;
       }
@@ -140,8 +200,17 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
     if (next == nullptr) break;
     const auto first = static_cast<std::uint8_t>(next->text[0]);
     const int length = Length(text);
-    const bool fits = length < kLineBytes && (first < 0x80 || length < kLineBytes - 1);
+    // Single-byte words on both sides of the break keep a space between them.
+    const bool space = KeepsOneSpace(SingleByteBefore(text, length), first);
+    const int room = length + (space ? 1 : 0);
+    const bool fits = room < kLineBytes && (first < 0x80 || room < kLineBytes - 1);
     if (first != ' ' && first != 0 && fits) {
+      if (space) {
+        text[length] = ' ';
+        DrawCell(caretLine, length, ' ');
+        caretColumn = length + 1;
+        modified = 1;
+      }
       DeleteChar();  // at the line's end: joins as much of the next line as fits
       continue;
     }

@@ -33,8 +33,8 @@ bool CSentenceTranslator::IsCopula(std::size_t i) const {
   std::string_view b = T(i).base, s = T(i).surface;
   if (s == "で") {
     // で ある, で は ない, で なけれ ば: the copula; else the particle.
-    return BaseIs(i + 1, "ある") || SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も") ||
-           (Is(i + 1, Kind::kAux) && T(i + 1).base == "ない");
+    return BaseIs(i + 1, "ある") || BaseIs(i + 1, "ござる") || SurfaceIs(i + 1, "は") ||
+           SurfaceIs(i + 1, "も") || (Is(i + 1, Kind::kAux) && T(i + 1).base == "ない");
   }
   if (s == "な") return false;  // 簡単な方法: handled inside the noun phrase
   return b == "だ" || b == "です";
@@ -343,6 +343,22 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
   return i;
 }
 
+bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
+  // After て: させていただく, 教えてもらう, 手伝ってくれる — a favour done,
+  // said by politeness alone in Chinese; 教えていただける(か) → 能请您告诉,
+  // 教えてもらえる(か) → 能告诉: a favour asked.
+  if (!(Is(v, Kind::kVerb) || Is(v, Kind::kVerbAux))) return false;
+  std::string_view b = T(v).base;
+  if (b == "いただける") {
+    pred.prefix.insert(pred.prefix.begin(), Function(v, "能请您"));
+  } else if (b == "もらえる") {
+    pred.prefix.insert(pred.prefix.begin(), Function(v, "能"));
+  } else if (b != "いただく" && b != "もらう" && b != "くれる") {
+    return false;
+  }
+  return true;
+}
+
 std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   bool past = false;
   Piece negPiece, pastPiece, progPiece;
@@ -417,6 +433,11 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       break;
     }
     if (t.kind == Kind::kConjParticle && (t.surface == "て" || t.surface == "で") &&
+        Favour(j + 1, pred)) {
+      j += 2;
+      continue;
+    }
+    if (t.kind == Kind::kConjParticle && (t.surface == "て" || t.surface == "で") &&
         (Is(j + 1, Kind::kVerbAux) || Is(j + 1, Kind::kAdjAux))) {
       std::string_view aux = T(j + 1).base;
       if (aux == "いる" || aux == "おる") {
@@ -430,10 +451,6 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       } else if (aux == "ない") {
         pred.negative = true;
         negPiece = Span(j, j + 2, "不");
-      } else if (aux == "いただく" || aux == "いただける" || aux == "もらう" || aux == "もらえる" ||
-                 aux == "くれる") {
-        // させていただく, 教えてもらう: a favour asked or done, said by
-        // politeness alone in Chinese.
       }
       j += 2;
       continue;

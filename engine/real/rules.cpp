@@ -300,7 +300,8 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
   pred.entry = adjectival ? Entry(i) : nullptr;
   std::size_t c = j + 1;
   int copE = T(j).e;
-  while (c < t_.size() && (BaseIs(c, "ある") || SurfaceIs(c, "は") || SurfaceIs(c, "も"))) {
+  while (c < t_.size() &&
+         (BaseIs(c, "ある") || BaseIs(c, "ござる") || SurfaceIs(c, "は") || SurfaceIs(c, "も"))) {
     copE = T(c).e;
     ++c;
   }
@@ -459,7 +460,7 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
   // Verbs and verbal nouns of saying, thinking and reporting.
   static const std::string_view kReporting[] = {
       "思う", "考える", "言う", "述べる", "話す", "伝える", "感じる", "信じる", "発表",
-      "予測", "予想",   "報告", "説明",   "主張", "期待",   "判断",   "確認"};
+      "予測", "予想",   "報告", "説明",   "主張", "期待",   "判断",   "確認",   "存じる"};
   auto reporting = [&](std::size_t v) {
     if (!(Is(v, Kind::kVerb) || IsVerbalNoun(v))) return false;
     std::string_view word = Is(v, Kind::kVerb) ? T(v).base : T(v).surface;
@@ -470,7 +471,7 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
   if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && reporting(j + 1))) return false;
   // The speaker: the leading topics; for 思う and 考える only persons (明日は
   // 雨が降ると思う: 明日 is no thinker).
-  bool thinking = BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える");
+  bool thinking = BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "存じる");
   std::vector<Arg> speaker;
   for (std::size_t k = 0;
        k < args_.size() && args_[k].role == Role::kTopic && (args_[k].person || !thinking); ++k)
@@ -478,7 +479,8 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
   args_.erase(args_.begin(), args_.begin() + speaker.size());
   Predicate saying;
   std::size_t after = ParsePredicate(j + 1, saying);
-  EmitClause(speaker, saying, clause);
+  // 変更したいと存じます → 想变更: the humble 存じる says nothing of its own.
+  if (!BaseIs(j + 1, "存じる")) EmitClause(speaker, saying, clause);
   EmitClause(args_, pred, clause);
   j = after;
   return true;

@@ -98,10 +98,11 @@ class CSentenceTranslator {
   bool SurfaceIs(std::size_t i, std::string_view s) const {
     return i < t_.size() && t_[i].surface == s;
   }
-  // する and its forms after a verbal noun: できる, humble いたす, and
-  // ください of a request (ご確認ください).
+  // する and its forms after a verbal noun: できる, humble いたす and
+  // 申し上げる (お詫び申し上げます), and ください of a request (ご確認ください).
   bool IsSuruVerb(std::size_t i) const {
-    return (Is(i, Kind::kVerb) && (T(i).base == "する" || T(i).base == "できる")) ||
+    return (Is(i, Kind::kVerb) &&
+            (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる")) ||
            (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる"));
   }
   // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
@@ -153,6 +154,9 @@ class CSentenceTranslator {
   std::size_t NounPhrase(std::size_t i, Arg& a);
   std::size_t ParsePredicate(std::size_t i, Predicate& pred);
   std::size_t Auxiliaries(std::size_t j, Predicate& pred);
+  // A verb of favour at v after て (いただく, もらう, くれる; いただける and
+  // もらえる ask for one: 能请您, 能 before the verb); false when v is none.
+  bool Favour(std::size_t v, Predicate& pred) const;
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
   void FlushArgs(std::vector<Arg>& args, Pieces& out);
   // Reads the particle after a noun phrase into a; returns the index after it.

@@ -14,6 +14,7 @@
 #include "platform/mapped_file.h"
 #include "platform/replacing_file.h"
 #include "platform/standard_streams.h"
+#include "platform/termination_signals.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -124,6 +125,7 @@ bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, Outp
 
 static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
   std::string outputPath;

@@ -10,6 +10,7 @@
 #include "coding/code_tables.h"
 #include "input/input_method.h"
 #include "platform/standard_streams.h"
+#include "platform/termination_signals.h"
 #include "tools/common/excerpt.h"
 #include "tools/common/tool_support.h"
 
@@ -126,6 +127,7 @@ bool RunLine(CInputMethod& ime, std::string_view line) {
 
 static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();
   std::string dataDir;
   std::string scriptPath;
   bool haveScript = false;

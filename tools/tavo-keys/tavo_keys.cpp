@@ -18,6 +18,7 @@
 #include "platform/byte_stream.h"
 #include "platform/message_box.h"
 #include "platform/standard_streams.h"
+#include "platform/termination_signals.h"
 #include "tools/common/tool_support.h"
 #include "tools/tavo-keys/key_script.h"
 
@@ -102,6 +103,7 @@ void Print(std::string_view text) {
 
 static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();
   std::string dataDir;
   std::int32_t coding = kCodingKjdd;
   int pageLines = 40;

@@ -17,6 +17,7 @@
 #include "glyphs/glyph_fonts.h"
 #include "platform/image_surface.h"
 #include "platform/standard_streams.h"
+#include "platform/termination_signals.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -173,6 +174,7 @@ bool EncodePng(const platform::ImageSurface& image, std::string& out) {
 
 static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();
   std::string dataDir;
   bool printer = false;
   std::int32_t coding = kCodingUtf8;

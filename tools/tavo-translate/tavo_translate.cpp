@@ -21,6 +21,7 @@
 #include "document/translate_settings.h"
 #include "platform/message_box.h"
 #include "platform/standard_streams.h"
+#include "platform/termination_signals.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -87,6 +88,7 @@ class Progress {
 
 static int Run(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
+  platform::EndCleanlyOnSignals();
   std::string dataDir;
   std::string path;
   std::int32_t coding = kCodingKjdd;
