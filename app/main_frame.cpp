@@ -25,7 +25,7 @@
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
 #include "coding/qt/coding_dialog.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "input/input_method.h"
 #include "view/dictionary_lookup.h"
 #include "view/print_loop.h"
@@ -60,6 +60,8 @@ constexpr Prompt kPrompts[] = {
     {command::kFilePrintPreview, "Display full pages", "Print Preview"},
     {command::kFilePrintSetup, "Change the printer and printing options", "Print Setup"},
     {command::kAppExit, "Quit the application; prompts to save documents", "Exit"},
+    {command::kEditUndo, "Undo the last action", "Undo"},
+    {command::kEditRedo, "Redo the previously undone action", "Redo"},
     {command::kEditCut, "Cut the selection and put it on the Clipboard", "Cut"},
     {command::kEditCopy, "Copy the selection and put it on the Clipboard", "Copy"},
     {command::kEditPaste, "Insert Clipboard contents", "Paste"},
@@ -117,6 +119,8 @@ const Accelerator kAccelerators[] = {
     {Qt::CTRL | Qt::Key_S, command::kFileSave},
     {Qt::CTRL | Qt::Key_V, command::kEditPaste},
     {Qt::ALT | Qt::Key_Backspace, command::kEditUndo},
+    {Qt::CTRL | Qt::Key_Z, command::kEditUndo},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, command::kEditRedo},
     {Qt::SHIFT | Qt::Key_Delete, command::kEditCut},
     {QKeyCombination(Qt::Key_F3), command::kFindNext},
 };
@@ -226,6 +230,8 @@ void CMainFrame::BuildActions() {
       {kFilePrintPreview, "Print Pre&view", nullptr, false},
       {kFilePrintSetup, "P&rint Setup...", nullptr, false},
       {kAppExit, "E&xit", nullptr, false},
+      {kEditUndo, "&Undo\tCtrl+Z", nullptr, false},
+      {kEditRedo, "&Redo\tCtrl+Shift+Z", nullptr, false},
       {kEditCut, "Cu&t\tCtrl+X", "cut", false},
       {kEditCopy, "&Copy\tCtrl+C", "copy", false},
       {kEditPaste, "&Paste\tCtrl+V", "paste", false},
@@ -318,7 +324,7 @@ void CMainFrame::BuildMenus() {
              kFilePrintPreview, kFilePrintSetup, 0});
   recentMenu129 = file;
   QMenu* edit = make("&Edit");
-  add(edit, {kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext, kEditReplace, 0, kSelectAll,
+  add(edit, {kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext, kEditReplace, 0, kSelectAll,
              kClearAll, kSplitSentences});
   QMenu* view = make("&View");
   add(view, {kViewToolbar, kViewStatusBar, 0, kBilingual});

@@ -91,6 +91,7 @@ bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
     // A target that cannot be read whole counts as missing: an empty target
     // pane and no records, rather than a part of the text with records.
     buffers[1].ClearAll();
+    buffers[1].ClearUndoHistory();
     buffers[1].modified = 0;
     return true;
   }

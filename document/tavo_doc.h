@@ -27,7 +27,7 @@
 
 #include "document/document_panes.h"
 #include "document/print_pages.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "textbuf/text_buffer.h"
 
 // The engine functions that the workers call; the defaults are
@@ -167,6 +167,10 @@ class CTavoDoc {
   void PrintPage(platform::Surface* surface, int row, int page) const;
 
  private:
+  // A run is one step of each buffer's undo history, from Start until its
+  // last piece is placed (or abandoned).
+  void EndRunUndoStep();
+  bool runUndoStepOpen_ = false;
   void StartWorker();
   // Lets go of a worker that has finished, once its thread has ended.
   void ReleaseWorker();

@@ -191,6 +191,8 @@ void CTavoDoc::StartTranslation() {
   if (panes_ == nullptr || !panes_->HasBothPanes()) return;
   if (translateThread != nullptr) return;
 
+  for (CTextBuffer& buffer : buffers) buffer.BeginUndoStep();
+  runUndoStepOpen_ = true;
   panes_->SplitEvenly();
   panes_->ClearPane(1);
   if (bilingual == 0) SetBilingual(1);
@@ -214,6 +216,12 @@ void CTavoDoc::StartTranslation() {
   StartWorker();
 }
 
+void CTavoDoc::EndRunUndoStep() {
+  if (!runUndoStepOpen_) return;
+  runUndoStepOpen_ = false;
+  for (CTextBuffer& buffer : buffers) buffer.EndUndoStep();
+}
+
 void CTavoDoc::RequestStop() {
   if (translateThread != nullptr) stopRequested_ = true;
 }
@@ -229,6 +237,7 @@ void CTavoDoc::StopTranslation(std::int32_t waitMs) {
   } else {
     AbandonWorker();
     ReleaseResult();
+    EndRunUndoStep();
   }
 }
 
@@ -260,10 +269,14 @@ void CTavoDoc::ContinueTranslation() {
       }
     }
   }
-  if (translateThread == nullptr) return;  // stopped: the carets stay
+  if (translateThread == nullptr) {  // stopped: the carets stay
+    EndRunUndoStep();
+    return;
+  }
   if (stopRequested_) {
     stopRequested_ = false;
     ReleaseWorker();
+    EndRunUndoStep();
     return;
   }
 
@@ -276,6 +289,7 @@ void CTavoDoc::ContinueTranslation() {
   }
   if (translateMode == kSentenceMode) panes_->SendKey(1, kKeyCtrlHome, kForced);
   ReleaseWorker();
+  EndRunUndoStep();
 }
 
 void CTavoDoc::OpenNextTargetLine() {

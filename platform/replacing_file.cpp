@@ -237,13 +237,14 @@ void RemoveStaleTemporaries(const std::string& path) {
   const std::string target = ResolveLinks(path);
   const std::string directory = DirectoryOf(target);
   const std::size_t slash = target.rfind('/');
-  const std::string prefix =
-      (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(kTemporaryInfix);
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) +
+                             std::string(kTemporaryInfix);
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix)) continue;
+    if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix))
+      continue;
     const std::string full = directory + "/" + std::string(name);
     const int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;

@@ -1,5 +1,6 @@
 // The line list of CTextBuffer and the reading and writing of text files.
 #include "textbuf/text_buffer.h"
+#include "textbuf/undo_history.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -173,6 +174,7 @@ void CTextBuffer::ShowMessage(std::string_view text) {
 }
 
 CaretPair CTextBuffer::ClearAll() {
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
   FreeAllLines();
   StartWithOneLine();
   caretLine = 0;
@@ -229,6 +231,12 @@ bool PlainlyNotText(const unsigned char* text, std::size_t length, bool wide) {
 }  // namespace
 
 bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
+  // A read replaces the text (or its records) as a whole: the history
+  // starts afresh from what was read.
+  struct HistoryReset {
+    CTextBuffer& buffer;
+    ~HistoryReset() { buffer.ResetHistory(); }
+  } historyReset{*this};
   // Reading fills a fresh buffer: start from one empty line whatever was here.
   if (current->next != nullptr || current->prev != nullptr || current->text[0] != 0) {
     FreeAllLines();

@@ -26,16 +26,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/byte_stream.h"
 #include "platform/surface.h"
+#include "tavo/tavo_libraries.h"
 
-// The engine's unit record (document/tavo_libraries.h): six 32-bit integers,
-// a list ended by a unit whose first integer is -1.
-struct unit;
+namespace textbuf {
+struct UndoHistory;
+// What an editing call is to the undo history: not a step, a step, or typing
+// (consecutive typing on one line is one step).
+enum class UndoKind { kNone, kEdit, kTyping };
+}  // namespace textbuf
 
 // Bytes of text a line holds; the line's block has one more, always zero.
 inline constexpr int kLineBytes = 1024;
@@ -282,6 +287,59 @@ class CTextBuffer {
   CaretPair SplitSentences(platform::Surface* surface);
 
   CaretPair Caret() const { return {caretLine, caretColumn}; }
+
+  // --- Undo and Redo (text_buffer_undo.cpp). ---
+  //
+  // Every call above that changes the text or the records is one step of
+  // the history (HandleKey: consecutive typed characters on one line are one
+  // step). Undo gives back the lines, the caret and the selection as they
+  // were before the step, Redo as they were after it; `modified` becomes 0
+  // when the history is back at the state that `modified` was last 0 in (a
+  // save). ReadText and ReadMap start the history afresh. The history keeps
+  // at most kUndoSteps steps and about kUndoBytes bytes; the oldest go first.
+  static constexpr std::size_t kUndoSteps = 10000;
+  static constexpr std::size_t kUndoBytes = std::size_t{64} << 20;
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // Both return the caret; nothing happens (and the caret is returned) when
+  // there is nothing to undo or redo, while a group is open, or when memory
+  // runs out ("memory is full !").
+  CaretPair Undo();
+  CaretPair Redo();
+  // Groups every change until the matching EndUndoStep into one step
+  // (calls nest). A translation run is one step this way.
+  void BeginUndoStep();
+  void EndUndoStep();
+  bool UndoGroupOpen() const;
+  void ClearUndoHistory();
+  // What the history holds: steps (done and undone) and bytes.
+  std::size_t UndoStepCount() const;
+  std::size_t UndoHistoryBytes() const;
+  // Test hook: other limits for every buffer; 0 puts one back to its default.
+  static void SetUndoLimits(std::size_t maxSteps, std::size_t maxBytes);
+
+ private:
+  // Records the changes made while it lives as one step (or part of the
+  // open group). `first`/`after`: lines known to stay as they are, as for
+  // UndoHistory::hintFirst/hintAfter.
+  class UndoScope {
+   public:
+    UndoScope(CTextBuffer& buffer, textbuf::UndoKind kind, int first = -1, int after = -1);
+    ~UndoScope();
+    UndoScope(const UndoScope&) = delete;
+    UndoScope& operator=(const UndoScope&) = delete;
+
+   private:
+    CTextBuffer& buffer_;
+    bool active_;
+  };
+  void BeginStep(textbuf::UndoKind kind, int first, int after);
+  void EndStep();
+  void TakeSnapshot();
+  void ResetHistory();
+  bool ApplyStep(bool undo);
+  CaretPair HandleKeyUnrecorded(platform::Surface* surface, int code);
+  std::unique_ptr<textbuf::UndoHistory> undo_;
 
  private:
   void TypeByte(std::uint8_t b);

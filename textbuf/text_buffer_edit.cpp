@@ -22,6 +22,29 @@ constexpr int kLastColumn = kLineBytes - 1;
 }  // namespace
 
 CaretPair CTextBuffer::HandleKey(platform::Surface* surface, int code) {
+  // The keys that change the text are steps of the history; typed bytes
+  // (and Tab's spaces) are typing. Without a selection such a key touches
+  // only the caret's line and its neighbours.
+  const bool typing = (code >= 32 && code <= 255 && code != 127) ||
+                      (code == static_cast<int>(EditKey::kTab) && insertMode == 1);
+  const bool edits = typing || code == static_cast<int>(EditKey::kBackspace) ||
+                     code == static_cast<int>(EditKey::kEnter) ||
+                     code == static_cast<int>(EditKey::kDeleteLineDel) ||
+                     code == static_cast<int>(EditKey::kDeleteLine) ||
+                     code == static_cast<int>(EditKey::kDelete);
+  if (!edits) return HandleKeyUnrecorded(surface, code);
+  int first = -1;
+  int after = -1;
+  if (hasSelection == 0) {
+    first = std::max(0, caretLine - 1);
+    after = std::max(0, LineCount() - caretLine - 2);
+  }
+  UndoScope undoScope(*this, typing ? textbuf::UndoKind::kTyping : textbuf::UndoKind::kEdit, first,
+                      after);
+  return HandleKeyUnrecorded(surface, code);
+}
+
+CaretPair CTextBuffer::HandleKeyUnrecorded(platform::Surface* surface, int code) {
   const CaretPair before = Caret();
   dc = surface;
   switch (code) {
@@ -253,6 +276,7 @@ void CTextBuffer::OverwriteByte(std::uint8_t b) {
 }
 
 bool CTextBuffer::InsertLineAfter(const char* text) {
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
   TextLine* line = AllocLine(text);
   if (line == nullptr) {
     ShowMessage("memory is full !");
@@ -396,6 +420,7 @@ void CTextBuffer::GetSelectedText(std::string& out) const {
 }
 
 CaretPair CTextBuffer::DeleteSelection(platform::Surface* surface) {
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
   if (hasSelection != 1) return Caret();
   dc = surface;
   return RemoveSelectedText(false);
@@ -480,6 +505,7 @@ bool CTextBuffer::AppendRun(const std::uint8_t*& p) {
 }
 
 CaretPair CTextBuffer::InsertText(platform::Surface* surface, const char* text) {
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
   dc = surface;
   if (hasSelection == 1) RemoveSelectedText(true);
   const auto* p = reinterpret_cast<const std::uint8_t*>(text != nullptr ? text : "");

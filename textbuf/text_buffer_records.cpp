@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "textbuf/text_buffer.h"
 
 namespace {
@@ -65,6 +65,7 @@ bool ReadFully(platform::ByteSource& source, unsigned char* buffer, std::size_t 
 }  // namespace
 
 void CTextBuffer::SetRecords(const unit* units, int swap) {
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
   if (units == nullptr) return;
   std::size_t n = 0;
   while (units[n].src_offset != -1) ++n;
@@ -112,6 +113,12 @@ bool CTextBuffer::WriteMap(platform::ByteSink& sink) {
 }
 
 bool CTextBuffer::ReadMap(platform::ByteSource& source) {
+  // A read replaces the text (or its records) as a whole: the history
+  // starts afresh from what was read.
+  struct HistoryReset {
+    CTextBuffer& buffer;
+    ~HistoryReset() { buffer.ResetHistory(); }
+  } historyReset{*this};
   std::vector<AlignRecord> group;
   unsigned char bytes[kRecordBytes];
   for (TextLine* line = FirstLine(); line != nullptr; line = line->next) {

@@ -138,6 +138,7 @@ CaretPair CTextBuffer::FindNext(platform::Surface* surface, const char* pattern)
 
 CaretPair CTextBuffer::ReplaceAll(platform::Surface* surface, const char* pattern,
                                   const char* replacement) {
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
   dc = surface;
   if (pattern == nullptr || pattern[0] == 0) return Caret();
   CaretPair remembered = Caret();
@@ -152,6 +153,7 @@ CaretPair CTextBuffer::ReplaceAll(platform::Surface* surface, const char* patter
 }
 
 CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
   dc = surface;
   TextHome();
   while (true) {

@@ -172,6 +172,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void OnSelectAll();
   void OnSplitSentences();
   void OnClearAll();
+  // Edit > Undo and Redo: the history of this pane's buffer.
+  void OnEditUndo(bool redo);
 
   // Printing: File > Print (the print dialog first), the direct print
   // command (the current printer settings) and Print Preview. The job prints

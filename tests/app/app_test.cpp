@@ -220,7 +220,7 @@ void AppTest::menusWithDocument() {
   QCOMPARE(Ids(menus[0]),
            QList<int>({kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, 0, kFilePrint,
                        kFilePrintPreview, kFilePrintSetup, 0, kFileMruFirst, 0, kAppExit}));
-  QCOMPARE(Ids(menus[1]), QList<int>({kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext,
+  QCOMPARE(Ids(menus[1]), QList<int>({kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext,
                                       kEditReplace, 0, kSelectAll, kClearAll, kSplitSentences}));
   QCOMPARE(Ids(menus[2]), QList<int>({kViewToolbar, kViewStatusBar, 0, kBilingual}));
   QCOMPARE(Ids(menus[3]), QList<int>({kTranslateStart, kTranslateStop, 0, kDictionary}));

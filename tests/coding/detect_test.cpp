@@ -1,11 +1,10 @@
 // Telling a file's coding from its bytes.
-#include "coding/coding_detect.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "coding/code_tables.h"
+#include "coding/coding_detect.h"
 
 namespace {
 
@@ -37,8 +36,15 @@ TEST(DetectCodingTest, TellsTheCodingsOfJapaneseText) {
        kCodingEuc},
       {"Shift JIS half-width and full-width kana", "\xB6\xC0\xB6\xC5\x82\xC5\x82\xB7",
        kCodingShiftJis},
-      {"UTF-16 mark", std::string("\xFF\xFE" "a\0", 4), kCodingUnicode},
-      {"UTF-8 mark before ASCII", "\xEF\xBB\xBF" "abc", kCodingUtf8},
+      {"UTF-16 mark",
+       std::string("\xFF\xFE"
+                   "a\0",
+                   4),
+       kCodingUnicode},
+      {"UTF-8 mark before ASCII",
+       "\xEF\xBB\xBF"
+       "abc",
+       kCodingUtf8},
       {"a UTF-8 character cut at the end of the sample",
        std::string(kDetectSampleBytes - 1, 'a') + "\xE6\x97\xA5", kCodingUtf8},
       {"a Shift JIS pair cut at the end", kShiftJis + "\x93", kCodingShiftJis},

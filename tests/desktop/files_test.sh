@@ -117,5 +117,21 @@ sleep 1
 kill -0 "$desktop_pid" 2>/dev/null || fail "the program ended on a missing file"
 desktop_window "^Tavo - zero.jpn" > /dev/null || fail "the main window went with the missing file"
 
+# A full disk (a small tmpfs, where this user may mount one): Save reports
+# it and the old file stays.
+mkdir -p "$work/disk"
+if mount -t tmpfs -o size=64k tmpfs "$work/disk" 2> /dev/null; then
+  printf 'on a small disk\r\n' > "$work/disk/full.jpn"
+  open_dialog "$work/disk/full.jpn" 0 full-disk
+  head -c 200000 /dev/zero > "$work/disk/filler" 2> /dev/null || true  # until the disk is full
+  desktop_keys "$main" ctrl+s
+  box=$(desktop_window "^Tavo$") || fail "no message when the disk is full"
+  shot full-disk-message
+  desktop_keys "$box" Return
+  [ "$(cat "$work/disk/full.jpn")" = "$(printf 'on a small disk\r')" ] || fail "full disk: the old file changed"
+  [ "$(ls "$work/disk" | grep -c 'tmp-')" -eq 0 ] || fail "full disk: temporary files left"
+  umount "$work/disk"
+fi
+
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -135,6 +135,9 @@ TEST_F(TavoTranslateTest, ErrorsAndUsage) {
     std::string message;
   };
   dir.Write("x.chn", "a\r\n");
+  dir.Write("y.jpn", "a\r\n");
+  dir.Write("y.map", "old map");
+  std::filesystem::create_directory(dir.File("y.chn"));
   const Case cases[] = {
       {"", 2, "no FILE given"},
       {"--coding klingon a.jpn", 2, "unknown coding 'klingon'"},
@@ -144,6 +147,9 @@ TEST_F(TavoTranslateTest, ErrorsAndUsage) {
       {dir.File("missing.jpn"), 1, "cannot read '" + dir.File("missing.jpn") + "'"},
       // The target file would be the main file itself.
       {dir.File("x.chn"), 1, "cannot write"},
+      // The target cannot be written: said so, and the map is not replaced.
+      {dir.File("y.jpn"), 1, "cannot write '" + dir.File("y.chn") + "': Is a directory; no file was changed"},
+      {dir.path(), 1, "Is a directory"},
   };
   for (const Case& c : cases) {
     std::string errors;
@@ -151,6 +157,7 @@ TEST_F(TavoTranslateTest, ErrorsAndUsage) {
     EXPECT_NE(errors.find(c.message), std::string::npos) << c.arguments << ": " << errors;
   }
   EXPECT_EQ(dir.Read("x.chn"), "a\r\n");
+  EXPECT_EQ(dir.Read("y.map"), "old map");
   EXPECT_EQ(Run("--help"), 0);
 }
 

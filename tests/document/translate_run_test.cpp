@@ -9,6 +9,7 @@
 
 #include "document/headless_panes.h"
 #include "tests/document/document_fixture.h"
+#include "tests/support/printers.h"
 
 namespace {
 
@@ -433,6 +434,52 @@ TEST(HeadlessPanesTest, MirrorsTheLineMovesOfABilingualPaneOnly) {
     doc.buffers[1].MoveCaretTo(nullptr, 0, 0);
     panes.SendKey(0, c.code, c.forced);
     EXPECT_EQ(doc.buffers[1].caretLine, c.otherLine) << "key " << c.code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole run is one step of each buffer's history: one undo in the lower
+// pane gives back the old target with its records, one in the upper pane
+// the source's records; redo brings the run's results back.
+TEST_F(TranslateRunTest, ARunIsOneUndoStepOnEachBuffer) {
+  struct Case {
+    const char* name;
+    int stopAfter;  // pieces placed before Stop; -1: the run ends by itself
+  };
+  for (const Case& c : {Case{"whole run", -1}, Case{"stopped", 1}}) {
+    CTavoDoc run;
+    HeadlessPanes runPanes{run};
+    run.SetPanes(&runPanes);
+    Fill(run.buffers[0], "ab\r\ncde\r\nf");
+    Fill(run.buffers[1], "old target");
+    run.buffers[0].modified = 0;
+    run.buffers[1].modified = 0;
+    const auto source = Lines(run.buffers[0]);
+    run.StartTranslation();
+    EXPECT_FALSE(run.buffers[1].CanUndo()) << c.name << ": no undo during the run";
+    if (c.stopAfter < 0) {
+      ASSERT_TRUE(runPanes.RunTranslation(10000));
+    } else {
+      ASSERT_TRUE(runPanes.DeliverNext(10000));
+      run.StopTranslation();
+      runPanes.DeliverNext(10000);
+    }
+    const auto target = Lines(run.buffers[1]);
+    ASSERT_NE(target, std::vector<std::string>{"old target"}) << c.name;
+    ASSERT_FALSE(Records(run.buffers[0], 0).empty()) << c.name;
+    run.buffers[1].Undo();
+    EXPECT_EQ(Lines(run.buffers[1]), std::vector<std::string>{"old target"}) << c.name;
+    EXPECT_EQ(run.buffers[1].modified, 0) << c.name;
+    EXPECT_FALSE(run.buffers[1].CanUndo()) << c.name;
+    run.buffers[0].Undo();
+    EXPECT_EQ(Lines(run.buffers[0]), source) << c.name;
+    EXPECT_TRUE(Records(run.buffers[0], 0).empty()) << c.name;
+    run.buffers[1].Redo();
+    EXPECT_EQ(Lines(run.buffers[1]), target) << c.name;
+    run.SetPanes(nullptr);
   }
 }
 

@@ -22,8 +22,10 @@ import random, sys
 random.seed(int(sys.argv[2]))
 kana = [chr(c) for c in range(0x3042, 0x3093)]
 with open(sys.argv[1], "w", encoding="shift_jis", newline="") as f:
+    # Lines of different lengths in each version, so that their maps differ.
     for i in range(50000):
-        f.write("".join(random.choice(kana) for _ in range(30)) + "。\r\n")
+        n = random.randint(5, 40)
+        f.write("".join(random.choice(kana) for _ in range(n)) + "。\r\n")
 PY
 }
 mkdir -p "$work/ref" "$work/kill"
@@ -31,6 +33,8 @@ for v in a b; do
   make_doc "$work/ref/$v.txt" "$([ $v = a ] && echo 1 || echo 2)"
   translate "$work/ref/$v.txt" 2> /dev/null || fail "reference run $v"
 done
+
+cmp -s "$work/ref/a.map" "$work/ref/b.map" && fail "the two versions have the same map"
 
 # --- 1. Kills during the store. ---
 cp "$work/ref/a.txt" "$work/kill/doc.txt"
@@ -40,7 +44,9 @@ old=a intact=0 new=0 mixed=0 broken=0 leftovers=0
 for ((i = 1; i <= kills; i++)); do
   next=$([ $old = a ] && echo b || echo a)
   cp "$work/ref/$next.txt" "$work/kill/doc.txt"
-  translate "$work/kill/doc.txt" 2> "$work/kill/progress" &
+  # The program itself in the background (not a subshell), so that the
+  # kill reaches it.
+  "$bin/tavo-translate" --data "$data" --coding sjis "$work/kill/doc.txt" 2> "$work/kill/progress" &
   pid=$!
   # Wait for the last line to be translated, then kill during the store.
   while kill -0 $pid 2> /dev/null && ! grep -q "line 50000/50000" "$work/kill/progress"; do
@@ -103,7 +109,10 @@ fi
 mkdir -p "$work/many"
 for n in 1 2 3 4 5 6 7 8; do head -c 320000 "$work/ref/a.txt" > "$work/many/d$n.txt"; done
 pids=""
-for n in 1 2 3 4 5 6 7 8; do translate "$work/many/d$n.txt" 2> /dev/null & pids="$pids $!"; done
+for n in 1 2 3 4 5 6 7 8; do
+  "$bin/tavo-translate" --data "$data" --coding sjis "$work/many/d$n.txt" 2> /dev/null &
+  pids="$pids $!"
+done
 ok=0; for p in $pids; do wait $p && ok=$((ok + 1)); done
 for n in 2 3 4 5 6 7 8; do
   cmp -s "$work/many/d1.chn" "$work/many/d$n.chn" && cmp -s "$work/many/d1.map" "$work/many/d$n.map" ||
@@ -112,7 +121,8 @@ done
 cp "$work/ref/a.txt" "$work/many/same.txt"
 pids=""
 for n in 1 2 3 4 5 6 7 8; do
-  translate "$work/many/same.txt" 2> /dev/null & pids="$pids $!"
+  "$bin/tavo-translate" --data "$data" --coding sjis "$work/many/same.txt" 2> /dev/null &
+  pids="$pids $!"
 done
 same=0; for p in $pids; do wait $p && same=$((same + 1)); done
 cmp -s "$work/many/same.chn" "$work/ref/a.chn" && cmp -s "$work/many/same.map" "$work/ref/a.map" ||

@@ -1,0 +1,36 @@
+# Undo and Redo in the real program: typing, Enter, Ctrl+Z twice,
+# Ctrl+Shift+Z, Ctrl+S; then Alt+Backspace and Ctrl+S again. The saved
+# files hold the text as the history left it.
+#   sh undo_test.sh TAVO DATA_DIR BIN_DIR
+tavo=$1
+. "$(dirname "$0")/session.sh"
+desktop_start
+
+printf 'end\r\n' >"$work/undo.jpn"
+desktop_run "$tavo" "$work/undo.jpn"
+main=$(desktop_window "undo.jpn")
+sleep 0.5
+
+# Waits until the file holds `want` (hex), then compares.
+saved_as() {
+  i=0
+  while [ "$(hex "$work/undo.jpn")" != "$1" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  got=$(hex "$work/undo.jpn")
+  [ "$got" = "$1" ] || fail "$2: saved bytes $got, expected $1"
+}
+
+desktop_type "$main" abc
+desktop_keys "$main" Return
+desktop_type "$main" xy
+# abc / xyend, then back to abc / end and to abcend, and forward to abc / end.
+desktop_keys "$main" ctrl+z ctrl+z
+desktop_shot "$work/undone.png"
+desktop_keys "$main" ctrl+shift+z
+desktop_keys "$main" ctrl+s
+saved_as 6162630d0a656e640d0a "after undo, undo, redo"
+desktop_keys "$main" alt+BackSpace
+desktop_keys "$main" ctrl+s
+saved_as 616263656e640d0a "after Alt+Backspace"
+desktop_shot "$work/undo.png"
+[ $failures -eq 0 ] || { cat "$work/program.err" >&2; exit 1; }
+echo "undo: ok"

@@ -1,0 +1,311 @@
+// Undo and Redo of CTextBuffer: steps taken by comparing the lines with the
+// history's copy of them when an editing call ends (undo_history.h).
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "textbuf/text_buffer.h"
+#include "textbuf/undo_history.h"
+
+using textbuf::UndoHistory;
+using textbuf::UndoKind;
+using textbuf::UndoLine;
+using textbuf::UndoState;
+using textbuf::UndoStep;
+
+namespace {
+
+std::size_t maxUndoSteps = CTextBuffer::kUndoSteps;
+std::size_t maxUndoBytes = CTextBuffer::kUndoBytes;
+
+// What one kept line costs besides its bytes: the string and vector headers
+// and the allocator's share.
+constexpr std::size_t kLineOverhead = sizeof(UndoLine) + 32;
+
+UndoLine CopyLine(const TextLine* line) {
+  UndoLine copy;
+  copy.text.assign(line->text);
+  if (line->records != nullptr) {
+    const AlignRecord* begin = line->records;
+    const AlignRecord* r = begin;
+    while (r->start != -1) ++r;
+    copy.records.assign(begin, r + 1);
+  }
+  return copy;
+}
+
+bool SameLine(const UndoLine& kept, const TextLine* line) {
+  if (std::memcmp(kept.text.data(), line->text, kept.text.size() + 1) != 0) return false;
+  if (line->records == nullptr) return kept.records.empty();
+  const AlignRecord* r = line->records;
+  for (const AlignRecord& k : kept.records) {
+    if (std::memcmp(&k, r, sizeof k) != 0) return false;
+    if (r->start == -1) return true;
+    ++r;
+  }
+  return false;
+}
+
+std::size_t LinesBytes(const std::vector<UndoLine>& lines) {
+  std::size_t bytes = 0;
+  for (const UndoLine& line : lines) {
+    bytes += kLineOverhead + line.text.capacity() + line.records.capacity() * sizeof(AlignRecord);
+  }
+  return bytes;
+}
+
+std::size_t StepBytes(const UndoStep& step) {
+  return sizeof(UndoStep) + LinesBytes(step.removed) + LinesBytes(step.inserted);
+}
+
+UndoState StateOf(const CTextBuffer& b) {
+  return {b.Caret(), b.hasSelection, b.selStartLine, b.selStartColumn, b.selEndLine,
+          b.selEndColumn};
+}
+
+}  // namespace
+
+void CTextBuffer::SetUndoLimits(std::size_t maxSteps, std::size_t maxBytes) {
+  maxUndoSteps = maxSteps != 0 ? maxSteps : kUndoSteps;
+  maxUndoBytes = maxBytes != 0 ? maxBytes : kUndoBytes;
+}
+
+CTextBuffer::UndoScope::UndoScope(CTextBuffer& buffer, UndoKind kind, int first, int after)
+    : buffer_(buffer), active_(kind != UndoKind::kNone) {
+  if (active_) buffer_.BeginStep(kind, first, after);
+}
+
+CTextBuffer::UndoScope::~UndoScope() {
+  if (active_) buffer_.EndStep();
+}
+
+bool CTextBuffer::CanUndo() const {
+  return undo_ != nullptr && undo_->depth == 0 && undo_->position > 0;
+}
+
+bool CTextBuffer::CanRedo() const {
+  return undo_ != nullptr && undo_->depth == 0 && undo_->position < undo_->steps.size();
+}
+
+bool CTextBuffer::UndoGroupOpen() const { return undo_ != nullptr && undo_->depth > 0; }
+
+std::size_t CTextBuffer::UndoStepCount() const { return undo_ ? undo_->steps.size() : 0; }
+
+std::size_t CTextBuffer::UndoHistoryBytes() const {
+  if (undo_ == nullptr) return 0;
+  return undo_->bytes + LinesBytes(undo_->shadow);
+}
+
+void CTextBuffer::BeginUndoStep() { BeginStep(UndoKind::kEdit, -1, -1); }
+
+void CTextBuffer::EndUndoStep() {
+  if (undo_ != nullptr && undo_->depth > 0) EndStep();
+}
+
+void CTextBuffer::ClearUndoHistory() { ResetHistory(); }
+
+void CTextBuffer::ResetHistory() {
+  if (undo_ == nullptr) return;
+  undo_->steps.clear();
+  undo_->position = 0;
+  undo_->savedAt = -1;
+  undo_->bytes = 0;
+  undo_->shadow.clear();
+  undo_->shadow.shrink_to_fit();
+  undo_->shadowValid = false;
+}
+
+void CTextBuffer::TakeSnapshot() {
+  UndoHistory& h = *undo_;
+  h.shadow.clear();
+  for (const TextLine* line = FirstLine(); line != nullptr; line = line->next) {
+    h.shadow.push_back(CopyLine(line));
+  }
+  h.shadowValid = true;
+}
+
+void CTextBuffer::BeginStep(UndoKind kind, int first, int after) {
+  if (undo_ == nullptr) undo_ = std::make_unique<UndoHistory>();
+  UndoHistory& h = *undo_;
+  if (h.depth++ > 0) {
+    // Inside a group nothing is known about the lines the group touches.
+    h.hintFirst = -1;
+    h.hintAfter = -1;
+    if (kind != h.kind) h.kind = UndoKind::kEdit;
+    return;
+  }
+  if (!h.shadowValid) TakeSnapshot();
+  // `modified` is 0 only in the state last read or saved.
+  if (modified == 0) h.savedAt = static_cast<std::ptrdiff_t>(h.position);
+  h.kind = kind;
+  h.before = StateOf(*this);
+  h.hintFirst = first;
+  h.hintAfter = after;
+}
+
+void CTextBuffer::EndStep() {
+  UndoHistory& h = *undo_;
+  if (--h.depth > 0 || !h.shadowValid) return;
+
+  // The stretch of lines that differs from the copy.
+  const int oldCount = static_cast<int>(h.shadow.size());
+  const int newCount = LineCount();
+  const int both = std::min(oldCount, newCount);
+  const int lo = std::clamp(h.hintFirst, 0, both);
+  const int tail = std::clamp(h.hintAfter, 0, both - lo);
+  int p = lo;
+  const TextLine* line = LineAt(lo);
+  while (p < oldCount - tail && p < newCount - tail && SameLine(h.shadow[p], line)) {
+    ++p;
+    line = line->next;
+  }
+  int oldEnd = oldCount - tail;  // exclusive
+  int newEnd = newCount - tail;
+  if (oldEnd > p && newEnd > p) {
+    line = LineAt(newEnd - 1);
+    while (oldEnd > p && newEnd > p && SameLine(h.shadow[oldEnd - 1], line)) {
+      --oldEnd;
+      --newEnd;
+      line = line->prev;
+    }
+  }
+  if (oldEnd == p && newEnd == p) return;  // nothing changed
+
+  UndoStep step;
+  step.kind = h.kind;
+  step.at = p;
+  step.before = h.before;
+  step.after = StateOf(*this);
+  step.removed.assign(std::make_move_iterator(h.shadow.begin() + p),
+                      std::make_move_iterator(h.shadow.begin() + oldEnd));
+  step.inserted.reserve(newEnd - p);
+  for (line = LineAt(p); static_cast<int>(step.inserted.size()) < newEnd - p; line = line->next) {
+    step.inserted.push_back(CopyLine(line));
+  }
+  h.shadow.erase(h.shadow.begin() + p, h.shadow.begin() + oldEnd);
+  h.shadow.insert(h.shadow.begin() + p, step.inserted.begin(), step.inserted.end());
+
+  // A new step ends what was undone.
+  while (h.steps.size() > h.position) {
+    h.bytes -= h.steps.back().bytes;
+    h.steps.pop_back();
+  }
+  if (h.savedAt > static_cast<std::ptrdiff_t>(h.position)) h.savedAt = -1;
+
+  // Typing on from where the last typing step ended, on the same line.
+  if (step.kind == UndoKind::kTyping && h.position > 0 &&
+      h.savedAt != static_cast<std::ptrdiff_t>(h.position)) {
+    UndoStep& top = h.steps.back();
+    if (top.kind == UndoKind::kTyping && top.at == step.at && top.inserted.size() == 1 &&
+        step.removed.size() == 1 && step.inserted.size() == 1 &&
+        top.after.caret == step.before.caret && top.after.hasSelection == 0 &&
+        step.before.hasSelection == 0) {
+      top.inserted = std::move(step.inserted);
+      top.after = step.after;
+      h.bytes -= top.bytes;
+      top.bytes = StepBytes(top);
+      h.bytes += top.bytes;
+      return;
+    }
+  }
+  step.bytes = StepBytes(step);
+  h.bytes += step.bytes;
+  h.steps.push_back(std::move(step));
+  ++h.position;
+
+  // The oldest steps go when the history is over its limits; the last one
+  // always stays.
+  while (h.steps.size() > 1 && (h.steps.size() > maxUndoSteps || h.bytes > maxUndoBytes)) {
+    h.bytes -= h.steps.front().bytes;
+    h.steps.pop_front();
+    --h.position;
+    if (h.savedAt > 0) {
+      --h.savedAt;
+    } else if (h.savedAt == 0) {
+      h.savedAt = -1;  // the saved state is no longer in reach
+    }
+  }
+}
+
+bool CTextBuffer::ApplyStep(bool undo) {
+  UndoHistory& h = *undo_;
+  if (modified == 0) h.savedAt = static_cast<std::ptrdiff_t>(h.position);
+  const UndoStep& step = undo ? h.steps[h.position - 1] : h.steps[h.position];
+  const std::vector<UndoLine>& put = undo ? step.removed : step.inserted;
+  const int take = static_cast<int>(undo ? step.inserted.size() : step.removed.size());
+  const UndoState& state = undo ? step.before : step.after;
+
+  // The new lines first, so that running out of memory changes nothing.
+  TextLine* head = nullptr;
+  TextLine* tail = nullptr;
+  for (const UndoLine& kept : put) {
+    TextLine* line = AllocLine(kept.text.c_str());
+    AlignRecord* records = nullptr;
+    if (line != nullptr && !kept.records.empty()) {
+      records = static_cast<AlignRecord*>(std::malloc(kept.records.size() * sizeof(AlignRecord)));
+      if (records != nullptr) {
+        std::memcpy(records, kept.records.data(), kept.records.size() * sizeof(AlignRecord));
+      }
+    }
+    if (line == nullptr || (records == nullptr && !kept.records.empty())) {
+      if (line != nullptr) ReleaseLine(line);
+      FreeLines(&head, static_cast<int>(put.size()));
+      ShowMessage("memory is full !");
+      return false;
+    }
+    line->records = records;
+    line->prev = tail;
+    line->next = nullptr;
+    if (tail != nullptr) {
+      tail->next = line;
+    } else {
+      head = line;
+    }
+    tail = line;
+  }
+
+  dc = nullptr;  // the pane repaints the whole text afterwards
+  TextLine* prev = step.at > 0 ? LineAt(step.at - 1) : nullptr;
+  TextLine* first = prev != nullptr ? prev->next : FirstLine();
+  FreeLines(&first, take);
+  TextLine* after = first;
+  if (head != nullptr) {
+    head->prev = prev;
+    tail->next = after;
+    if (prev != nullptr) prev->next = head;
+    if (after != nullptr) after->prev = tail;
+  } else {
+    if (prev != nullptr) prev->next = after;
+    if (after != nullptr) after->prev = prev;
+  }
+  current = prev != nullptr ? prev : (head != nullptr ? head : after);
+  caretLine = prev != nullptr ? step.at - 1 : 0;
+
+  h.shadow.erase(h.shadow.begin() + step.at, h.shadow.begin() + step.at + take);
+  h.shadow.insert(h.shadow.begin() + step.at, put.begin(), put.end());
+  h.position += undo ? -1 : 1;
+
+  const int lines = static_cast<int>(h.shadow.size());
+  const int target = std::clamp(state.caret.line, 0, lines - 1);
+  current = LineAt(target);
+  caretLine = target;
+  caretColumn = std::clamp(state.caret.column, 0, static_cast<int>(std::strlen(current->text)));
+  leadByte = 0;
+  hasSelection = state.hasSelection;
+  selStartLine = state.selStartLine;
+  selStartColumn = state.selStartColumn;
+  selEndLine = state.selEndLine;
+  selEndColumn = state.selEndColumn;
+  modified = h.savedAt == static_cast<std::ptrdiff_t>(h.position) ? 0 : 1;
+  return true;
+}
+
+CaretPair CTextBuffer::Undo() {
+  if (CanUndo()) ApplyStep(true);
+  return Caret();
+}
+
+CaretPair CTextBuffer::Redo() {
+  if (CanRedo()) ApplyStep(false);
+  return Caret();
+}
