@@ -33,10 +33,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/surface.h"
-
-// The engine's unit record (document/tavo_libraries.h): six 32-bit integers,
-// a list ended by a unit whose first integer is -1.
-struct unit;
+#include "tavo/tavo_libraries.h"
 
 namespace textbuf {
 struct UndoHistory;

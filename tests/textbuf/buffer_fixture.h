@@ -12,6 +12,7 @@
 #include "platform/image_surface.h"
 #include "platform/message_box.h"
 #include "platform/recording_pane_window.h"
+#include "tests/support/printers.h"
 #include "tests/textbuf/invariants.h"
 #include "textbuf/text_buffer.h"
 

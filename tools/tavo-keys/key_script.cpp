@@ -208,11 +208,16 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
   std::string text;
   std::vector<int> n;
   if (command == "key") {
-    if (!ParseInts(rest, 1, n)) {
-      error = "key needs one number";
-      return Result::kUsage;
+    int code = KeyCodeOfName(rest);
+    if (code == 0) {
+      if (!ParseInts(rest, 1, n)) {
+        error = "key needs one number or a key name such as Home, Shift+End or Ctrl+Y, not '" +
+                std::string(rest) + "'";
+        return Result::kUsage;
+      }
+      code = n[0];
     }
-    buffer_.HandleKey(surface_, n[0]);
+    buffer_.HandleKey(surface_, code);
   } else if (command == "type") {
     if (!Unescape(rest, text, error)) return Result::kUsage;
     for (char c : text) buffer_.HandleKey(surface_, static_cast<unsigned char>(c));

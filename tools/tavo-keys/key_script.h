@@ -2,7 +2,8 @@
 // tavo-keys, shared by the tool, the tests and the fuzz target.
 //
 // One command a line:
-//   key N                  HandleKey with editor key code N
+//   key N | key NAME       HandleKey with editor key code N, or the code of
+//                          the key NAME (textbuf/key_names.h)
 //   type TEXT              HandleKey with each byte of TEXT in turn
 //   insert TEXT            InsertText
 //   click L C              MoveCaretTo
@@ -29,6 +30,7 @@
 
 #include "platform/pane_window.h"
 #include "platform/surface.h"
+#include "textbuf/key_names.h"
 #include "textbuf/text_buffer.h"
 
 namespace keys {
