@@ -645,7 +645,8 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
       return true;
     case kDictionary:
       // With no pane active only the manager comes forward.
-      if (ui == nullptr) BringUpDictionaryManager(nullptr);
+      // Once the menu is done with the focus, as the pane's command does.
+      if (ui == nullptr) QTimer::singleShot(0, this, [] { BringUpDictionaryManager(nullptr); });
       return true;
     case kFilePrintSetup:
       // The printer, its paper and margins for every later job.

@@ -472,6 +472,17 @@ void TranslateRunAppTest::panesFollowTheRunWithinAFrame() {
     QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->VerticalInfo().position);
   }
   QTRY_COMPARE(frame->PaneText(1), QStringLiteral("Ln 31, Col 1"));
+  // What a frame shows in the middle of the run is what drawing the panes
+  // afresh gives.
+  QTest::qWait(40);
+  for (CTavoView* pane : {upper, lower}) {
+    const QImage shown = pane->WindowImage();
+    pane->SetScreenPaced(false);
+    pane->InvalidateAll(true);
+    pane->RepaintNow();
+    QCOMPARE(pane->WindowImage(), shown);
+    pane->SetScreenPaced(true);
+  }
   engine->Release();
   QVERIFY(WaitForEnd(child));
   QApplication::processEvents();

@@ -49,6 +49,11 @@ eventually() {
   done
 }
 in_front() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+# The name of the topmost window the window manager stacks.
+on_top() {
+  top=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*[ ,]//')
+  [ -n "$top" ] && xdotool getwindowname "$(printf '%d' "$top")" 2>/dev/null || true
+}
 clipboard() { xclip -selection clipboard -o 2>/dev/null || true; }
 
 # No selection: the manager starts and comes up; the clipboard is untouched.
@@ -103,7 +108,7 @@ desktop_keys "$editor" alt+f c
 eventually "xdotool getwindowname '$editor'" Tavo || fail "the document did not close"
 before=$(clipboard)
 desktop_keys "$editor" alt+t d
-eventually in_front "$title" || fail "the main frame's Dictionary did not bring the manager forward"
+eventually on_top "$title" || fail "the main frame's Dictionary did not raise the manager"
 [ "$(clipboard)" = "$before" ] || fail "the main frame's Dictionary changed the clipboard"
 [ "$(manager_count)" -eq 1 ] || fail "$(manager_count) manager windows after the main frame's command"
 

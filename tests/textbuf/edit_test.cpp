@@ -579,4 +579,30 @@ TEST(EditTest, InsertedTextLandsAsTypedText) {
   }
 }
 
+TEST(EditTest, TheStateOfALargeBufferIsPrintedInPiecesThatLoseNoLine) {
+  // Enough lines, with bytes that are escaped, to need several pieces: a line
+  // lost or doubled where one piece ends and the next begins shows here.
+  std::string text;
+  std::string expected = "lines 3000\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "line " + std::to_string(i) + " \x82\xA0\\ " + std::string(i % 50, 'x');
+    text += line + (i + 1 < 3000 ? "\r\n" : "");
+    expected += std::to_string(i) + ": line " + std::to_string(i) + " \\x82\\xA0\\\\ " +
+                std::string(i % 50, 'x') + "\n";
+  }
+  expected += "caret 0 0\nselection none\nmodified 0\ninsert 1\n";
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, text);
+  std::vector<std::string> pieces;
+  keys::PrintState(buffer, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  EXPECT_GT(pieces.size(), 1u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_LE(piece.size(), std::size_t{1} << 17);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(keys::ShowState(buffer), expected);
+}
+
 }  // namespace

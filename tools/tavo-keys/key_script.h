@@ -47,6 +47,9 @@ std::string Escape(std::string_view bytes);
 //   lines N / L: TEXT ... / caret L C / selection none|L1 C1 L2 C2 /
 //   modified 0|1 / insert 0|1
 std::string ShowState(const CTextBuffer& buffer);
+// The same state handed to `print` in pieces of about 64 KiB as the lines are
+// walked.
+void PrintState(const CTextBuffer& buffer, const Printer& print);
 
 // A pane window that prints every invalidation as
 // "invalidate X0 Y0 X1 Y1 erase|noerase" while tracing.
