@@ -485,8 +485,9 @@ void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {
   // As on a window's update region: one erasing request erases all of it.
   if (erase) eraseInvalid = true;
   // Typing and pasting ask for the same cells again and again: a part that
-  // is waiting for its paint already needs nothing more.
-  if (invalid.contains(clipped)) return;
+  // is waiting for its paint already needs nothing more. (QRegion::contains
+  // of a rectangle only tells that they overlap, so the test is by hand.)
+  if (invalid.boundingRect().contains(clipped) && (QRegion(clipped) - invalid).isEmpty()) return;
   invalid += clipped;
   ScreenUpdate(clipped);
 }

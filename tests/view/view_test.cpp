@@ -106,6 +106,7 @@ class ViewTest : public QObject {
   void paintedPictureMatchesBuffer();
   void scrolledPictureMatchesBuffer();
   void keyRedrawsChangedCells();
+  void splitSentencesRedrawsTheLinesItJoined();
 };
 
 // --- UpdateLayout. ---
@@ -865,6 +866,23 @@ void ViewTest::keyRedrawsChangedCells() {
   for (int code : {int('A'), int('B'), 281, 13, int('C'), 8, 283, 1305})
     PostKey(&pane.view, code, 1);
   QApplication::processEvents();
+  QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
+           0);
+}
+
+// Splitting first joins the lines and draws the joined text on line 0, then
+// asks for the lines below and then the whole pane again: the whole pane
+// must be painted anew, not only the part asked for first.
+void ViewTest::splitSentencesRedrawsTheLinesItJoined() {
+  TinyFonts fonts;
+  QVERIFY(fonts.loaded());
+  const std::string stop = Jis(1, 3);
+  SinglePane pane("AB\nC" + stop + "DEF\nG" + stop, QSize(320, 176));
+  pane.view.clearFocus();
+  QApplication::processEvents();
+  pane.view.OnCmdMsg(command::kSplitSentences, nullptr);
+  QApplication::processEvents();
+  QCOMPARE(pane.buffer().LineCount(), 2);
   QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
            0);
 }
