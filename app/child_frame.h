@@ -76,6 +76,11 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   // the user cancelled or writing failed (reported).
   bool DoFileSave();
   bool DoSave(const QString& path);
+  // Translate > Add to Memory: the document's sentence pairs into the
+  // user's translation memory. File > Export Memory...: into a TMX file of
+  // the user's choice.
+  void AddToMemory();
+  void ExportMemory();
   // Asks whether to save a modified document; false when the user cancels.
   bool SaveModified();
   // Closes the frame after SaveModified has been answered elsewhere.

@@ -218,12 +218,12 @@ void AppTest::menusWithDocument() {
            QStringList({"&File", "&Edit", "&View", "&Translate", "&Options", "&Window", "&Help"}));
   using namespace command;
   QCOMPARE(Ids(menus[0]),
-           QList<int>({kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, 0, kFilePrint,
+           QList<int>({kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kExportMemory, 0, kFilePrint,
                        kFilePrintPreview, kFilePrintSetup, 0, kFileMruFirst, 0, kAppExit}));
   QCOMPARE(Ids(menus[1]), QList<int>({kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext,
                                       kEditReplace, 0, kSelectAll, kClearAll, kSplitSentences}));
   QCOMPARE(Ids(menus[2]), QList<int>({kViewToolbar, kViewStatusBar, 0, kBilingual}));
-  QCOMPARE(Ids(menus[3]), QList<int>({kTranslateStart, kTranslateStop, 0, kDictionary}));
+  QCOMPARE(Ids(menus[3]), QList<int>({kTranslateStart, kTranslateStop, 0, kDictionary, 0, kAddToMemory}));
   QCOMPARE(Ids(menus[4]), QList<int>({kExternalCoding, -1, -1, -1, 0, kUseTransMem}));
   QCOMPARE(
       Ids(Submenu(menus[4], "Internal Input")),
