@@ -112,9 +112,10 @@ static int Run(int argc, char** argv) {
     }
   }
   theCodeTables.LoadCodeTables();
-  if (theCodeTables.damaged) {
-    std::fprintf(stderr, "tavo: code tables in '%s' are damaged: %s; text is not converted\n",
-                 GetInstallPath().c_str(), theCodeTables.problem.c_str());
+  if (theCodeTables.loaded != 1 && !theCodeTables.problem.empty()) {
+    std::fprintf(stderr, "tavo: code tables %s in '%s': %s; text is not converted\n",
+                 theCodeTables.damaged ? "damaged" : "not found", GetInstallPath().c_str(),
+                 theCodeTables.problem.c_str());
   }
   theFonts.LoadFonts();
 

@@ -25,7 +25,7 @@
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
 #include "coding/qt/coding_dialog.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "input/input_method.h"
 #include "view/dictionary_lookup.h"
 #include "view/print_loop.h"
@@ -651,7 +651,8 @@ bool CMainFrame::FrameCommand(int id, CCmdUI* ui) {
       return true;
     case kDictionary:
       // With no pane active only the manager comes forward.
-      if (ui == nullptr) BringUpDictionaryManager(nullptr);
+      // Once the menu is done with the focus, as the pane's command does.
+      if (ui == nullptr) QTimer::singleShot(0, this, [] { BringUpDictionaryManager(nullptr); });
       return true;
     case kFilePrintSetup:
       // The printer, its paper and margins for every later job.

@@ -425,13 +425,30 @@ void CCodeTables::BuildIndex() {
   }
 }
 
-std::size_t CCodeTables::EndOfText(std::string_view source, std::int32_t coding) const {
-  if (coding == kCodingUnicode && loaded) {
-    for (std::size_t i = 0; i + 1 < source.size(); i += 2) {
-      if (source[i] == 0 && source[i + 1] == 0) return i;
+std::size_t ZeroUnitOffset(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t n = bytes.size() & ~std::size_t{1};
+  std::size_t i = 0;
+  // Four units at a time: a word with no zero unit has no 16-bit lane whose
+  // subtraction borrows into its top bit without that bit being set before.
+  constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+  constexpr std::uint64_t kTops = 0x8000800080008000ull;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if (((word - kOnes) & ~word & kTops) == 0) continue;
+    for (std::size_t k = i; k < i + 8; k += 2) {
+      if (s[k] == 0 && s[k + 1] == 0) return k;
     }
-    return source.size() & ~std::size_t{1};
   }
+  for (; i < n; i += 2) {
+    if (s[i] == 0 && s[i + 1] == 0) return i;
+  }
+  return n;
+}
+
+std::size_t CCodeTables::EndOfText(std::string_view source, std::int32_t coding) const {
+  if (coding == kCodingUnicode && loaded) return ZeroUnitOffset(source);
   std::size_t zero = source.find('\0');
   return zero == std::string_view::npos ? source.size() : zero;
 }
@@ -477,6 +494,15 @@ class Output {
       p_[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
       p_[2] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
       p_ += 3;
+    }
+  }
+  void Unit(char16_t unit) { Pair(unit & 0xFF, unit >> 8); }
+  // A BMP unit as UTF-16LE (`wide`) or UTF-8.
+  void Utf(char16_t unit, bool wide) {
+    if (wide) {
+      Unit(unit);
+    } else {
+      Utf8(unit);
     }
   }
   void Finish() {
@@ -528,6 +554,20 @@ std::size_t CopyAsciiUpTo(Output& o, const std::uint8_t* s, std::size_t i, std::
 // below 0x80; the geta mark outside the Japanese region.
 int JisOf(std::uint8_t lead, std::uint8_t trail) {
   return InJapaneseRegion(lead, trail) ? JisIndex(lead, trail) : 1 * 94 + 13;
+}
+
+// Writes the internal code that `codes` (the index of the one-pass Unicode
+// conversions) gives for a BMP unit above ASCII. False when the unit needs
+// the step-by-step conversion (the index gives 0).
+bool PutCodeOfUnit(Output& o, const std::array<std::uint16_t, 65536>& codes, char16_t unit) {
+  const std::uint16_t code = codes[unit];
+  if (code == 0) return false;
+  if (code < 0x100) {
+    o.Byte(static_cast<std::uint8_t>(code));
+  } else {
+    o.Pair(code >> 8, code & 0xFF);
+  }
+  return true;
 }
 
 }  // namespace
@@ -619,6 +659,9 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
       std::uint16_t kjdd = (*gbkToKjdd_)[gbk];
       code = kjdd != 0 ? kjdd : gbk;
     }
+    // A half-width sound mark may join the kana before it: the step-by-step
+    // conversion folds the two into one character.
+    if (platform::IsHalfWidthSoundMark(static_cast<char16_t>(unit))) code = 0;
     index->codeOfUnit[unit] = code;
   }
   utf8Index_.store(index.get(), std::memory_order_release);
@@ -655,16 +698,7 @@ bool CCodeTables::InternalFromUtf8(std::string_view utf8, std::string& out, std:
     } else {
       return false;
     }
-    // A half-width sound mark may join the kana before it: the step-by-step
-    // conversion folds the two into one character.
-    if (platform::IsHalfWidthSoundMark(static_cast<char16_t>(cp))) return false;
-    const std::uint16_t code = codes[cp];
-    if (code == 0) return false;
-    if (code < 0x100) {
-      o.Byte(static_cast<std::uint8_t>(code));
-    } else {
-      o.Pair(code >> 8, code & 0xFF);
-    }
+    if (!PutCodeOfUnit(o, codes, static_cast<char16_t>(cp))) return false;
   }
   o.Finish();
   consumed = stop ? i : n;
@@ -672,6 +706,14 @@ bool CCodeTables::InternalFromUtf8(std::string_view utf8, std::string& out, std:
 }
 
 bool CCodeTables::Utf8FromInternal(std::string_view text, std::string& out) const {
+  return UnicodeFromInternal(text, out, false);
+}
+
+bool CCodeTables::Utf16FromInternal(std::string_view text, std::string& out) const {
+  return UnicodeFromInternal(text, out, true);
+}
+
+bool CCodeTables::UnicodeFromInternal(std::string_view text, std::string& out, bool wide) const {
   // One pass per character while every GBK code that the text gives is a
   // regular two-byte code (lead 81..FE, trail 40..FE but 7F) or ASCII, so that
   // decoding the GBK bytes one code at a time is what decoding the whole GBK
@@ -683,21 +725,62 @@ bool CCodeTables::Utf8FromInternal(std::string_view text, std::string& out) cons
   for (std::size_t i = 0; i < n;) {
     std::uint8_t b = s[i];
     if (b < 0x80) {
-      i = CopyAscii(o, s, i, n);
+      if (wide) {
+        o.Unit(b);
+        ++i;
+      } else {
+        i = CopyAscii(o, s, i, n);
+      }
       continue;
     }
     if (i + 1 >= n) break;
     const char16_t unit = units[b << 8 | s[i + 1]];
     i += 2;
+    if (unit == 0) return false;
     if (unit == kStars) {
-      o.Pair('*', '*');
-    } else if (unit == 0) {
-      return false;
+      o.Utf(u'*', wide);
+      o.Utf(u'*', wide);
     } else {
-      o.Utf8(unit);
+      o.Utf(unit, wide);
     }
   }
   o.Finish();
+  return true;
+}
+
+bool CCodeTables::InternalFromUtf16(std::string_view bytes, std::string& out, std::size_t limit,
+                                    std::size_t& consumed) const {
+  // One pass per unit on the terms of InternalFromUtf8: surrogates, the
+  // half-width sound marks and the units whose GBK form is a single byte
+  // above ASCII send the caller to the step-by-step conversion.
+  const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t n = bytes.size() & ~std::size_t{1};
+  const auto& codes = Utf8Tables().codeOfUnit;
+  Output o(out, n);
+  bool stop = false;
+  std::size_t i = 0;
+  while (i < n && !stop) {
+    // Four ASCII units at a time, short of the place where a piece may end.
+    while (i + 8 <= n && i + 8 <= limit) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
+      o.Pair(s[i], s[i + 2]);
+      o.Pair(s[i + 4], s[i + 6]);
+      i += 8;
+    }
+    if (i >= n) break;
+    const char16_t unit = static_cast<char16_t>(s[i] | s[i + 1] << 8);
+    i += 2;
+    if (unit < 0x80) {
+      o.Byte(static_cast<std::uint8_t>(unit));
+      stop = unit == '\n' && i >= limit;
+      continue;
+    }
+    if ((unit >= 0xD800 && unit <= 0xDFFF) || !PutCodeOfUnit(o, codes, unit)) return false;
+  }
+  o.Finish();
+  consumed = stop ? i : bytes.size();
   return true;
 }
 
@@ -802,12 +885,35 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
     case kCodingJis: {
       Output o(out, LargestInternal(n));
       while (i < n && !stop) {
-        if (StartsWith(source, i, kEscKanji) || StartsWith(source, i, kEscOldKanji)) {
+        // A run of ASCII without escapes is copied at once; a piece may end
+        // after a line feed in it that ends at or past the limit.
+        if (s[i] < 0x80 && s[i] != 0x1B) {
+          // At most a stretch of 4 KiB at a time: a piece that ends at a line
+          // feed must not have looked through the rest of the text.
+          std::size_t end = std::min(n, i + 4096);
+          if (const void* esc = std::memchr(s + i, 0x1B, end - i); esc != nullptr) {
+            end = static_cast<const std::uint8_t*>(esc) - s;
+          }
+          end = AsciiRunEnd(s, i, end);
+          if (end >= softLimit) {
+            const std::size_t from = std::max(i, softLimit > 0 ? softLimit - 1 : 0);
+            if (const void* lf = std::memchr(s + from, '\n', end - from); lf != nullptr) {
+              end = static_cast<const std::uint8_t*>(lf) - s + 1;
+              stop = true;
+            }
+          }
+          o.Bytes(s + i, end - i);
+          i = end;
+          continue;
+        }
+        if (s[i] == 0x1B &&
+            (StartsWith(source, i, kEscKanji) || StartsWith(source, i, kEscOldKanji))) {
           i += 3;
           // The run ends at its closing escape, and also at a line break (a
           // writer that lost the escape does not garble the lines after it).
-          while (i < n && !StartsWith(source, i, kEscAscii) && !StartsWith(source, i, kEscRoman) &&
-                 s[i] != '\n' && s[i] != '\r') {
+          while (i < n && s[i] != '\n' && s[i] != '\r' &&
+                 !(s[i] == 0x1B &&
+                   (StartsWith(source, i, kEscAscii) || StartsWith(source, i, kEscRoman)))) {
             std::uint8_t b1 = s[i];
             if (i + 1 >= n || s[i + 1] == '\n' || s[i + 1] == '\r') {
               o.Pair(kGetaLead, kGetaTrail);  // half a character
@@ -850,12 +956,16 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
       stop = i < n;
       break;
     case kCodingUnicode: {
-      std::u16string units = platform::Utf16FromBytes(source);
       // Half a unit at the very end is a truncated character: the replacement
       // character marks it, as a malformed UTF-8 sequence is marked.
-      if (whole % 2 == 1 && n == whole - 1 && wholeSource[n] != 0) {
-        units += u'\uFFFD';
+      const bool halfUnit = whole % 2 == 1 && n == whole - 1 && wholeSource[n] != 0;
+      if (!halfUnit && InternalFromUtf16(source, out, softLimit, i)) {
+        stop = i < n;
+        break;
       }
+      out.clear();
+      std::u16string units = platform::Utf16FromBytes(source);
+      if (halfUnit) units += u'\uFFFD';
       InternalFromGbk(platform::Utf16ToGbk(units), out, std::string_view::npos);
       i = n;
       break;
@@ -943,12 +1053,14 @@ std::string CCodeTables::ToExternal(std::string_view source, std::int32_t coding
     case kCodingGbk:
       GbkFromInternal(source, out);
       break;
-    case kCodingUnicode: {
-      std::string gbk;
-      GbkFromInternal(source, gbk);
-      out = platform::BytesFromUtf16(platform::GbkToUtf16(gbk));
+    case kCodingUnicode:
+      if (!Utf16FromInternal(source, out)) {
+        out.clear();
+        std::string gbk;
+        GbkFromInternal(source, gbk);
+        out = platform::BytesFromUtf16(platform::GbkToUtf16(gbk));
+      }
       break;
-    }
   }
   return out;
 }

@@ -61,6 +61,10 @@ inline constexpr std::uint8_t kGetaTrail = 0x3C;
 // missing InstallPath value "2222"; the result is then empty.
 std::string GetInstallPath();
 
+// The byte offset of the first zero unit of UTF-16 `bytes` (units at even
+// offsets), or the size rounded down to whole units when there is none.
+std::size_t ZeroUnitOffset(std::string_view bytes);
+
 // directory + "/" + name. An empty directory gives "/" + name.
 std::string JoinPath(std::string_view directory, std::string_view name);
 
@@ -154,6 +158,12 @@ class CCodeTables {
   bool InternalFromUtf8(std::string_view utf8, std::string& out, std::size_t limit,
                         std::size_t& consumed) const;
   bool Utf8FromInternal(std::string_view text, std::string& out) const;
+  // The same for UTF-16LE bytes (an even number of them).
+  bool InternalFromUtf16(std::string_view bytes, std::string& out, std::size_t limit,
+                         std::size_t& consumed) const;
+  bool Utf16FromInternal(std::string_view text, std::string& out) const;
+  // Utf8FromInternal (`wide` false) and Utf16FromInternal (`wide` true).
+  bool UnicodeFromInternal(std::string_view text, std::string& out, bool wide) const;
 
   // Index of the two tables by code; 0 = not listed. First entry wins, so a
   // lookup gives what a scan of the tables from their start gives.
@@ -162,7 +172,7 @@ class CCodeTables {
   // What the UTF-8 conversions look up, made on their first use: the UTF-16
   // unit of every internal pair (kStars: no GBK code, so "**"; 0: a pair whose
   // GBK form is irregular) and the internal code of every BMP unit ('?': GBK
-  // lacks it; 0: irregular, the euro sign).
+  // lacks it; 0: irregular, the euro sign, the half-width sound marks).
   struct Utf8Index {
     std::array<char16_t, 65536> unitOfPair;
     std::array<std::uint16_t, 65536> codeOfUnit;

@@ -14,7 +14,7 @@
 
 #include "coding/code_tables.h"
 #include "dic/dictionary_file.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 
 namespace {
 

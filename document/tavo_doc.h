@@ -27,7 +27,7 @@
 
 #include "document/document_panes.h"
 #include "document/print_pages.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "textbuf/text_buffer.h"
 
 // The engine functions that the workers call; the defaults are

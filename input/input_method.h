@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "input/composition_window.h"
 #include "input/input_poster.h"
 

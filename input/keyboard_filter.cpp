@@ -8,46 +8,49 @@
 #include "input/composition_wnd.h"
 #include "input/input_method.h"
 #include "platform/code_page.h"
+#include "textbuf/key_names.h"
 #include "view/tavo_view.h"
 
 namespace {
 
-// A key of the key table with its codes; 0 where the key is not mapped.
+// The keys that have codes of their own, by their names in the notation of
+// textbuf/key_names.h.
 struct KeyRow {
   int key;
-  int plain;
-  int shift;
-  int ctrl;
+  const char* name;
 };
 
 constexpr KeyRow kKeyTable[] = {
-    {Qt::Key_Backspace, 8, 0, 0},       {Qt::Key_Tab, 9, 794, 0},
-    {Qt::Key_Backtab, 0, 794, 0},       {Qt::Key_Return, 13, 0, 1051},
-    {Qt::Key_Enter, 13, 0, 1051},       {Qt::Key_Escape, 27, 0, 0},
-    {Qt::Key_Pause, 273, 0, 0},         {Qt::Key_PageUp, 274, 786, 1042},
-    {Qt::Key_PageDown, 275, 787, 1043}, {Qt::Key_End, 276, 788, 1044},
-    {Qt::Key_Home, 277, 789, 1045},     {Qt::Key_Left, 278, 790, 1046},
-    {Qt::Key_Up, 279, 791, 1047},       {Qt::Key_Right, 280, 792, 1048},
-    {Qt::Key_Down, 281, 793, 1049},     {Qt::Key_Insert, 282, 0, 0},
-    {Qt::Key_Delete, 283, 0, 0},        {Qt::Key_ScrollLock, 285, 0, 0},
+    {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Tab, "Tab"},         {Qt::Key_Backtab, "Tab"},
+    {Qt::Key_Return, "Enter"},        {Qt::Key_Enter, "Enter"},     {Qt::Key_Escape, "Escape"},
+    {Qt::Key_Pause, "Pause"},         {Qt::Key_PageUp, "PageUp"},   {Qt::Key_PageDown, "PageDown"},
+    {Qt::Key_End, "End"},             {Qt::Key_Home, "Home"},       {Qt::Key_Left, "Left"},
+    {Qt::Key_Up, "Up"},               {Qt::Key_Right, "Right"},     {Qt::Key_Down, "Down"},
+    {Qt::Key_Insert, "Insert"},       {Qt::Key_Delete, "Delete"},   {Qt::Key_ScrollLock, "ScrollLock"},
 };
 
-constexpr int kF1 = 257;
-constexpr int kShiftF1 = 769;
-constexpr int kCtrlF1 = 1025;
-constexpr int kCtrlA = 1281;
-constexpr int kAltF1 = 513;
-constexpr int kAlt0 = 528;
-constexpr int kAltComma = 576;
-constexpr int kAltPeriod = 577;
-constexpr int kCtrlBackspace = 127;
+// The name of a letter, digit, function key, comma or period; empty for
+// other keys.
+std::string CharacterKeyName(int key) {
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return "F" + std::to_string(key - Qt::Key_F1 + 1);
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, static_cast<char>('A' + key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return std::string(1, static_cast<char>('0' + key - Qt::Key_0));
+  if (key == Qt::Key_Comma) return "Comma";
+  if (key == Qt::Key_Period) return "Period";
+  return "";
+}
 
-int SystemKeyCode(int key) {
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return kAltF1 + (key - Qt::Key_F1);
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return kAlt0 + (key - Qt::Key_0);
-  if (key == Qt::Key_Comma) return kAltComma;
-  if (key == Qt::Key_Period) return kAltPeriod;
-  return 0;
+const char* TableKeyName(int key) {
+  for (const KeyRow& row : kKeyTable) {
+    if (row.key == key) return row.name;
+  }
+  return nullptr;
+}
+
+// The code of `name` with `modifier` ("", "Shift+", "Ctrl+", "Alt+"); 0 when
+// the key has no name or the combination no code.
+int CodeWith(const char* modifier, const std::string& name) {
+  return name.empty() ? 0 : KeyCodeOfName(modifier + name);
 }
 
 // The widget that a key or input-method event is delivered to first: the
@@ -68,22 +71,26 @@ int KeyCodeOf(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   const bool shift = modifiers.testFlag(Qt::ShiftModifier);
   const bool alt = modifiers.testFlag(Qt::AltModifier);
   if (modifiers.testFlag(Qt::MetaModifier)) return 0;  // the desktop's own keys
+  const char* tableName = TableKeyName(key);
   if (ctrl) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return kCtrlA + (key - Qt::Key_A);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return kCtrlF1 + (key - Qt::Key_F1);
-    if (key == Qt::Key_Backspace && !alt) return kCtrlBackspace;
-    for (const KeyRow& row : kKeyTable) {
-      if (row.key == key) return row.ctrl;
+    // Ctrl with a letter or a function key, or with a key of the table;
+    // Ctrl+Alt+Backspace is the desktop's.
+    if (key == Qt::Key_Backspace && alt) return 0;
+    if (const std::string name = CharacterKeyName(key);
+        !name.empty() && (key < Qt::Key_0 || key > Qt::Key_9) && key != Qt::Key_Comma &&
+        key != Qt::Key_Period) {
+      return CodeWith("Ctrl+", name);
     }
-    return 0;
+    return tableName != nullptr ? CodeWith("Ctrl+", tableName) : 0;
   }
   // Keys with Alt, and F10 alone, are system keys.
-  if (alt || (key == Qt::Key_F10 && !shift)) return SystemKeyCode(key);
+  if (alt || (key == Qt::Key_F10 && !shift)) return CodeWith("Alt+", CharacterKeyName(key));
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-    return (shift ? kShiftF1 : kF1) + (key - Qt::Key_F1);
+    return CodeWith(shift ? "Shift+" : "", CharacterKeyName(key));
   }
-  for (const KeyRow& row : kKeyTable) {
-    if (row.key == key) return shift ? row.shift : row.plain;
+  if (tableName != nullptr) {
+    if (key == Qt::Key_Backtab && !shift) return 0;  // Backtab is Shift+Tab only
+    return CodeWith(shift ? "Shift+" : "", tableName);
   }
   if (text.size() == 1) {
     const char16_t c = text.front().unicode();

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "coding/code_tables.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "engine/real/lexicon.h"
 
 namespace lexora {

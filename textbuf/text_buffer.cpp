@@ -88,6 +88,9 @@ void CTextBuffer::ReleaseLine(TextLine* line) {
 void CTextBuffer::FreeLines(TextLine** link, int count) {
   for (int i = 0; i < count && *link != nullptr; ++i) {
     TextLine* line = *link;
+    // A line of the list is the current one or has a neighbour; a line that
+    // was never linked has neither.
+    if (line == current || line->prev != nullptr || line->next != nullptr) --lineCount_;
     *link = line->next;
     ReleaseLine(line);
   }
@@ -122,6 +125,7 @@ void CTextBuffer::FreeAllLines() {
     line = next;
   }
   current = nullptr;
+  lineCount_ = 0;
 }
 
 // Makes the list one empty line. When no line can be allocated the reserve
@@ -134,16 +138,9 @@ void CTextBuffer::StartWithOneLine() {
     ShowMessage(kMemoryFull);
   }
   current = line;
+  lineCount_ = 1;
   caretLine = 0;
   caretColumn = 0;
-}
-
-int CTextBuffer::LineCount() const {
-  // The lines before the current one are caretLine many (its index): only
-  // the lines after it are walked.
-  int count = caretLine + 1;
-  for (TextLine* line = current->next; line != nullptr; line = line->next) ++count;
-  return count;
 }
 
 const char* CTextBuffer::LineText(int index) const {
@@ -303,76 +300,84 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
   block[skip + textLength] = 0;
   block[skip + textLength + 1] = 0;
 
-  std::string converted;
-  std::string_view text(block + skip, textLength);
-  if (converting) {
-    try {
-      converted = theCodeTables.ToInternal(text, fileCoding);
-    } catch (const std::bad_alloc&) {
-      std::free(block);
-      ShowMessage(kMemoryFull);
-      return false;
-    }
-    std::free(block);
-    block = nullptr;
-    text = converted;
-  }
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-
-  // Split into lines, filling the current line first. `p` ends at its first
-  // zero byte, which is the end of the text.
+  // The text is converted a piece at a time and each piece split into lines
+  // as it arrives, filling the current line first; a piece ends at a line
+  // feed. A line break opens the next line only when a byte follows it.
+  constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+  std::string_view rest(block + skip, textLength);
+  std::string piece;
   TextLine* line = current;
   int fill = 0;
   std::size_t lines = 1;
   bool truncated = false;
   bool outOfMemory = false;
-  while (*p != 0) {
-    const unsigned char b = *p;
-    bool ended = false;
-    if (b >= 0x80 && p[1] == 0) {
-      // A lead byte without its trail byte at the end of the data is dropped,
-      // also where it would have started a new line.
-      ++p;
-    } else if (b == '\r' || b == '\n') {
-      ++p;
-      if (b == '\r' && *p == '\n') ++p;
-      ended = true;
-    } else if (fill == kLineBytes) {
-      truncated = true;  // the byte starts the next line
-      ended = true;
-    } else if (b == '\t') {
-      const int to = std::min(fill / 8 * 8 + 8, kLineBytes);
-      std::memset(line->text + fill, ' ', to - fill);
-      fill = to;
-      ++p;
-    } else if (b >= 0x80) {
-      if (fill == kLineBytes - 1) {
-        truncated = true;
-        ended = true;
-      } else {
-        line->text[fill] = static_cast<char>(b);
-        line->text[fill + 1] = static_cast<char>(p[1]);
-        fill += 2;
-        p += 2;
-      }
-    } else {
-      line->text[fill++] = static_cast<char>(b);
-      ++p;
-    }
-    if (ended && *p != 0) {
-      if (++lines > maxTextLines) {
-        lastRead_.tooLarge = true;
-        break;
-      }
-      TextLine* next = AllocLine();
-      if (next == nullptr) {
+  bool lineBreak = false;  // a line ended; the next byte starts a new one
+  while (!rest.empty() && !outOfMemory && !lastRead_.tooLarge) {
+    std::string_view text = rest;
+    if (converting) {
+      std::size_t consumed = rest.size();
+      try {
+        piece = theCodeTables.ToInternalPiece(rest, fileCoding, kReadPiece, consumed);
+      } catch (const std::bad_alloc&) {
         outOfMemory = true;
         break;
       }
-      next->prev = line;
-      line->next = next;
-      line = next;
-      fill = 0;
+      text = piece;
+      rest.remove_prefix(consumed);
+    } else {
+      rest = {};
+    }
+    // `p` ends at its first zero byte, which is the end of the piece.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    while (*p != 0) {
+      if (lineBreak) {
+        if (++lines > maxTextLines) {
+          lastRead_.tooLarge = true;
+          break;
+        }
+        TextLine* next = AllocLine();
+        if (next == nullptr) {
+          outOfMemory = true;
+          break;
+        }
+        next->prev = line;
+        line->next = next;
+        ++lineCount_;
+        line = next;
+        fill = 0;
+        lineBreak = false;
+      }
+      const unsigned char b = *p;
+      if (b >= 0x80 && p[1] == 0) {
+        // A lead byte without its trail byte at the end of the data is
+        // dropped, also where it would have started a new line.
+        ++p;
+      } else if (b == '\r' || b == '\n') {
+        ++p;
+        if (b == '\r' && *p == '\n') ++p;
+        lineBreak = true;
+      } else if (fill == kLineBytes) {
+        truncated = true;  // the byte starts the next line
+        lineBreak = true;
+      } else if (b == '\t') {
+        const int to = std::min(fill / 8 * 8 + 8, kLineBytes);
+        std::memset(line->text + fill, ' ', to - fill);
+        fill = to;
+        ++p;
+      } else if (b >= 0x80) {
+        if (fill == kLineBytes - 1) {
+          truncated = true;
+          lineBreak = true;
+        } else {
+          line->text[fill] = static_cast<char>(b);
+          line->text[fill + 1] = static_cast<char>(p[1]);
+          fill += 2;
+          p += 2;
+        }
+      } else {
+        line->text[fill++] = static_cast<char>(b);
+        ++p;
+      }
     }
   }
   std::free(block);

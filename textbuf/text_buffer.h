@@ -33,10 +33,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/surface.h"
-
-// The engine's unit record (document/tavo_libraries.h): six 32-bit integers,
-// a list ended by a unit whose first integer is -1.
-struct unit;
+#include "tavo/tavo_libraries.h"
 
 namespace textbuf {
 struct UndoHistory;
@@ -172,9 +169,13 @@ class CTextBuffer {
   TextLine* AllocLine(const char* source = nullptr);
   // Frees `count` consecutive lines starting with *link, each with its
   // records; *link ends up holding the line after them. The `prev` field of
-  // that line is not touched: the caller relinks.
+  // that line is not touched: the caller relinks. The lines are lines of the
+  // list (LineCount drops by each) or a line from AllocLine that was never
+  // linked.
   void FreeLines(TextLine** link, int count);
-  int LineCount() const;
+  // The number of lines, kept by every operation that links or unlinks one:
+  // no walk of the list.
+  int LineCount() const { return lineCount_; }
   // The text of line `index`, or null when there is no such line.
   const char* LineText(int index) const;
   // The texts of all lines, first to last, in one walk.
@@ -379,4 +380,5 @@ class CTextBuffer {
   // that `current` is never null; never freed.
   TextLine reserveLine_;
   ReadReport lastRead_;
+  int lineCount_ = 0;
 };

@@ -287,6 +287,7 @@ bool CTextBuffer::InsertLineAfter(const char* text) {
   line->next = current->next;
   if (current->next != nullptr) current->next->prev = line;
   current->next = line;
+  ++lineCount_;
   return true;
 }
 
@@ -389,6 +390,7 @@ void CTextBuffer::DeleteLine() {
     if (old->prev != nullptr) old->prev->next = next;
     current = next;
     ReleaseLine(old);
+    --lineCount_;
     SnapColumn();
   }
 }

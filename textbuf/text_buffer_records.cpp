@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "textbuf/text_buffer.h"
 
 namespace {

@@ -249,7 +249,12 @@ bool CTextBuffer::ApplyStep(bool undo) {
     }
     if (line == nullptr || (records == nullptr && !kept.records.empty())) {
       if (line != nullptr) ReleaseLine(line);
-      FreeLines(&head, static_cast<int>(put.size()));
+      // The new lines are no lines of the list yet: the count stays.
+      while (head != nullptr) {
+        TextLine* next = head->next;
+        ReleaseLine(head);
+        head = next;
+      }
       ShowMessage("memory is full !");
       return false;
     }
@@ -274,6 +279,7 @@ bool CTextBuffer::ApplyStep(bool undo) {
     tail->next = after;
     if (prev != nullptr) prev->next = head;
     if (after != nullptr) after->prev = tail;
+    lineCount_ += static_cast<int>(put.size());
   } else {
     if (prev != nullptr) prev->next = after;
     if (after != nullptr) after->prev = prev;

@@ -153,6 +153,17 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   caretPoint += QPoint(dx, dy);
   pixelScroll += QPoint(dx, dy);
   const QRect client = viewport()->rect();
+  if (paced) {
+    // The next frame draws the whole pane from the buffer. Cells recorded
+    // by a drawing context that is still open were asked for before this
+    // move and would otherwise land on the wrong rows.
+    windowImage.Scroll(dx, dy);
+    invalid = client;
+    eraseInvalid = true;
+    shown = QRegion();
+    ScreenUpdate(client);
+    return;
+  }
   windowImage.Scroll(dx, dy);
   // What was waiting moves with the pixels; the uncovered strip is erased
   // and drawn again.
@@ -162,14 +173,8 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   invalid = (invalid + uncovered) & client;
   shown &= client;
   for (const QRect& rect : uncovered) windowImage.Fill(rect, kPaperRgb);
-  if (paced) {
-    // The window image has moved already; the whole picture goes to the
-    // screen at the next frame.
-    ScreenUpdate(client);
-  } else {
-    viewport()->scroll(dx, dy);
-    viewport()->update(invalid + shown);
-  }
+  viewport()->scroll(dx, dy);
+  viewport()->update(invalid + shown);
 }
 
 void CTavoView::SetBar(Qt::Orientation orientation, const ScrollInfo& info) {
@@ -466,8 +471,11 @@ void CTavoView::ShowOwnFrame() {
     if (HasFocus()) UpdateCaretStatus();
   }
   paced = wasPaced;
-  viewport()->update(pacedScreen + invalid + shown);
+  // Painted now, not at the next paint event: by then more lines may have
+  // come, and the frame would show some of them but not all.
+  const QRegion region = pacedScreen + invalid + shown;
   pacedScreen = QRegion();
+  if (!region.isEmpty()) viewport()->repaint(region);
 }
 
 void CTavoView::Invalidate(const platform::Rect& rect, bool erase) {

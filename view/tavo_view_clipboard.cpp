@@ -2,6 +2,7 @@
 // hands the selection to the dictionary manager by the same copy.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTimer>
 #include <string>
 #include <utility>
 
@@ -54,9 +55,13 @@ void CTavoView::OnEditPaste() {
 }
 
 void CTavoView::OnDictionary() {
-  if (Buffer()->hasSelection) {
-    BringUpDictionaryManager([this] { CopySelectionToClipboard(); });
-  } else {
-    BringUpDictionaryManager(nullptr);  // the clipboard is left alone
-  }
+  // Once the menu or the key that chose the command is done with the focus,
+  // so that the raised manager keeps it.
+  QTimer::singleShot(0, this, [this] {
+    if (Buffer()->hasSelection) {
+      BringUpDictionaryManager([this] { CopySelectionToClipboard(); });
+    } else {
+      BringUpDictionaryManager(nullptr);  // the clipboard is left alone
+    }
+  });
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tavo-convert against iconv on the same real Japanese text (Debian's
 # manpages-ja, over 10 MB), in one run. Prints the best of five wall-clock
-# times of each and the ratio tavo/iconv for every pair of codings.
+# times of each and the ratio tavo/iconv for every pair of codings, and
+# tavo-convert's peak resident memory as a multiple of the input's size.
 #
 # usage: bench/convert/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
@@ -22,18 +23,24 @@ iconv -f ISO-2022-JP -t EUC-JP "$work/text.jis" > "$work/text.euc"
 iconv -f EUC-JP -t SHIFT_JIS "$work/text.euc" > "$work/text.sjis"
 iconv -f EUC-JP -t UTF-8 "$work/text.euc" > "$work/text.utf8"
 iconv -c -f UTF-8 -t GBK "$work/text.utf8" 2>/dev/null > "$work/text.gbk" || true
+iconv -f EUC-JP -t UTF-16LE "$work/text.euc" > "$work/text.utf16"
 echo "corpus: $(wc -c < "$work/text.euc") bytes of EUC-JP, $(grep -c '' "$work/text.euc") lines"
 
 . bench/common/best_time.sh
 
-printf '%-22s %10s %10s %8s\n' pair "tavo s" "iconv s" ratio
+printf '%-22s %10s %10s %8s %10s\n' pair "tavo s" "iconv s" ratio "peak/input"
 for pair in "euc-jp shift_jis EUC-JP SHIFT_JIS euc" "shift_jis euc-jp SHIFT_JIS EUC-JP sjis" \
             "euc-jp utf-8 EUC-JP UTF-8 euc" "utf-8 euc-jp UTF-8 EUC-JP utf8" \
-            "gbk utf-8 GBK UTF-8 gbk"; do
+            "gbk utf-8 GBK UTF-8 gbk" "utf-16le euc-jp UTF-16LE EUC-JP utf16" \
+            "euc-jp utf-16le EUC-JP UTF-16LE euc" "utf-16le utf-8 UTF-16LE UTF-8 utf16" \
+            "utf-8 utf-16le UTF-8 UTF-16LE utf8" "iso-2022-jp euc-jp ISO-2022-JP EUC-JP jis" \
+            "iso-2022-jp utf-8 ISO-2022-JP UTF-8 jis"; do
   set -- $pair
   input=$work/text.$5
   iconv -f "$3" -t "$4" "$input" > /dev/null || { echo "iconv fails on $input" >&2; exit 1; }
   t=$(best "$convert" -f "$1" -t "$2" "$input")
   i=$(best iconv -f "$3" -t "$4" "$input")
-  printf '%-22s %10.4f %10.4f %8.2f\n' "$1->$2" "$t" "$i" "$(echo "$t / $i" | bc -l)"
+  peak=$( { /usr/bin/time -f %M "$convert" -f "$1" -t "$2" "$input" > /dev/null; } 2>&1 | tail -n 1)
+  memory=$(echo "$peak * 1024 / $(stat -c %s "$input")" | bc -l)
+  printf '%-22s %10.4f %10.4f %8.2f %10.2f\n' "$1->$2" "$t" "$i" "$(echo "$t / $i" | bc -l)" "$memory"
 done

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "platform/byte_stream.h"
 #include "platform/machine_settings.h"
 

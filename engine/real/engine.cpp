@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "engine/real/kjdd_codec.h"
 #include "engine/real/translation_memory.h"
 #include "engine/real/translator.h"

@@ -50,9 +50,21 @@ std::string TextProblem(std::string_view line) {
   return {};
 }
 
+// Without spaces and zero-width no-break spaces (U+FEFF, a byte order mark
+// that an editor left inside the file) at either end: a line that shows as a
+// comment is one, and a word read back from a written file is the same word.
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ')) s.remove_suffix(1);
+  constexpr std::string_view kNoBreak = "\xEF\xBB\xBF";
+  for (bool more = true; more;) {
+    more = false;
+    if (!s.empty() && s.front() == ' ') s.remove_prefix(1), more = true;
+    if (s.substr(0, 3) == kNoBreak) s.remove_prefix(3), more = true;
+  }
+  for (bool more = true; more;) {
+    more = false;
+    if (!s.empty() && s.back() == ' ') s.remove_suffix(1), more = true;
+    if (s.size() >= 3 && s.substr(s.size() - 3) == kNoBreak) s.remove_suffix(3), more = true;
+  }
   return s;
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "engine/real/kjdd_codec.h"
 
 namespace tavo_engine {

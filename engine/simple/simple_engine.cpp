@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

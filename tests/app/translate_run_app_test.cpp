@@ -33,6 +33,7 @@
 #include "document/translate_settings.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/message_box.h"
+#include "tests/support/printers.h"
 #include "textbuf/text_buffer.h"
 #include "view/tavo_view.h"
 
@@ -471,6 +472,17 @@ void TranslateRunAppTest::panesFollowTheRunWithinAFrame() {
     QTRY_COMPARE(pane->verticalScrollBar()->value(), pane->VerticalInfo().position);
   }
   QTRY_COMPARE(frame->PaneText(1), QStringLiteral("Ln 31, Col 1"));
+  // What a frame shows in the middle of the run is what drawing the panes
+  // afresh gives.
+  QTest::qWait(40);
+  for (CTavoView* pane : {upper, lower}) {
+    const QImage shown = pane->WindowImage();
+    pane->SetScreenPaced(false);
+    pane->InvalidateAll(true);
+    pane->RepaintNow();
+    QCOMPARE(pane->WindowImage(), shown);
+    pane->SetScreenPaced(true);
+  }
   engine->Release();
   QVERIFY(WaitForEnd(child));
   QApplication::processEvents();

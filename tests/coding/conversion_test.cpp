@@ -303,6 +303,8 @@ TEST_F(ConversionTest, PiecesJoinToTheWhole) {
       {kCodingJis, "A\n\x1B$B0!\n\n0!\x1B(B\nB\n", ""},              // a run across line feeds
       {kCodingUtf8, "\xE4\xBA\x9C\n\xE2\x82\xAC\nA\n\xC3\n\n", ""},  // the euro sign, a broken byte
       {kCodingUtf8, "plain\nascii\ntext\n", ""},
+      // UTF-16LE: ASCII runs longer than four units, kana, kanji, a blank line.
+      {kCodingUnicode, platform::BytesFromUtf16(u"A\nplain ascii\n亜ア\n\n日本語のテキスト\nx"), ""},
   };
   for (const Case& t : texts) {
     const std::string whole = In(t.external, t.coding);
@@ -333,24 +335,42 @@ TEST_F(ConversionTest, PiecesJoinToTheWhole) {
   }
 }
 
-// The UTF-8 conversions take one pass where they can; the result is what the
-// conversion through UTF-16 and GBK gives, step by step.
-TEST_F(ConversionTest, OnePassUtf8MatchesTheStepByStepConversion) {
-  const std::string utf8Texts[] = {
-      "日本語のテキスト、〜と−を含む。",
-      "中文汉字和ひらがな",
-      "€ and ¢ and 丂",
-      "\xC3\x28\xE4\xBA",
-      "\xED\xA0\x80 surrogate",
-      "\xF0\x9F\x98\x80 emoji",
+// The UTF-8 and UTF-16 conversions take one pass where they can; the result
+// is what the conversion through UTF-16 and GBK gives, step by step, also for
+// what sends them to it (the euro sign, surrogates, malformed UTF-8, a
+// half-width sound mark, a unit beyond the BMP).
+TEST_F(ConversionTest, OnePassUnicodeMatchesTheStepByStepConversion) {
+  const auto utf16 = [](std::u16string_view units) { return platform::BytesFromUtf16(units); };
+  const Case texts[] = {
+      {kCodingUtf8, "日本語のテキスト、〜と−を含む。", ""},
+      {kCodingUtf8, "中文汉字和ひらがな", ""},
+      {kCodingUtf8, "€ and ¢ and 丂", ""},
+      {kCodingUtf8, "\xC3\x28\xE4\xBA", ""},
+      {kCodingUtf8, "\xED\xA0\x80 surrogate", ""},
+      {kCodingUtf8, "\xF0\x9F\x98\x80 emoji", ""},
+      {kCodingUnicode, utf16(u"日本語のテキスト、〜と−を含む。 and some ASCII text\r\n"), ""},
+      {kCodingUnicode, utf16(u"中文汉字和ひらがな"), ""},
+      {kCodingUnicode, utf16(u"€ and ¢ and 丂"), ""},
+      {kCodingUnicode, utf16(u"\xFF76\xFF9E\xFF8A\xFF9F kana"), ""},
+      {kCodingUnicode, utf16(u"lone \xD800 surrogate"), ""},
+      {kCodingUnicode, utf16(u"\U0001F600 emoji"), ""},
+      {kCodingUnicode, utf16(u"\x80\x9F control"), ""},
   };
-  for (const std::string& text : utf8Texts) {
-    const std::string stepwise = In(platform::Utf16ToGbk(platform::Utf8ToUtf16(text)), kCodingGbk);
-    EXPECT_EQ(In(text, kCodingUtf8), stepwise) << text;
-    const std::string back = platform::Utf16ToUtf8(platform::GbkToUtf16(Out(stepwise, kCodingGbk)));
-    EXPECT_EQ(Out(stepwise, kCodingUtf8), back) << text;
+  // The step-by-step forms of the two codings.
+  const auto units = [](const std::string& external, std::int32_t coding) {
+    return coding == kCodingUtf8 ? platform::Utf8ToUtf16(external)
+                                 : platform::Utf16FromBytes(external);
+  };
+  const auto external = [](std::u16string_view units, std::int32_t coding) {
+    return coding == kCodingUtf8 ? platform::Utf16ToUtf8(units) : platform::BytesFromUtf16(units);
+  };
+  for (const Case& t : texts) {
+    const std::string stepwise = In(platform::Utf16ToGbk(units(t.external, t.coding)), kCodingGbk);
+    EXPECT_EQ(In(t.external, t.coding), stepwise) << t.coding << " " << t.external;
+    const std::string back = external(platform::GbkToUtf16(Out(stepwise, kCodingGbk)), t.coding);
+    EXPECT_EQ(Out(stepwise, t.coding), back) << t.coding << " " << t.external;
   }
-  // Internal text with pairs that are no regular GBK code.
+  // Internal text with pairs that are no regular GBK code or have none.
   const std::string internalTexts[] = {
       std::string("\x80\xA1\xB0\xA1", 4),
       "\xFF\xFF"
@@ -359,8 +379,46 @@ TEST_F(ConversionTest, OnePassUtf8MatchesTheStepByStepConversion) {
       "\xB1\x3A\xFF\x7E",
   };
   for (const std::string& text : internalTexts) {
-    const std::string back = platform::Utf16ToUtf8(platform::GbkToUtf16(Out(text, kCodingGbk)));
-    EXPECT_EQ(Out(text, kCodingUtf8), back);
+    for (const std::int32_t coding : {kCodingUtf8, kCodingUnicode}) {
+      const std::string back = external(platform::GbkToUtf16(Out(text, kCodingGbk)), coding);
+      EXPECT_EQ(Out(text, coding), back) << coding;
+    }
+  }
+}
+
+// ISO-2022-JP input: escapes and line breaks inside and around runs, an ESC
+// that starts no known escape, ASCII runs of every length around them.
+TEST_F(ConversionTest, JisRunsAndStrayEscapes) {
+  const Case cases[] = {
+      {kCodingJis, "plain text only", "plain text only"},
+      {kCodingJis, "ab\x1B$B0!\x1B(Bcd", "ab\xB1\x3A" "cd"},
+      {kCodingJis, "\x1B$@0!\x1B(J!", "\xB1\x3A!"},
+      {kCodingJis, "long ascii before\x1B$B0!0!\x1B(Band after it", "long ascii before\xB1\x3A\xB1\x3A" "and after it"},
+      {kCodingJis, "\x1B$B0!\nA", "\xB1\x3A\nA"},            // a line break ends the run
+      {kCodingJis, "x\x1B(Iy\x1Bz", "x\x1B(Iy\x1Bz"},          // unknown escapes stay
+      {kCodingJis, "\x1B$B0\nA", "\xA2\x3C\nA"},                // half a character
+  };
+  for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.external;
+}
+
+// The first zero unit of UTF-16 bytes: zero bytes that straddle two units
+// are none, at every place within and after the first word of four units.
+TEST(ZeroUnitTest, FindsTheFirstZeroUnitAndNoStraddlingZeros) {
+  for (std::size_t units = 0; units < 12; ++units) {
+    for (std::size_t zero = 0; zero <= units; ++zero) {
+      // "A" units with a unit 00 00 at `zero` (none when zero == units), the
+      // bytes between units zero: 41 00 | 00 41 ... reads as 0041 4100.
+      std::string bytes;
+      for (std::size_t k = 0; k < units; ++k) {
+        if (k == zero) {
+          bytes.append(2, '\0');
+        } else {
+          bytes += k % 2 == 0 ? std::string("A\0", 2) : std::string("\0A", 2);
+        }
+      }
+      EXPECT_EQ(ZeroUnitOffset(bytes), 2 * zero) << units << " " << zero;
+      EXPECT_EQ(ZeroUnitOffset(bytes + "x"), 2 * zero) << "odd byte after " << units;
+    }
   }
 }
 

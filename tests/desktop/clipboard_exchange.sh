@@ -19,7 +19,7 @@ private() {
 # else takes it.
 offer() {
   xclip -quiet -selection clipboard -i "$1" >/dev/null 2>&1 &
-  desktop_pids="$! $desktop_pids"
+  desktop_track $!
   sleep 0.3
 }
 # Options > External Coding, Tab to the Clipboard group, then the keys that
@@ -54,7 +54,7 @@ desktop_keys "$w" ctrl+a ctrl+v ctrl+a ctrl+c
 # Back to the original text: paste the first copy again from Tavo itself.
 printf '\261\072\245\105\260\241 abc' >"$work/original.kjdd"
 xclip -quiet -selection clipboard -t application/x-CF_TAVO -i "$work/original.kjdd" >/dev/null 2>&1 &
-desktop_pids="$! $desktop_pids"
+desktop_track $!
 sleep 0.3
 desktop_keys "$w" ctrl+a ctrl+v
 

@@ -14,7 +14,7 @@ title=日汉词典管理
 printf '猫が好きです。\n手紙を書く。\n' | "$bin/tavo-convert" -f utf8 -t kjdd -o "$work/doc.jpn"
 printf 'keep me' >"$work/before.txt"
 xclip -quiet -selection clipboard -i "$work/before.txt" 2>/dev/null &
-desktop_pids="$! $desktop_pids"
+desktop_track $!
 sleep 0.3
 
 desktop_run "$tavo" "$work/doc.jpn"
@@ -49,13 +49,18 @@ eventually() {
   done
 }
 in_front() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+# The name of the topmost window the window manager stacks.
+on_top() {
+  top=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*[ ,]//')
+  [ -n "$top" ] && xdotool getwindowname "$(printf '%d' "$top")" 2>/dev/null || true
+}
 clipboard() { xclip -selection clipboard -o 2>/dev/null || true; }
 
 # No selection: the manager starts and comes up; the clipboard is untouched.
 [ "$(manager_count)" -eq 0 ] || fail "a manager ran before the command"
 dictionary
 manager=$(desktop_window "$title") || { fail "the manager did not start"; exit 1; }
-desktop_pids="$(xdotool getwindowpid "$manager") $desktop_pids"
+desktop_track "$(xdotool getwindowpid "$manager")"
 eventually in_front "$title" || fail "the manager is not in front"
 [ "$(clipboard)" = "keep me" ] || fail "no selection changed the clipboard"
 
@@ -80,7 +85,7 @@ desktop_shot "$work/second.png"
 # running tavo uses it (手紙 is 信 in the engine's own lexicon).
 printf '书信' >"$work/chinese.txt"
 xclip -quiet -selection clipboard -i "$work/chinese.txt" 2>/dev/null &
-desktop_pids="$! $desktop_pids"
+desktop_track $!
 sleep 0.3
 # Add: the word is filled in and the Chinese translation has the focus.
 desktop_keys "$manager" alt+a
@@ -103,7 +108,7 @@ desktop_keys "$editor" alt+f c
 eventually "xdotool getwindowname '$editor'" Tavo || fail "the document did not close"
 before=$(clipboard)
 desktop_keys "$editor" alt+t d
-eventually in_front "$title" || fail "the main frame's Dictionary did not bring the manager forward"
+eventually on_top "$title" || fail "the main frame's Dictionary did not raise the manager"
 [ "$(clipboard)" = "$before" ] || fail "the main frame's Dictionary changed the clipboard"
 [ "$(manager_count)" -eq 1 ] || fail "$(manager_count) manager windows after the main frame's command"
 

@@ -11,9 +11,13 @@
 #   desktop_type WINDOW TEXT   activates the window, then types the text
 #   desktop_shot FILE          screenshot of the whole screen
 #   desktop_wait_gone PID      waits (20 s at most) for a process to end
+#   desktop_track PID          ends that process with the others
 #
 # Every process started here is ended, by its id, when the test ends, also
-# when it fails. The scratch folder $work goes with them unless
+# when it fails, and also when the test itself is killed (a time-out): a
+# watchdog waits for the test's shell and ends what it left behind. The
+# programs get no descriptor above 2 of the test's own, so none of them can
+# keep a lock of whoever started the test. The scratch folder $work goes with them unless
 # DESKTOP_KEEP is set.
 set -eu
 work=$(mktemp -d)
@@ -21,6 +25,11 @@ desktop_pids=""
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 hex() { od -An -tx1 -v "$1" | tr -d " \n"; }
+
+desktop_track() {
+  desktop_pids="$1 $desktop_pids"
+  echo "$1" >>"$work/pids"
+}
 
 desktop_cleanup() {
   for pid in $desktop_pids; do kill "$pid" 2>/dev/null || true; done
@@ -41,8 +50,15 @@ desktop_start() {
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb
   # -displayfd writes the number of a display that was free.
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  desktop_pids="$desktop_pids $!"
+  (
+    trap '' INT TERM HUP
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    [ -f "$work/pids" ] && kill -9 $(cat "$work/pids") 2>/dev/null
+    [ -n "${DESKTOP_KEEP:-}" ] || rm -rf "$work"
+  ) >/dev/null 2>&1 </dev/null 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- &
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 \
+    4<&- 5<&- 6<&- 7<&- 8<&- 9<&- &
+  desktop_track $!
   i=0
   while [ ! -s "$work/display" ]; do
     i=$((i + 1)); [ $i -lt 200 ] || { echo "desktop: Xvfb did not start" >&2; exit 1; }
@@ -67,15 +83,16 @@ desktop_start() {
   </mouse>
 </openbox_config>
 XML
-  openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 &
-  desktop_pids="$desktop_pids $!"
+  openbox --config-file "$work/openbox.xml" >"$work/openbox.log" 2>&1 \
+    3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- &
+  desktop_track $!
   sleep 0.5
 }
 
 desktop_run() {
-  "$@" >"$work/program.out" 2>"$work/program.err" &
+  "$@" >"$work/program.out" 2>"$work/program.err" 3<&- 4<&- 5<&- 6<&- 7<&- 8<&- 9<&- &
   desktop_pid=$!
-  desktop_pids="$desktop_pid $desktop_pids"
+  desktop_track "$desktop_pid"
 }
 
 desktop_window() {

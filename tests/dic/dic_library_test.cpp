@@ -8,7 +8,7 @@
 
 #include "coding/code_tables.h"
 #include "dic/dictionary_file.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "platform/byte_stream.h"
 #include "tests/support/test_support.h"
 

@@ -9,6 +9,7 @@
 
 #include "document/headless_panes.h"
 #include "tests/document/document_fixture.h"
+#include "tests/support/printers.h"
 
 namespace {
 

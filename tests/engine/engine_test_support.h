@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "engine/real/kjdd_codec.h"
 
 namespace engine_test {

@@ -113,6 +113,22 @@ TEST(GlossaryFile, WritesWhatItReadsBack) {
   EXPECT_EQ(ParseGlossary(text).entries, back);
 }
 
+// A zero-width no-break space (a byte order mark an editor left in the
+// middle of the file) around a word is no part of it: an entry read with one
+// is written and read back as the same entry, and a line that shows as a
+// comment is one.
+TEST(GlossaryFile, ByteOrderMarksInsideTheFileAreNoText) {
+  const std::string text =
+      "\xEF\xBB\xBF猫\t猫咪\n"             // the file's own mark
+      "\xEF\xBB\xBF犬 \xEF\xBB\xBF\t狗\n"  // a mark inside, around the word
+      "\xEF\xBB\xBF# \tc\n";              // a comment behind a mark
+  const tavo_glossary::GlossaryText parsed = ParseGlossary(text);
+  const std::vector<GlossaryEntry> expected = {{"猫", "猫咪", "", ""}, {"犬", "狗", "", ""}};
+  EXPECT_EQ(parsed.entries, expected);
+  EXPECT_TRUE(parsed.problems.empty());
+  EXPECT_EQ(ParseGlossary(FormatGlossary(parsed.entries)).entries, expected);
+}
+
 TEST(GlossaryFile, WritingCreatesTheFolderAndReplacesTheFile) {
   TempFolder folder;
   const fs::path path = folder.path() / "deep" / "tavo" / "glossary.tsv";

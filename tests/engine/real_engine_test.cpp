@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,18 @@ struct TranslationCase {
   const char* chinese;
 };
 
+void PrintTo(const TranslationCase& c, std::ostream* os) {
+  *os << c.japanese << " -> " << c.chinese;
+}
+
+// The sentences are Japanese, so a case is named by its place in the table,
+// which stays the same from build to build.
+std::string SentenceName(const testing::TestParamInfo<TranslationCase>& info) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Sentence%02zu", info.index);
+  return name;
+}
+
 class EngineTranslation : public testing::TestWithParam<TranslationCase> {};
 
 TEST_P(EngineTranslation, GivesTheExpectedChinese) {
@@ -207,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"何を食べたいですか。", "想吃什么？"},
         // unknown katakana and Latin letters stay as they are
         TranslationCase{"ポポロンを使う。", "使用ポポロン。"},
-        TranslationCase{"ls コマンド", "ls 命令"}, TranslationCase{"Done. Next.", "Done. Next."}));
+        TranslationCase{"ls コマンド", "ls 命令"}, TranslationCase{"Done. Next.", "Done. Next."}),
+    SentenceName);
 
 // The units of a translation: in source order, inside both texts, on
 // character boundaries, and each source stretch once.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "platform/machine_settings.h"
 
 // Units compare by their six integers (found by argument lookup: global).

@@ -13,6 +13,7 @@
 #include "platform/image_surface.h"
 #include "tests/glyphs/test_fonts.h"
 #include "tests/input/input_fixtures.h"
+#include "tests/support/printers.h"
 
 using namespace input_fixtures;
 using Delivery = RecordingPoster::Delivery;

@@ -12,6 +12,7 @@
 #include "platform/image_surface.h"
 #include "platform/message_box.h"
 #include "platform/recording_pane_window.h"
+#include "tests/support/printers.h"
 #include "tests/textbuf/invariants.h"
 #include "textbuf/text_buffer.h"
 
@@ -39,13 +40,7 @@ inline void Fill(CTextBuffer& buffer, const std::string& text) {
 }
 
 inline std::vector<std::string> Lines(const CTextBuffer& buffer) {
-  std::vector<std::string> lines;
-  for (int i = 0;; ++i) {
-    const char* text = buffer.LineText(i);
-    if (text == nullptr) break;
-    lines.emplace_back(text);
-  }
-  return lines;
+  return buffer.LineTexts();
 }
 
 // A pane: a window that records, and an image surface on it.

@@ -66,80 +66,89 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   return name;
 }
 
+// A failing case names itself and its script, one command after another.
+void PrintTo(const Case& c, std::ostream* os) {
+  std::string script = c.script;
+  for (std::size_t at = script.find('\n'); at != std::string::npos; at = script.find('\n', at)) {
+    script.replace(at, 1, "; ");
+  }
+  *os << c.name << " [" << script << "]";
+}
+
 // Caret movement.
 const Case kCaretCases[] = {
-    {"Home after leading spaces", "   abc", "click 0 5\nkey 277", {"   abc"}, {0, 3}},
-    {"Home without leading spaces", "abc", "click 0 2\nkey 277", {"abc"}, {0, 0}},
+    {"Home after leading spaces", "   abc", "click 0 5\nkey Home", {"   abc"}, {0, 3}},
+    {"Home without leading spaces", "abc", "click 0 2\nkey Home", {"abc"}, {0, 0}},
     {"Up snaps to a short line and Down keeps it",
      "abcd\n" + X(20),
-     "click 1 10\nkey 279\nkey 281",
+     "click 1 10\nkey Up\nkey Down",
      {"abcd", X(20)},
      {1, 4}},
     {"Up into a double-byte character goes after it",
      "abcdef" + kA + "\n" + X(20),
-     "click 1 7\nkey 279",
+     "click 1 7\nkey Up",
      {"abcdef" + kA, X(20)},
      {0, 8}},
     {"Up from 1023 into a character at 1022",
      X(1022) + kA + "\n" + X(1024),
-     "click 1 1023\nkey 279",
+     "click 1 1023\nkey Up",
      {X(1022) + kA, X(1024)},
      {0, 1022}},
-    {"End on a short line", X(10), "key 276", {X(10)}, {0, 10}},
-    {"End on a full line ending in a single byte", X(1024), "key 276", {X(1024)}, {0, 1023}},
+    {"End on a short line", X(10), "key End", {X(10)}, {0, 10}},
+    {"End on a full line ending in a single byte", X(1024), "key End", {X(1024)}, {0, 1023}},
     {"End on a full line ending in a double byte",
      X(1022) + kA,
-     "key 276",
+     "key End",
      {X(1022) + kA},
      {0, 1022}},
     {"Right past the last character of a full line",
      X(1024) + "\nb",
-     "click 0 1023\nkey 280",
+     "click 0 1023\nkey Right",
      {X(1024), "b"},
      {0, 1024}},
     {"and Right again goes to the next line",
      X(1024) + "\nb",
-     "click 0 1023\nkey 280\nkey 280",
+     "click 0 1023\nkey Right\nkey Right",
      {X(1024), "b"},
      {1, 0}},
     {"Left at column 0 goes to the end of the line above",
      "a\nb\nc\nd\nabcd\nf",
-     "click 5 0\nkey 278",
+     "click 5 0\nkey Left",
      {"a", "b", "c", "d", "abcd", "f"},
      {4, 4}},
     {"Left over a double-byte character",
      "a" + kA + "b",
-     "click 0 3\nkey 278",
+     "click 0 3\nkey Left",
      {"a" + kA + "b"},
      {0, 1}},
-    {"Right at the very end stays", "ab", "click 0 2\nkey 280", {"ab"}, {0, 2}},
-    {"Left at the very start stays", "ab", "key 278", {"ab"}, {0, 0}},
-    {"Ctrl+End and Ctrl+Home", "ab\ncde", "key 1044", {"ab", "cde"}, {1, 3}},
-    {"Ctrl+Home", "ab\ncde", "click 1 2\nkey 1045", {"ab", "cde"}, {0, 0}},
+    {"Right at the very end stays", "ab", "click 0 2\nkey Right", {"ab"}, {0, 2}},
+    {"Left at the very start stays", "ab", "key Left", {"ab"}, {0, 0}},
+    {"Ctrl+End and Ctrl+Home", "ab\ncde", "key Ctrl+End", {"ab", "cde"}, {1, 3}},
+    {"Ctrl+Home", "ab\ncde", "click 1 2\nkey Ctrl+Home", {"ab", "cde"}, {0, 0}},
     {"click beyond the text", "a\nbc", "click 50 7", {"a", "bc"}, {1, 2}},
     {"click at negative positions", "a\nbc", "click 1 1\nclick -4 -9", {"a", "bc"}, {0, 0}},
-    {"a move clears the selection", "abc", "select 0 0 0 2\nkey 280", {"abc"}, {0, 1}},
+    {"a move clears the selection", "abc", "select 0 0 0 2\nkey Right", {"abc"}, {0, 1}},
 };
 INSTANTIATE_TEST_SUITE_P(Caret, ScriptCases, ::testing::ValuesIn(kCaretCases), CaseName);
 
 // Typing and the line operations.
 const Case kEditCases[] = {
-    {"Tab at column 3 inserts 5 spaces", "abc", "click 0 3\nkey 9", {"abc     "}, {0, 8}},
+    {"Tab at column 3 inserts 5 spaces", "abc", "click 0 3\nkey Tab", {"abc     "}, {0, 8}},
     {"Tab at column 8 inserts 8 spaces",
      "abcdefgh",
-     "click 0 8\nkey 9",
+     "click 0 8\nkey Tab",
      {"abcdefgh        "},
      {0, 16}},
     {"Tab in overwrite moves right and crosses lines",
      "abc\nxyz",
-     "click 0 1\nkey 9",
+     "click 0 1\nkey Tab",
      {"abc", "xyz"},
      {1, 3},
      "none",
      true},
     {"typing fills a 1023-byte line and opens a line",
      X(1023),
-     "key 276\ntype y",
+     "key End\ntype y",
      {X(1023) + "y", ""},
      {1, 0}},
     {"a double-byte character at 1023 starts the next line",
@@ -177,60 +186,60 @@ const Case kEditCases[] = {
      true},
     {"typing after a full line in insert mode",
      X(1024) + "\nb",
-     "click 0 1023\nkey 280\ntype q",
+     "click 0 1023\nkey Right\ntype q",
      {X(1024), "q", "b"},
      {1, 1}},
     {"typing after a full line in overwrite mode",
      X(1024) + "\nb",
-     "click 0 1023\nkey 280\ntype q",
+     "click 0 1023\nkey Right\ntype q",
      {X(1024), "q", "b"},
      {1, 1},
      "none",
      true},
     {"Delete at the end joins a line that fits",
      "ab\ncd\nef",
-     "click 0 2\nkey 283",
+     "click 0 2\nkey Delete",
      {"abcd", "ef"},
      {0, 2}},
     {"Delete at the end of the next-to-last line",
      "ab\ncd",
-     "click 0 2\nkey 283",
+     "click 0 2\nkey Delete",
      {"abcd"},
      {0, 2}},
     {"Delete at the end moves what fits",
      X(1020) + "\nabcdef",
-     "click 0 1020\nkey 283",
+     "click 0 1020\nkey Delete",
      {X(1020) + "abcd", "ef"},
      {0, 1020}},
     {"Delete moves no half character",
      X(1021) + "\nab" + kA + "c",
-     "click 0 1021\nkey 283",
+     "click 0 1021\nkey Delete",
      {X(1021) + "ab", kA + "c"},
      {0, 1021}},
-    {"Delete a double-byte character", "a" + kA + "b", "click 0 1\nkey 283", {"ab"}, {0, 1}},
-    {"Delete at the very end does nothing", "ab", "click 0 2\nkey 283", {"ab"}, {0, 2}},
-    {"Backspace at the start of a line joins it", "ab\ncd", "click 1 0\nkey 8", {"abcd"}, {0, 2}},
+    {"Delete a double-byte character", "a" + kA + "b", "click 0 1\nkey Delete", {"ab"}, {0, 1}},
+    {"Delete at the very end does nothing", "ab", "click 0 2\nkey Delete", {"ab"}, {0, 2}},
+    {"Backspace at the start of a line joins it", "ab\ncd", "click 1 0\nkey Backspace", {"abcd"}, {0, 2}},
     {"Backspace after a full line deletes its last character",
      X(1024) + "\ncd",
-     "click 1 0\nkey 8",
+     "click 1 0\nkey Backspace",
      {X(1023), "cd"},
      {0, 1023}},
-    {"Backspace at the very start does nothing", "ab", "key 8", {"ab"}, {0, 0}},
-    {"Enter splits the line", "abcd", "click 0 2\nkey 13", {"ab", "cd"}, {1, 0}},
+    {"Backspace at the very start does nothing", "ab", "key Backspace", {"ab"}, {0, 0}},
+    {"Enter splits the line", "abcd", "click 0 2\nkey Enter", {"ab", "cd"}, {1, 0}},
     {"Enter in overwrite mode opens a line below",
      "abcd",
-     "click 0 2\nkey 13",
+     "click 0 2\nkey Enter",
      {"abcd", ""},
      {1, 0},
      "none",
      true},
-    {"Ctrl+Y on the only line empties it", "abc", "click 0 2\nkey 1305", {""}, {0, 0}},
-    {"Ctrl+Y on the last line moves up", "ab\ncd\nef", "click 2 1\nkey 1305", {"ab", "cd"}, {1, 1}},
-    {"DEL removes a middle line", "ab\ncdef\ng", "click 1 3\nkey 127", {"ab", "g"}, {1, 1}},
-    {"Insert toggles overwrite", "abc", "key 282\ntype X", {"Xbc"}, {0, 1}},
+    {"Ctrl+Y on the only line empties it", "abc", "click 0 2\nkey Ctrl+Y", {""}, {0, 0}},
+    {"Ctrl+Y on the last line moves up", "ab\ncd\nef", "click 2 1\nkey Ctrl+Y", {"ab", "cd"}, {1, 1}},
+    {"DEL removes a middle line", "ab\ncdef\ng", "click 1 3\nkey Ctrl+Backspace", {"ab", "g"}, {1, 1}},
+    {"Insert toggles overwrite", "abc", "key Insert\ntype X", {"Xbc"}, {0, 1}},
     {"a pending lead byte waits across a move",
      "abc",
-     "click 0 2\ntype \\xB1\nkey 278\ntype :",
+     "click 0 2\ntype \\xB1\nkey Left\ntype :",
      {"a\\xB1:bc"},
      {0, 3}},
     {"any byte completes a pending lead", "", "type \\xB1\\x41", {"\\xB1A"}, {0, 2}},
@@ -252,7 +261,7 @@ const Case kEditCases[] = {
      {1, 1}},
     {"Enter replaces the selection by a break",
      "abcdef",
-     "select 0 1 0 3\nkey 13",
+     "select 0 1 0 3\nkey Enter",
      {"a", "def"},
      {1, 0}},
     // Typing at the start of a full line loses nothing: the character goes on
@@ -272,29 +281,29 @@ INSTANTIATE_TEST_SUITE_P(Edit, ScriptCases, ::testing::ValuesIn(kEditCases), Cas
 const Case kSelectionCases[] = {
     {"Shift+Right twice selects two columns",
      "abc",
-     "key 792\nkey 792",
+     "key Shift+Right\nkey Shift+Right",
      {"abc"},
      {0, 2},
      "0 0 0 2"},
-    {"Shift+Left shrinks it", "abc", "key 792\nkey 792\nkey 790", {"abc"}, {0, 1}, "0 0 0 1"},
+    {"Shift+Left shrinks it", "abc", "key Shift+Right\nkey Shift+Right\nkey Shift+Left", {"abc"}, {0, 1}, "0 0 0 1"},
     {"back at the anchor there is no selection",
      "abc",
-     "key 792\nkey 792\nkey 790\nkey 790",
+     "key Shift+Right\nkey Shift+Right\nkey Shift+Left\nkey Shift+Left",
      {"abc"},
      {0, 0}},
     {"Shift+Down and Shift+End",
      "abc\ndef\nghi",
-     "click 0 1\nkey 793\nkey 788",
+     "click 0 1\nkey Shift+Down\nkey Shift+End",
      {"abc", "def", "ghi"},
      {1, 3},
      "0 1 1 3"},
     {"Shift+Left from the start extends backwards",
      "abcdef",
-     "click 0 3\nkey 792\nkey 790\nkey 790",
+     "click 0 3\nkey Shift+Right\nkey Shift+Left\nkey Shift+Left",
      {"abcdef"},
      {0, 2},
      "0 2 0 3"},
-    {"Shift+Home", "  abc", "click 0 4\nkey 789", {"  abc"}, {0, 2}, "0 2 0 4"},
+    {"Shift+Home", "  abc", "click 0 4\nkey Shift+Home", {"  abc"}, {0, 2}, "0 2 0 4"},
     {"deleting over three lines",
      "abc\nde\nfgh",
      "select 0 1 2 2\ndelete-selection",
@@ -320,8 +329,8 @@ const Case kSelectionCases[] = {
      "select 1 0 3 0\ndelete-selection",
      {"a", "e"},
      {1, 0}},
-    {"Delete with a selection deletes it", "abcdef", "select 0 4 0 1\nkey 283", {"aef"}, {0, 1}},
-    {"Backspace with a selection deletes it", "abcdef", "select 0 1 0 4\nkey 8", {"aef"}, {0, 1}},
+    {"Delete with a selection deletes it", "abcdef", "select 0 4 0 1\nkey Delete", {"aef"}, {0, 1}},
+    {"Backspace with a selection deletes it", "abcdef", "select 0 1 0 4\nkey Backspace", {"aef"}, {0, 1}},
     // The tail fills line 0 and wraps; the insertion then splits the full
     // line at the caret.
     {"a tail that does not fit wraps",
@@ -568,6 +577,32 @@ TEST(EditTest, InsertedTextLandsAsTypedText) {
       EXPECT_EQ(textbuf_test::CheckInvariants(inserted), "") << c.name;
     }
   }
+}
+
+TEST(EditTest, TheStateOfALargeBufferIsPrintedInPiecesThatLoseNoLine) {
+  // Enough lines, with bytes that are escaped, to need several pieces: a line
+  // lost or doubled where one piece ends and the next begins shows here.
+  std::string text;
+  std::string expected = "lines 3000\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "line " + std::to_string(i) + " \x82\xA0\\ " + std::string(i % 50, 'x');
+    text += line + (i + 1 < 3000 ? "\r\n" : "");
+    expected += std::to_string(i) + ": line " + std::to_string(i) + " \\x82\\xA0\\\\ " +
+                std::string(i % 50, 'x') + "\n";
+  }
+  expected += "caret 0 0\nselection none\nmodified 0\ninsert 1\n";
+  CTextBuffer buffer;
+  textbuf_test::Fill(buffer, text);
+  std::vector<std::string> pieces;
+  keys::PrintState(buffer, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  EXPECT_GT(pieces.size(), 1u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_LE(piece.size(), std::size_t{1} << 17);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(keys::ShowState(buffer), expected);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ inline std::string CheckInvariants(const CTextBuffer& b) {
     ++index;
   }
   if (index != b.caretLine) return "caretLine is not the index of current";
+  int count = 0;
   for (const TextLine* line = first; line != nullptr; line = line->next) {
+    ++count;
     if (line->next != nullptr && line->next->prev != line) return "next/prev links disagree";
     int length = 0;
     while (length <= kLineBytes && line->text[length] != 0) ++length;
@@ -28,6 +30,7 @@ inline std::string CheckInvariants(const CTextBuffer& b) {
       if (line->text[i] != 0) return "non-zero byte after a line's end";
     }
   }
+  if (count != b.LineCount()) return "LineCount is not the number of lines";
   const char* text = b.current->text;
   int length = 0;
   while (length < kLineBytes && text[length] != 0) ++length;

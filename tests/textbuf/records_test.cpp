@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
 #include "tests/glyphs/test_fonts.h"

@@ -316,6 +316,44 @@ TEST_F(TextFileTest, ALineThatCannotBeAllocatedLeavesAValidBuffer) {
   }
 }
 
+// A converted file is read in pieces of about a megabyte: lines that meet
+// the ends of pieces (CR LF, a blank line, a line too long, a tab) come out
+// as they do when the text is split in one go.
+TEST_F(TextFileTest, LinesOfALargeConvertedFileMeetAcrossItsPieces) {
+  const std::string dbc = "\xB1\x3A";  // a double-byte character
+  std::string internal;
+  std::vector<std::string> expected;
+  for (int i = 0; internal.size() < (std::size_t{5} << 20); ++i) {
+    std::string line = "line " + std::to_string(i) + " " + dbc;
+    if (i % 7 == 0) line += std::string(i % 1500, 'w');  // some too long
+    std::string text = line;
+    if (i % 11 == 0) {
+      text = "a\tb";
+      line = "a       b";
+    }
+    internal += text + (i % 3 == 0 ? "\n" : "\r\n");
+    for (std::size_t at = 0; at < line.size(); at += kLineBytes) {
+      expected.push_back(line.substr(at, kLineBytes));
+    }
+    if (i % 13 == 0) {
+      internal += "\r\n";
+      expected.emplace_back();
+    }
+  }
+  for (const std::int32_t coding : {kCodingShiftJis, kCodingUnicode, kCodingJis, kCodingUtf8}) {
+    fileCoding = coding;
+    const std::string file = theCodeTables.ToExternal(internal, coding);
+    MessageRecorder messages;
+    CTextBuffer buffer;
+    platform::MemorySource source(file);
+    EXPECT_TRUE(buffer.ReadText(source, 1)) << coding;
+    EXPECT_EQ(buffer.LineCount(), static_cast<int>(expected.size())) << coding;
+    EXPECT_TRUE(Lines(buffer) == expected) << coding;
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Line(s) truncated !"}) << coding;
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "") << coding;
+  }
+}
+
 TEST_F(TextFileTest, FreeLinesFreesConsecutiveLinesAndRelinksTheHead) {
   CTextBuffer buffer;
   textbuf_test::Fill(buffer, "a\r\nb\r\nc\r\nd");

@@ -78,6 +78,15 @@ printf 'key 280\nfrobnicate\n' | run "$work/two" > /dev/null 2> "$work/err"
 [ $? -eq 2 ] || fail "unknown command: exit status"
 grep -q "line 2" "$work/err" || fail "unknown command: no line number: $(cat "$work/err")"
 printf 'key x\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad key: exit status"
+printf 'key Shift+Ctrl+End\n' | run "$work/two" > /dev/null 2> "$work/err"
+[ $? -eq 2 ] || fail "key name without a code: exit status"
+grep -q "Shift+Ctrl+End" "$work/err" || fail "key name without a code: $(cat "$work/err")"
+# Key names give the same state as their numbers.
+by_number=$(printf 'key 281\nkey 788\nkey 1305\n' | run "$work/two")
+by_name=$(printf 'key Down\nkey Shift+End\nkey ctrl+y\n' | run "$work/two")
+case $by_name in *caret*) ;; *) fail "key names: no state: $by_name" ;; esac
+[ "$by_number" = "$by_name" ] || fail "key names: '$by_name', numbers: '$by_number'"
+"$keys" --help | grep -q "Shift+End" || fail "--help names no keys"
 printf 'type \\q\n' | run "$work/two" > /dev/null 2>&1; [ $? -eq 2 ] || fail "bad escape"
 run "$work/missing" < /dev/null > /dev/null 2>&1; [ $? -eq 1 ] || fail "missing FILE: exit status"
 run "$work" < /dev/null > /dev/null 2> "$work/err"; [ $? -eq 1 ] || fail "directory as FILE: exit status"

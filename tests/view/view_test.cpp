@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "../glyphs/test_fonts.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "platform/image_surface.h"
 #include "view/painter_surface.h"
 #include "view_fixture.h"

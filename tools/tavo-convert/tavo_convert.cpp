@@ -105,7 +105,7 @@ bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, Outp
       end = input.find('\0', start);
       if (end == std::string_view::npos) end = input.size();
     } else {
-      while (end + 2 <= input.size() && !(input[end] == 0 && input[end + 1] == 0)) end += 2;
+      end = start + ZeroUnitOffset(input.substr(start));
     }
     std::string_view stretch = input.substr(start, end - start);
     while (!stretch.empty()) {

@@ -89,8 +89,11 @@ bool Unescape(std::string_view raw, std::string& out, std::string& error) {
   return true;
 }
 
-std::string Escape(std::string_view bytes) {
-  std::string out;
+namespace {
+
+// Appends `bytes` to `out` as Escape gives them.
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\\') {
@@ -98,35 +101,73 @@ std::string Escape(std::string_view bytes) {
     } else if (c >= 0x20 && c <= 0x7E) {
       out.push_back(ch);
     } else {
-      char buffer[5];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
-      out += buffer;
+      const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+      out.append(escaped, sizeof escaped);
     }
   }
+}
+
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+std::string Escape(std::string_view bytes) {
+  std::string out;
+  AppendEscaped(out, bytes);
   return out;
 }
 
-std::string ShowState(const CTextBuffer& buffer) {
+void PrintState(const CTextBuffer& buffer, const Printer& print) {
+  // Pieces of about this many bytes go to `print` while the lines are
+  // walked, so that the state of a large buffer is never held whole.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
   std::string out;
-  out += "lines " + std::to_string(buffer.LineCount()) + "\n";
+  out.reserve(kPiece + 4 * (kLineBytes + 16));
+  out += "lines ";
+  AppendNumber(out, buffer.LineCount());
+  out += '\n';
   // One walk over the list: reaching each line by its index would walk from
   // the caret every time.
   const TextLine* line = buffer.current;
   while (line->prev != nullptr) line = line->prev;
   for (int i = 0; line != nullptr; line = line->next, ++i) {
-    out += std::to_string(i) + ": " + Escape(line->text) + "\n";
+    AppendNumber(out, i);
+    out += ": ";
+    AppendEscaped(out, line->text);
+    out += '\n';
+    if (out.size() >= kPiece) {
+      print(out);
+      out.clear();
+    }
   }
-  out +=
-      "caret " + std::to_string(buffer.caretLine) + " " + std::to_string(buffer.caretColumn) + "\n";
+  out += "caret ";
+  AppendNumber(out, buffer.caretLine);
+  out += ' ';
+  AppendNumber(out, buffer.caretColumn);
+  out += '\n';
   if (buffer.hasSelection == 1) {
-    out += "selection " + std::to_string(buffer.selStartLine) + " " +
-           std::to_string(buffer.selStartColumn) + " " + std::to_string(buffer.selEndLine) + " " +
-           std::to_string(buffer.selEndColumn) + "\n";
+    out += "selection ";
+    for (const std::int32_t n :
+         {buffer.selStartLine, buffer.selStartColumn, buffer.selEndLine, buffer.selEndColumn}) {
+      AppendNumber(out, n);
+      out += ' ';
+    }
+    out.back() = '\n';
   } else {
     out += "selection none\n";
   }
-  out += "modified " + std::to_string(buffer.modified != 0 ? 1 : 0) + "\n";
-  out += "insert " + std::to_string(buffer.insertMode != 0 ? 1 : 0) + "\n";
+  out += buffer.modified != 0 ? "modified 1\n" : "modified 0\n";
+  out += buffer.insertMode != 0 ? "insert 1\n" : "insert 0\n";
+  print(out);
+}
+
+std::string ShowState(const CTextBuffer& buffer) {
+  std::string out;
+  PrintState(buffer, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 
@@ -167,11 +208,16 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
   std::string text;
   std::vector<int> n;
   if (command == "key") {
-    if (!ParseInts(rest, 1, n)) {
-      error = "key needs one number";
-      return Result::kUsage;
+    int code = KeyCodeOfName(rest);
+    if (code == 0) {
+      if (!ParseInts(rest, 1, n)) {
+        error = "key needs one number or a key name such as Home, Shift+End or Ctrl+Y, not '" +
+                std::string(rest) + "'";
+        return Result::kUsage;
+      }
+      code = n[0];
     }
-    buffer_.HandleKey(surface_, n[0]);
+    buffer_.HandleKey(surface_, code);
   } else if (command == "type") {
     if (!Unescape(rest, text, error)) return Result::kUsage;
     for (char c : text) buffer_.HandleKey(surface_, static_cast<unsigned char>(c));
@@ -243,7 +289,7 @@ ScriptRunner::Result ScriptRunner::RunLine(std::string_view line, std::string& e
     }
   } else if (command == "show") {
     if (!noArguments()) return Result::kUsage;
-    print_(ShowState(buffer_));
+    PrintState(buffer_, print_);
   } else {
     error = "unknown command '" + tools::Excerpt(command) + "'";
     return Result::kUsage;
@@ -263,7 +309,7 @@ int ScriptRunner::Run(std::istream& in, std::string& error) {
       return result == Result::kUsage ? 2 : 1;
     }
   }
-  print_(ShowState(buffer_));
+  PrintState(buffer_, print_);
   return 0;
 }
 

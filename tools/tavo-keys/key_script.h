@@ -2,7 +2,8 @@
 // tavo-keys, shared by the tool, the tests and the fuzz target.
 //
 // One command a line:
-//   key N                  HandleKey with editor key code N
+//   key N | key NAME       HandleKey with editor key code N, or the code of
+//                          the key NAME (textbuf/key_names.h)
 //   type TEXT              HandleKey with each byte of TEXT in turn
 //   insert TEXT            InsertText
 //   click L C              MoveCaretTo
@@ -29,6 +30,7 @@
 
 #include "platform/pane_window.h"
 #include "platform/surface.h"
+#include "textbuf/key_names.h"
 #include "textbuf/text_buffer.h"
 
 namespace keys {
@@ -45,6 +47,9 @@ std::string Escape(std::string_view bytes);
 //   lines N / L: TEXT ... / caret L C / selection none|L1 C1 L2 C2 /
 //   modified 0|1 / insert 0|1
 std::string ShowState(const CTextBuffer& buffer);
+// The same state handed to `print` in pieces of about 64 KiB as the lines are
+// walked.
+void PrintState(const CTextBuffer& buffer, const Printer& print);
 
 // A pane window that prints every invalidation as
 // "invalidate X0 Y0 X1 Y1 erase|noerase" while tracing.

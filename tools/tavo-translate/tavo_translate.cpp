@@ -17,7 +17,7 @@
 #include "coding/coding_settings.h"
 #include "document/headless_panes.h"
 #include "document/tavo_doc.h"
-#include "document/tavo_libraries.h"
+#include "tavo/tavo_libraries.h"
 #include "document/translate_settings.h"
 #include "document/user_memory.h"
 #include "platform/message_box.h"

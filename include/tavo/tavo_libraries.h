@@ -1,8 +1,8 @@
 /* The C interface of the two outside libraries: the translation engine
  * (libtavo_engine) and the dictionary (libtavo_dic). All text that crosses it
  * is zero-terminated internal-code (KJDD) text. */
-#ifndef TAVO_DOCUMENT_TAVO_LIBRARIES_H
-#define TAVO_DOCUMENT_TAVO_LIBRARIES_H
+#ifndef TAVO_TAVO_LIBRARIES_H
+#define TAVO_TAVO_LIBRARIES_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -61,4 +61,4 @@ static_assert(offsetof(word_node, next) == 236, "word_node next pointer at offse
 static_assert(sizeof(word_node) >= 240, "word_node is at least 240 bytes");
 #endif
 
-#endif /* TAVO_DOCUMENT_TAVO_LIBRARIES_H */
+#endif /* TAVO_TAVO_LIBRARIES_H */
