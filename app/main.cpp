@@ -177,6 +177,12 @@ static int Run(int argc, char** argv) {
     theInputMethod.Load();
     EndOnTerminationSignals(app);
     if (app.InitInstance(arguments)) {
+      if (theCodeTables.damaged) {
+        // Once the window shows: a damaged installation is no silent one.
+        const std::string text = "The code tables are damaged (" + theCodeTables.problem +
+                                 "). Text is not converted.";
+        QTimer::singleShot(0, [text] { platform::ShowMessageBox(text, kAppTitle); });
+      }
       if (!screenshot.isEmpty()) {
         QTimer::singleShot(
             1500, [&app, screenshot] { QApplication::exit(SaveScreenshot(app, screenshot)); });

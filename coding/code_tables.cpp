@@ -479,7 +479,7 @@ class Output {
   // The internal code of JIS index n, or the geta mark outside the region.
   void JisIndexCode(int n) {
     if (n >= 0 && n < kJapaneseRegionSize) {
-      Pair(0xA1 + n / 87, 0x28 + n % 87);
+      Pair(JisPairOf(n).lead, JisPairOf(n).trail);
     } else {
       Pair(kGetaLead, kGetaTrail);
     }

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "coding/jis_index.h"
 #include "platform/shared_memory.h"
 
 // Coding ids, the same in every caller and in the settings.
@@ -42,10 +43,6 @@ enum CodingId : std::int32_t {
 
 inline constexpr int kCodingCount = 7;
 
-// The JIS X 0208 index n of a Japanese-region pair, and its inverse.
-inline constexpr int JisIndex(std::uint8_t lead, std::uint8_t trail) {
-  return (lead - 0xA1) * 87 + (trail - 0x28);
-}
 inline constexpr bool InJapaneseRegion(std::uint8_t lead, std::uint8_t trail) {
   return lead >= 0xA1 && trail >= 0x28 && trail <= 0x7E;
 }

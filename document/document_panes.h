@@ -3,17 +3,19 @@
 // with its two views; tools and tests use HeadlessPanes.
 #pragma once
 
+#include "textbuf/text_buffer.h"
+
 // The editor keys whose caret move is mirrored into the other pane of a
 // bilingual document: line up and down, page up and down, start and end of
 // text. Typing, left, right, line start and end, and the Shift moves are not.
 inline bool IsMirroredKey(int code) {
   switch (code) {
-    case 279:   // line up
-    case 281:   // line down
-    case 274:   // page up
-    case 275:   // page down
-    case 1045:  // start of text
-    case 1044:  // end of text
+    case static_cast<int>(EditKey::kUp):
+    case static_cast<int>(EditKey::kDown):
+    case static_cast<int>(EditKey::kPageUp):
+    case static_cast<int>(EditKey::kPageDown):
+    case static_cast<int>(EditKey::kCtrlHome):
+    case static_cast<int>(EditKey::kCtrlEnd):
       return true;
     default:
       return false;

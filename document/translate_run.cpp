@@ -20,8 +20,8 @@ std::int32_t translateStopWaitMs = 10000;
 namespace {
 
 // Editor key codes the run sends to the panes, always forced.
-constexpr int kKeyDown = 281;
-constexpr int kKeyCtrlHome = 1045;
+constexpr int kKeyDown = static_cast<int>(EditKey::kDown);
+constexpr int kKeyCtrlHome = static_cast<int>(EditKey::kCtrlHome);
 constexpr int kForced = 1;
 
 // Output block size for a piece of `length` bytes: twice its length, at

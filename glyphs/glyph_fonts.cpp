@@ -23,7 +23,7 @@ inline int GbkIndex(std::uint8_t lead, std::uint8_t trail) {
 }
 
 inline int KanIndex(std::uint8_t lead, std::uint8_t trail) {
-  const int n = (lead - 0xA1) * 87 + (trail - 0x28);
+  const int n = JisIndex(lead, trail);
   return n < 0 ? 0 : n;
 }
 

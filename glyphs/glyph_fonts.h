@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "glyphs/cell_size.h"
 #include "platform/surface.h"
 
 // The lead byte that DrawByte keeps waiting for its trail byte; 0 when none
@@ -61,8 +62,8 @@ class CGlyphFonts {
       {"IME&Fonts/chr12x24", 48, kChr12Size},
   }};
 
-  static constexpr int kCellHeight = 22;  // screen line height in pixels
-  static constexpr int kColumnWidth = 8;  // screen column width in pixels
+  static constexpr int kCellHeight = ::kCellHeight;  // screen line height in pixels
+  static constexpr int kColumnWidth = ::kCellWidth;  // screen column width in pixels
   static constexpr int kGlyphTopRow = 3;  // first cell row of a screen glyph
   static constexpr int kPrintCellHeight = 24;
   static constexpr int kPrintNarrowWidth = 12;

@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "glyphs/cell_size.h"
 #include "platform/surface.h"
 
 inline constexpr int kLineColumns = 83;  // columns 0 to 82
 inline constexpr platform::Colour kLineInk = 0x000000;
 inline constexpr platform::Colour kLinePaper = 0xF0F0F0;
-inline constexpr int kLineHeight = 22;
+inline constexpr int kLineHeight = kCellHeight;
 inline constexpr int kWideClientWidth = 664;    // 83 columns
 inline constexpr int kNarrowClientWidth = 440;  // 55 columns
 

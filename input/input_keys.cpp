@@ -122,8 +122,8 @@ int CInputMethod::ProcessRowCell(int c) {
       } else {
         // No range check: "0000" gives n = -95 and the bytes A0 20.
         const int n = 94 * (row - 1) + (cell - 1);
-        PostChar(static_cast<std::uint8_t>(0xA1 + n / 87),
-                 static_cast<std::uint8_t>(0x28 + n % 87));
+        PostChar(static_cast<std::uint8_t>(JisPairOf(n).lead),
+                 static_cast<std::uint8_t>(JisPairOf(n).trail));
       }
     }
     return 1;

@@ -7,6 +7,7 @@
 #include "coding/code_tables.h"
 #include "tavo/tavo_libraries.h"
 #include "engine/real/lexicon.h"
+#include "platform/code_page.h"
 
 namespace lexora {
 
@@ -32,18 +33,7 @@ std::size_t NextCode(std::string_view s, std::size_t i, char32_t& code) {
   return length;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
+using platform::AppendUtf8;
 
 }  // namespace
 

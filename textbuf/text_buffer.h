@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glyphs/cell_size.h"
 #include "platform/byte_stream.h"
 #include "platform/surface.h"
 #include "tavo/tavo_libraries.h"
@@ -52,9 +53,6 @@ inline constexpr std::size_t kMaxTextLines = 2'000'000;
 // Test hook: lower limits for ReadText; 0 puts a limit back to its default.
 void SetTextFileLimits(std::size_t maxBytes, std::size_t maxLines);
 
-// Cell geometry on the screen, in pixels.
-inline constexpr int kCellWidth = 8;
-inline constexpr int kCellHeight = 22;
 
 // The three cell kinds (ink on paper), as 0x00BBGGRR.
 inline constexpr platform::Colour kNormalInk = platform::RgbColour(0, 0, 0);

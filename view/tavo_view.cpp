@@ -31,8 +31,8 @@ std::int32_t mirroring = 0;
 
 namespace {
 
-constexpr int kLineHeight = 22;    // pixels per text line
-constexpr int kColumnWidth = 8;    // pixels per text column
+constexpr int kLineHeight = kCellHeight;  // pixels per text line
+constexpr int kColumnWidth = kCellWidth;  // pixels per text column
 constexpr int kLastColumn = 1023;  // a line holds columns 0 to 1023
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 16;
@@ -923,7 +923,7 @@ void CTavoView::OnEndPrinting(QPainter*, CPrintInfo*) {}
 void CTavoView::OnSelectAll() {
   CTextBuffer* buffer = Buffer();
   CWindowImageSurface surface = ClientSurface();
-  const CaretPair caret = buffer->HandleKey(&surface, 1044);
+  const CaretPair caret = buffer->HandleKey(&surface, EditKey::kCtrlEnd);
   curLine = caret.line;
   curColumn = caret.column;
   buffer->SetSelection(&surface, {0, 0}, caret);

@@ -54,8 +54,7 @@ std::string MakeText() {
       } else {  // hiragana (row 4) and kanji (rows 16..40)
         const int row = n % 3 == 0 ? 4 : 16 + n % 25;
         const int index = (row - 1) * 94 + n % 80;
-        text += static_cast<char>(0xA1 + index / 87);
-        text += static_cast<char>(0x28 + index % 87);
+        text += JisPairText(index);
       }
     }
   }

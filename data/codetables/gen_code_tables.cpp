@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       Put(gbkTable, gbk);
-      Put(kjddTable, (0xA1 + n / 87) << 8 | (0x28 + n % 87));
+      Put(kjddTable, JisPairCode(n));
     }
   }
   if (characters != 6879) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/jis_index.h"
 #include "input/input_method.h"
 #include "platform/code_page.h"
 
@@ -73,7 +74,7 @@ std::string GbkInternal(char16_t c) {
 }
 
 // The internal code of a JIS X 0208 character (row r, cell c: n = (r - 1) *
-// 94 + (c - 1), lead 0xA1 + n / 87, trail 0x28 + n % 87), or "".
+// 94 + (c - 1), JisPairText), or "".
 class JisCoder {
  public:
   JisCoder() : cd_(iconv_open("EUC-JP", "UTF-16LE")) {
@@ -95,7 +96,7 @@ class JisCoder {
       return {};  // not JIS X 0208 (half-width kana, JIS X 0212, ASCII)
     }
     int n = (output[0] - 0xA1) * 94 + (output[1] - 0xA1);
-    return {static_cast<char>(0xA1 + n / 87), static_cast<char>(0x28 + n % 87)};
+    return JisPairText(n);
   }
 
   std::string Text(const std::string& utf8) {
@@ -470,7 +471,7 @@ int main(int argc, char** argv) {
   // Every kana of JIS rows 4 and 5 can be typed in HanYin.
   for (int n = 3 * 94; n < 4 * 94 + 86; ++n) {
     if (n >= 3 * 94 + 83 && n < 4 * 94) continue;  // row 4 ends with ん at cell 83
-    const std::string code = {static_cast<char>(0xA1 + n / 87), static_cast<char>(0x28 + n % 87)};
+    const std::string code = JisPairText(n);
     bool found = false;
     for (int k = 0; k + 1 < checker->hanyinCount && !found; ++k) {
       const SyllableEntry& e = checker->hanyinIndex[k];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tavo/tavo_libraries.h"
+#include "coding/jis_index.h"
 #include "engine/real/kjdd_codec.h"
 #include "engine/real/translation_memory.h"
 #include "engine/real/translator.h"
@@ -162,8 +163,7 @@ struct Segment {
 // . ! ? before a space or the end.
 std::vector<Segment> SplitText(std::string_view src) {
   auto jis = [](int row, int cell) {
-    int n = (row - 1) * 94 + (cell - 1);
-    return static_cast<std::uint16_t>((0xA1 + n / 87) << 8 | (0x28 + n % 87));
+    return JisPairCode((row - 1) * 94 + (cell - 1));
   };
   const std::uint16_t ends[] = {jis(1, 3), jis(1, 5), jis(1, 9), jis(1, 10),
                                 0xA1A3,    0xA3A1,    0xA3BF,    0xA3AE};

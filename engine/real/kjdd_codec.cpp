@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include "coding/jis_index.h"
+
 #include <array>
 #include <memory>
 #include <mutex>
@@ -75,24 +77,6 @@ const Tables& TheTables() {
 
 }  // namespace
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 char32_t NextCodePoint(std::string_view s, std::size_t at, int* length) {
   auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char c = b(at);
@@ -136,7 +120,7 @@ DecodedText Decode(std::string_view source) {
       c.srcLength = 2;
       if (trail < 0x80) {
         if (lead >= 0xA1 && trail >= 0x28 && trail <= 0x7E) {
-          cp = t.jisToUnicode[(lead - 0xA1) * 87 + (trail - 0x28)];
+          cp = t.jisToUnicode[JisIndex(lead, trail)];
         }
       } else if (trail != 0xFF) {
         cp = t.gbkToUnicode[(lead - 0x80) * 128 + (trail - 0x80)];
@@ -175,16 +159,12 @@ bool Encode(std::string_view utf8, std::string& out) {
     bool kana = (cp >= 0x3041 && cp <= 0x30F6) || cp == 0x30FC;
     if (std::uint16_t j = kana ? t.unicodeToJis[cp] : 0) {
       // Kana are Japanese characters: their Japanese codes, as in the source.
-      int n = j - 1;
-      piece += static_cast<char>(0xA1 + n / 87);
-      piece += static_cast<char>(0x28 + n % 87);
+      piece += JisPairText(j - 1);
     } else if (std::uint16_t g = t.unicodeToGbk[cp]) {
       piece += static_cast<char>(g >> 8);
       piece += static_cast<char>(g & 0xFF);
     } else if (std::uint16_t j = t.unicodeToJis[cp]) {
-      int n = j - 1;
-      piece += static_cast<char>(0xA1 + n / 87);
-      piece += static_cast<char>(0x28 + n % 87);
+      piece += JisPairText(j - 1);
     } else {
       return false;
     }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/code_page.h"
+
 namespace tavo_engine {
 
 // One character of a decoded sentence.
@@ -49,6 +51,8 @@ bool Encode(std::string_view utf8, std::string& out);
 
 // The code point of the UTF-8 character at utf8[at], its length in *length.
 char32_t NextCodePoint(std::string_view utf8, std::size_t at, int* length);
-void AppendUtf8(std::string& out, char32_t cp);
+// Appends code point `cp` as UTF-8 (a surrogate or a value past U+10FFFF as
+// U+FFFD).
+using platform::AppendUtf8;
 
 }  // namespace tavo_engine

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     std::uint16_t form = 0;
     const int row = n / 94 + 1;
     if (row >= 16 && row <= 84) {  // the kanji rows of JIS X 0208
-      std::string internal{static_cast<char>(0xA1 + n / 87), static_cast<char>(0x28 + n % 87)};
+      std::string internal = JisPairText(n);
       std::string utf8 = theCodeTables.ToExternal(internal, kCodingUtf8);
       long cp = SingleCodePoint(utf8);
       if (cp >= 0x3400 && cp <= 0x9FFF) {

@@ -261,7 +261,20 @@ TEST(InternalCode, JapaneseRegionArithmetic) {
     const int n = (r.row - 1) * 94 + (r.cell - 1);
     EXPECT_TRUE(InJapaneseRegion(r.lead, r.trail));
     EXPECT_EQ(JisIndex(r.lead, r.trail), n) << r.row << "-" << r.cell;
+    EXPECT_EQ(JisPairOf(n).lead, r.lead) << r.row << "-" << r.cell;
+    EXPECT_EQ(JisPairOf(n).trail, r.trail) << r.row << "-" << r.cell;
+    EXPECT_EQ(JisPairCode(n), r.lead << 8 | r.trail) << r.row << "-" << r.cell;
+    EXPECT_EQ(JisPairText(n), std::string({static_cast<char>(r.lead), static_cast<char>(r.trail)}));
   }
+  // Every index of the region gives a pair of the region that gives it back.
+  for (int n = 0; n < kJapaneseRegionSize; ++n) {
+    const JisPair pair = JisPairOf(n);
+    ASSERT_TRUE(InJapaneseRegion(pair.lead, pair.trail)) << n;
+    ASSERT_EQ(JisIndex(pair.lead, pair.trail), n);
+  }
+  // A row and cell typed as "0000" gives n = -95 and the bytes A0 20.
+  EXPECT_EQ(JisPairOf(-95).lead, 0xA0);
+  EXPECT_EQ(JisPairOf(-95).trail, 0x20);
   EXPECT_FALSE(InJapaneseRegion(0x90, 0x50));
   EXPECT_FALSE(InJapaneseRegion(0xB0, 0xA1));
 }

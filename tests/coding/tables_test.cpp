@@ -228,7 +228,9 @@ TEST_F(TablesTest, HostileTableObjectsNeverBreakAStart) {
          int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
          EXPECT_GE(fd, 0);
          EXPECT_EQ(ftruncate(fd, 4096), 0);
-         if (geteuid() == 0) EXPECT_EQ(fchown(fd, 65534, 65534), 0);
+         if (geteuid() == 0) {
+           EXPECT_EQ(fchown(fd, 65534, 65534), 0);
+         }
          close(fd);
          return std::shared_ptr<void>();
        }},

@@ -60,7 +60,9 @@ TEST(EngineTokens, AsciiRunsWithoutSpaceBecomeOneNoun) {
     engine_test::HandSentence s = engine_test::MakeSentence(c.words);
     std::vector<Token> merged = tavo_engine::MergeAsciiRuns(s.tokens, s.text);
     EXPECT_EQ(Surfaces(merged), c.merged) << s.text;
-    if (c.merged.size() < c.words.size()) EXPECT_EQ(merged[0].kind, Kind::kNoun) << s.text;
+    if (c.merged.size() < c.words.size()) {
+      EXPECT_EQ(merged[0].kind, Kind::kNoun) << s.text;
+    }
   }
   // Words apart in the text stay apart.
   std::string text = "ls -l";

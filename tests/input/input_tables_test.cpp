@@ -125,7 +125,7 @@ TEST(WbzxTableTest, LinesAndRemainder) {
   EXPECT_EQ(ime->wbzxCount, 3);
   EXPECT_EQ(std::memcmp(ime->wbzxImage + 8, "AA  \xCA\xBD\r\n", 8), 0);
   // An empty file, or one cut to less than a line, is no table.
-  for (const std::string cut : {std::string(), file.substr(0, 7)}) {
+  for (const std::string& cut : {std::string(), file.substr(0, 7)}) {
     EXPECT_EQ(ime->LoadWbzxBytes(Bytes(cut), cut.size()), -1) << cut.size();
     EXPECT_EQ(ime->wbzxCount, 0);
     EXPECT_EQ(ime->wbzxImage, nullptr);

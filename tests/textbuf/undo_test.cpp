@@ -99,6 +99,10 @@ struct OpCase {
   bool overwrite = false;
 };
 
+void PrintTo(const OpCase& c, std::ostream* os) {
+  *os << c.name << " [" << c.setup << " | " << c.step << "]";
+}
+
 const OpCase kOpCases[] = {
     {"TypingOnOneLine", "abc\\ndef", "click 0 1", "type XYZ"},
     {"TypingDoubleByte", "abc\\ndef", "click 1 3", "type \\xB1\\x3A\\xA5\\x45"},
@@ -159,6 +163,10 @@ struct GroupingCase {
   std::string script;
   int steps;
 };
+
+void PrintTo(const GroupingCase& c, std::ostream* os) {
+  *os << c.name << " [" << c.script << "] in " << c.steps << " steps";
+}
 
 const GroupingCase kGroupingCases[] = {
     {"TypingIsOneStep", "type hello world", 1},

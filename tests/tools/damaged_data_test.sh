@@ -87,7 +87,11 @@ check_case() {  # check_case HOW FILE
     [ $rc -eq 0 ] || fail "$id: tavo did not start (exit $rc): $(head -c 300 "$err")"
     grep -q '^upper-pane' "$dir.tavo" || fail "$id: tavo showed no pane"
     case $file in
-      qv_code_*) grep -q "$file\|code tables" "$err" || fail "$id: tavo said nothing of $file" ;;
+      qv_code_*)
+        grep -q "$file\|code tables" "$err" || fail "$id: tavo said nothing of $file"
+        # A damaged table is shown to the user too (printed here: nobody answers).
+        [ "$how" = missing ] || grep -q "The code tables are damaged" "$err" ||
+          fail "$id: tavo showed no message" ;;
     esac
   fi
   rm -rf "$dir"

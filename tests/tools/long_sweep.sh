@@ -8,22 +8,24 @@
 #   3. 8 tavo-translate at once on different documents and on the same one;
 #   4. tavo-convert and tavo-keys on a 200 MB input: peak memory against the
 #      input size.
-#   long_sweep.sh BIN_DIR DATA_DIR ENGINE_DIR [KILLS]
+#   long_sweep.sh BIN_DIR DATA_DIR ENGINE_DIR [KILLS [LINES [BIG]]]
+# KILLS (100), LINES of the document (50000) and BIG (1: the 200 MB runs,
+# 0: none) make the short version that CTest runs.
 set -u
-bin=$1 data=$2 engine=$3 kills=${4:-100}
+bin=$1 data=$2 engine=$3 kills=${4:-100} lines=${5:-50000} big=${6:-1}
 . "$(dirname "$0")/../support/script_support.sh"
 export LD_LIBRARY_PATH=$engine ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 translate() { "$bin/tavo-translate" --data "$data" --coding sjis "$@"; }
 
-# Two versions of a 50,000-line Shift JIS document, and their complete sets.
+# Two versions of a LINES-line Shift JIS document, and their complete sets.
 make_doc() {  # make_doc FILE SEED
-  python3 - "$1" "$2" <<'PY'
+  python3 - "$1" "$2" "$lines" <<'PY'
 import random, sys
 random.seed(int(sys.argv[2]))
 kana = [chr(c) for c in range(0x3042, 0x3093)]
 with open(sys.argv[1], "w", encoding="shift_jis", newline="") as f:
     # Lines of different lengths in each version, so that their maps differ.
-    for i in range(50000):
+    for i in range(int(sys.argv[3])):
         n = random.randint(5, 40)
         f.write("".join(random.choice(kana) for _ in range(n)) + "。\r\n")
 PY
@@ -49,10 +51,11 @@ for ((i = 1; i <= kills; i++)); do
   "$bin/tavo-translate" --data "$data" --coding sjis "$work/kill/doc.txt" 2> "$work/kill/progress" &
   pid=$!
   # Wait for the last line to be translated, then kill during the store.
-  while kill -0 $pid 2> /dev/null && ! grep -q "line 50000/50000" "$work/kill/progress"; do
+  while kill -0 $pid 2> /dev/null && ! grep -q "line $lines/$lines" "$work/kill/progress"; do
     sleep 0.02
   done
-  sleep "0.$(printf '%03d' $((RANDOM % 400)))"
+  # A store of 50,000 lines takes a few hundred milliseconds here.
+  sleep "0.$(printf '%03d' $((RANDOM % (lines / 125 + 1))))"
   kill -9 $pid 2> /dev/null
   wait $pid 2> /dev/null
   tmp=$(ls "$work/kill" | grep -c 'tmp-')
@@ -131,7 +134,7 @@ cmp -s "$work/many/same.chn" "$work/ref/a.chn" && cmp -s "$work/many/same.map" "
 echo "eight at once: $ok/8 different documents done, $same/8 on the same document done, sets complete"
 
 # --- 4. 200 MB. ---
-python3 - "$work/big.txt" <<'PY'
+[ "$big" = 1 ] && python3 - "$work/big.txt" <<'PY'
 import sys
 line = ("あいうえおかきくけこ" * 30 + "\r\n").encode("shift_jis")
 with open(sys.argv[1], "wb") as f:
@@ -139,13 +142,15 @@ with open(sys.argv[1], "wb") as f:
     while n < 200_000_000:
         f.write(line); n += len(line)
 PY
-size=$(stat -c %s "$work/big.txt")
-peak() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -1; }
-kb=$(peak "$bin/tavo-convert" --data "$data" -f sjis -t utf8 -o "$work/big.out" "$work/big.txt")
-echo "200 MB: tavo-convert peak $((kb / 1024)) MB for $((size / 1048576)) MB input (factor $(echo "scale=2; $kb * 1024 / $size" | bc))"
-kb=$(peak "$bin/tavo-keys" --data "$data" --coding sjis "$work/big.txt" /dev/null)
-echo "200 MB: tavo-keys peak $((kb / 1024)) MB (factor $(echo "scale=2; $kb * 1024 / $size" | bc))"
-rm -f "$work/big.txt" "$work/big.out"
+if [ "$big" = 1 ]; then
+  size=$(stat -c %s "$work/big.txt")
+  peak() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -1; }
+  kb=$(peak "$bin/tavo-convert" --data "$data" -f sjis -t utf8 -o "$work/big.out" "$work/big.txt")
+  echo "200 MB: tavo-convert peak $((kb / 1024)) MB for $((size / 1048576)) MB input (factor $(echo "scale=2; $kb * 1024 / $size" | bc))"
+  kb=$(peak "$bin/tavo-keys" --data "$data" --coding sjis "$work/big.txt" /dev/null)
+  echo "200 MB: tavo-keys peak $((kb / 1024)) MB (factor $(echo "scale=2; $kb * 1024 / $size" | bc))"
+  rm -f "$work/big.txt" "$work/big.out"
+fi
 
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" -eq 0 ]
