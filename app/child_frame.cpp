@@ -9,7 +9,6 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
-
 #include <cstring>
 
 #include "app/tavo_app.h"

@@ -25,8 +25,8 @@
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
 #include "coding/qt/coding_dialog.h"
-#include "tavo/tavo_libraries.h"
 #include "input/input_method.h"
+#include "tavo/tavo_libraries.h"
 #include "view/dictionary_lookup.h"
 #include "view/print_loop.h"
 #include "view/tavo_view.h"
@@ -63,8 +63,7 @@ constexpr Prompt kPrompts[] = {
     {command::kEditUndo, "Undo the last action", "Undo"},
     {command::kAddToMemory, "Add the document's sentence pairs to your translation memory",
      "Add to Memory"},
-    {command::kExportMemory, "Write the document's sentence pairs to a TMX file",
-     "Export Memory"},
+    {command::kExportMemory, "Write the document's sentence pairs to a TMX file", "Export Memory"},
     {command::kEditRedo, "Redo the previously undone action", "Redo"},
     {command::kEditCut, "Cut the selection and put it on the Clipboard", "Cut"},
     {command::kEditCopy, "Copy the selection and put it on the Clipboard", "Copy"},
@@ -330,8 +329,8 @@ void CMainFrame::BuildMenus() {
              kFilePrintPreview, kFilePrintSetup, 0});
   recentMenu129 = file;
   QMenu* edit = make("&Edit");
-  add(edit, {kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext, kEditReplace, 0, kSelectAll,
-             kClearAll, kSplitSentences});
+  add(edit, {kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext,
+             kEditReplace, 0, kSelectAll, kClearAll, kSplitSentences});
   QMenu* view = make("&View");
   add(view, {kViewToolbar, kViewStatusBar, 0, kBilingual});
   windowMenu = make("&Window");

@@ -42,7 +42,9 @@ struct Cost {
   std::size_t history = 0;  // what the buffer's history counts for itself
 };
 
-char Letter(int i) { return static_cast<char>('a' + i % 26); }
+char Letter(int i) {
+  return static_cast<char>('a' + i % 26);
+}
 
 Cost TavoTyping() {
   Cost cost;
@@ -65,7 +67,8 @@ Cost TavoTyping() {
     }
     if (buffer.LineCount() != 1 || buffer.LineText(0)[0] != 0) std::fprintf(stderr, "not undone\n");
   }
-  cost.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  cost.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return cost;
 }
 
@@ -90,7 +93,8 @@ Cost QtTyping() {
     }
     if (!document.isEmpty()) std::fprintf(stderr, "QTextDocument not undone\n");
   }
-  cost.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  cost.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return cost;
 }
 

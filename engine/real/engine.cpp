@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "tavo/tavo_libraries.h"
 #include "coding/jis_index.h"
 #include "engine/real/kjdd_codec.h"
 #include "engine/real/translation_memory.h"
 #include "engine/real/translator.h"
 #include "platform/machine_settings.h"
+#include "tavo/tavo_libraries.h"
 
 namespace tavo_engine {
 
@@ -162,9 +162,7 @@ struct Segment {
 // Japanese and GBK codes) with the closing brackets that follow them, and
 // . ! ? before a space or the end.
 std::vector<Segment> SplitText(std::string_view src) {
-  auto jis = [](int row, int cell) {
-    return JisPairCode((row - 1) * 94 + (cell - 1));
-  };
+  auto jis = [](int row, int cell) { return JisPairCode((row - 1) * 94 + (cell - 1)); };
   const std::uint16_t ends[] = {jis(1, 3), jis(1, 5), jis(1, 9), jis(1, 10),
                                 0xA1A3,    0xA3A1,    0xA3BF,    0xA3AE};
   // ） 」 』 】 ” and their GBK codes

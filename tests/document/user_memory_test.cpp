@@ -2,12 +2,13 @@
 // replacement, exported as TMX 1.4 (checked with xmllint against the DTD),
 // read back; a damaged user.tmx is left untouched; tavo-translate's memory
 // options; and the engine giving back a stored correction.
+#include "document/user_memory.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
 
 #include "coding/code_tables.h"
-#include "document/user_memory.h"
 #include "tests/document/document_fixture.h"
 
 namespace {
@@ -16,12 +17,14 @@ using document_test::Fill;
 using document_test::ScratchDir;
 using user_memory::Pair;
 
-std::string Kjdd(const std::string& utf8) { return theCodeTables.ToInternal(utf8, kCodingUtf8); }
+std::string Kjdd(const std::string& utf8) {
+  return theCodeTables.ToInternal(utf8, kCodingUtf8);
+}
 
 // 0 when xmllint finds `file` valid against the TMX 1.4 DTD.
 int ValidateTmx(const std::string& file) {
-  const std::string command = std::string("xmllint --noout --dtdvalid ") + TAVO_TMX_DTD + " '" +
-                              file + "' 2>/dev/null";
+  const std::string command =
+      std::string("xmllint --noout --dtdvalid ") + TAVO_TMX_DTD + " '" + file + "' 2>/dev/null";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -69,9 +72,25 @@ TEST_F(UserMemoryTest, AddReplacesThePairOfTheSameSourceAndKeepsTheOthers) {
   const Step steps[] = {
       {{{"一", "yi"}, {"二 <&>", "er \"&\""}}, 2, 0, {{"一", "yi"}, {"二 <&>", "er \"&\""}}},
       // The same source with other spaces is the same sentence.
-      {{{"\xE3\x80\x80" "一 ", "YI"}, {"三", "san"}},
-       1, 1, {{"\xE3\x80\x80" "一 ", "YI"}, {"二 <&>", "er \"&\""}, {"三", "san"}}},
-      {{{"三", "san"}}, 0, 0, {{"\xE3\x80\x80" "一 ", "YI"}, {"二 <&>", "er \"&\""}, {"三", "san"}}},
+      {{{"\xE3\x80\x80"
+         "一 ",
+         "YI"},
+        {"三", "san"}},
+       1,
+       1,
+       {{"\xE3\x80\x80"
+         "一 ",
+         "YI"},
+        {"二 <&>", "er \"&\""},
+        {"三", "san"}}},
+      {{{"三", "san"}},
+       0,
+       0,
+       {{"\xE3\x80\x80"
+         "一 ",
+         "YI"},
+        {"二 <&>", "er \"&\""},
+        {"三", "san"}}},
   };
   for (const Step& step : steps) {
     user_memory::AddReport report;

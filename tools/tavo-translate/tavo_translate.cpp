@@ -17,12 +17,12 @@
 #include "coding/coding_settings.h"
 #include "document/headless_panes.h"
 #include "document/tavo_doc.h"
-#include "tavo/tavo_libraries.h"
 #include "document/translate_settings.h"
 #include "document/user_memory.h"
 #include "platform/message_box.h"
 #include "platform/standard_streams.h"
 #include "platform/termination_signals.h"
+#include "tavo/tavo_libraries.h"
 #include "tools/common/tool_support.h"
 
 namespace {
@@ -183,8 +183,8 @@ static int Run(int argc, char** argv) {
       // The messages of the reading itself (a file that is not text, one
       // too large) have been printed already.
       const char* reason = doc.LoadError() != 0 ? std::strerror(doc.LoadError())
-                           : doc.LoadDeclined()  ? "not a text file"
-                                                 : "not read";
+                           : doc.LoadDeclined() ? "not a text file"
+                                                : "not read";
       std::fprintf(stderr, "tavo-translate: cannot read '%s': %s\n", path.c_str(), reason);
       theCodeTables.Unload();
       return 1;
