@@ -9,14 +9,15 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
-
 #include <cstring>
 
 #include "app/tavo_app.h"
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
+#include "document/user_memory.h"
 #include "platform/message_box.h"
 #include "view/pane_document.h"
+#include "view/status_panes.h"
 #include "view/tavo_view.h"
 
 namespace {
@@ -300,6 +301,17 @@ bool CChildFrame::OnCmdMsg(int id, CCmdUI* ui) {
     case kFileSaveAs:
       if (ui == nullptr) DoSave(QString());
       return true;
+    case kAddToMemory:
+    case kExportMemory:
+      // The pairs are taken as they stand, not while a run fills them.
+      if (ui != nullptr) {
+        ui->Enable(document->translateThread == nullptr);
+      } else if (id == kAddToMemory) {
+        AddToMemory();
+      } else {
+        ExportMemory();
+      }
+      return true;
     case kWindowSplit:
       // The split bar goes to the middle; the display mode stays.
       if (ui == nullptr) {
@@ -310,6 +322,59 @@ bool CChildFrame::OnCmdMsg(int id, CCmdUI* ui) {
     default:
       return false;
   }
+}
+
+namespace {
+
+constexpr char kNoPairs[] =
+    "The document has no sentence pairs: a pair is a line of the source text and the same "
+    "line of the translation, both holding text.";
+
+void ShowStatus(const QString& text) {
+  if (CStatusPanes* panes = MainStatusPanes(); panes != nullptr) panes->SetPaneText(0, text);
+}
+
+}  // namespace
+
+void CChildFrame::AddToMemory() {
+  const std::vector<user_memory::Pair> pairs =
+      user_memory::DocumentPairs(document->buffers[0], document->buffers[1]);
+  if (pairs.empty()) {
+    platform::ShowMessageBox(kNoPairs);
+    return;
+  }
+  user_memory::AddReport report;
+  std::string error;
+  if (!user_memory::AddToMemoryFile(user_memory::UserMemoryPath(), pairs, report, error)) {
+    platform::ShowMessageBox("The pairs were not added to the translation memory.\n" + error);
+    return;
+  }
+  ShowStatus(QStringLiteral("Translation memory: %1 sentence pairs added, %2 replaced")
+                 .arg(report.added)
+                 .arg(report.replaced));
+}
+
+void CChildFrame::ExportMemory() {
+  const std::vector<user_memory::Pair> pairs =
+      user_memory::DocumentPairs(document->buffers[0], document->buffers[1]);
+  if (pairs.empty()) {
+    platform::ShowMessageBox(kNoPairs);
+    return;
+  }
+  QFileDialog dialog(this, QStringLiteral("Export Memory"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(QStringLiteral("Translation Memory (*.tmx)"));
+  dialog.setDefaultSuffix(QStringLiteral("tmx"));
+  const QFileInfo base(pathName.isEmpty() ? title : pathName);
+  dialog.selectFile(base.dir().filePath(base.completeBaseName() + QStringLiteral(".tmx")));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string file = dialog.selectedFiles().front().toStdString();
+  std::string error;
+  if (!user_memory::WriteTmxFile(file, pairs, error)) {
+    platform::ShowMessageBox(error);
+    return;
+  }
+  ShowStatus(QStringLiteral("Sentence pairs exported: %1").arg(pairs.size()));
 }
 
 bool CChildFrame::DoFileSave() {

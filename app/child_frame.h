@@ -44,8 +44,7 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   // File > Open: a frame with the document loaded from `path` and its
   // companions, the main file in `coding` (LoadFileSet's choice); null when
   // the main file cannot be read (reported) or the user chose not to open it.
-  static CChildFrame* OpenDocument(const QString& path,
-                                   std::int32_t coding = kCodingFromSetting);
+  static CChildFrame* OpenDocument(const QString& path, std::int32_t coding = kCodingFromSetting);
 
   QSplitter* splitter = nullptr;  // two rows, one column
 
@@ -76,6 +75,11 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   // the user cancelled or writing failed (reported).
   bool DoFileSave();
   bool DoSave(const QString& path);
+  // Translate > Add to Memory: the document's sentence pairs into the
+  // user's translation memory. File > Export Memory...: into a TMX file of
+  // the user's choice.
+  void AddToMemory();
+  void ExportMemory();
   // Asks whether to save a modified document; false when the user cancels.
   bool SaveModified();
   // Closes the frame after SaveModified has been answered elsewhere.
@@ -125,8 +129,8 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   int idealHeight = 0;
   QString pathName;
   QString title;
-  bool saveAnswered = false;  // SaveModified has been answered: close at once
+  bool saveAnswered = false;        // SaveModified has been answered: close at once
   QTimer* progressTimer = nullptr;  // runProgress at most once a frame
-  QTimer* stopTimer = nullptr;  // the stop wait; on time-out the worker is abandoned
-  bool closeAfterRun = false;   // a close came during the run: close when it ends
+  QTimer* stopTimer = nullptr;      // the stop wait; on time-out the worker is abandoned
+  bool closeAfterRun = false;       // a close came during the run: close when it ends
 };

@@ -3,6 +3,8 @@
 //   1 theCodeTables, 2 theFonts, 4 the application object (Qt's application
 //   and CTavoApp), 6 theInputMethod. A missing data file leaves its object
 //   unloaded and start-up goes on.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -10,8 +12,6 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -179,8 +179,8 @@ static int Run(int argc, char** argv) {
     if (app.InitInstance(arguments)) {
       if (theCodeTables.damaged) {
         // Once the window shows: a damaged installation is no silent one.
-        const std::string text = "The code tables are damaged (" + theCodeTables.problem +
-                                 "). Text is not converted.";
+        const std::string text =
+            "The code tables are damaged (" + theCodeTables.problem + "). Text is not converted.";
         QTimer::singleShot(0, [text] { platform::ShowMessageBox(text, kAppTitle); });
       }
       if (!screenshot.isEmpty()) {
@@ -201,7 +201,7 @@ static int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::EnsureStandardStreams();  // before anything is opened
-  platform::EndCleanlyOnSignals();      // until the event loop takes the signals
+  platform::EndCleanlyOnSignals();    // until the event loop takes the signals
   // Nothing escapes as an abort: memory that ran out anywhere ends the
   // program with a message (what was saved stays saved).
   try {

@@ -25,8 +25,8 @@
 #include "app/mode_settings.h"
 #include "app/tavo_app.h"
 #include "coding/qt/coding_dialog.h"
-#include "tavo/tavo_libraries.h"
 #include "input/input_method.h"
+#include "tavo/tavo_libraries.h"
 #include "view/dictionary_lookup.h"
 #include "view/print_loop.h"
 #include "view/tavo_view.h"
@@ -61,6 +61,9 @@ constexpr Prompt kPrompts[] = {
     {command::kFilePrintSetup, "Change the printer and printing options", "Print Setup"},
     {command::kAppExit, "Quit the application; prompts to save documents", "Exit"},
     {command::kEditUndo, "Undo the last action", "Undo"},
+    {command::kAddToMemory, "Add the document's sentence pairs to your translation memory",
+     "Add to Memory"},
+    {command::kExportMemory, "Write the document's sentence pairs to a TMX file", "Export Memory"},
     {command::kEditRedo, "Redo the previously undone action", "Redo"},
     {command::kEditCut, "Cut the selection and put it on the Clipboard", "Cut"},
     {command::kEditCopy, "Copy the selection and put it on the Clipboard", "Copy"},
@@ -246,6 +249,8 @@ void CMainFrame::BuildActions() {
       {kBilingual, "&Bilingual", nullptr, true},
       {kTranslateStart, "&Start", "start", false},
       {kTranslateStop, "Sto&p", "stop", false},
+      {kAddToMemory, "Add to &Memory", nullptr, false},
+      {kExportMemory, "&Export Memory...", nullptr, false},
       {kDictionary, "&Dictionary", "dictionary", false},
       {kExternalCoding, "&External Coding ...", nullptr, false},
       {kInputQuWei, "QuWei\tAlt+F1", nullptr, true},
@@ -294,7 +299,7 @@ void CMainFrame::BuildMenus() {
 
   // Menus shared by both menu bars.
   QMenu* translate = make("&Translate");
-  add(translate, {kTranslateStart, kTranslateStop, 0, kDictionary});
+  add(translate, {kTranslateStart, kTranslateStop, 0, kDictionary, 0, kAddToMemory});
   QMenu* options = make("&Options");
   add(options, {kExternalCoding});
   QMenu* input = options->addMenu(QStringLiteral("Internal Input"));
@@ -320,12 +325,12 @@ void CMainFrame::BuildMenus() {
 
   // Menu 129: a document open.
   QMenu* file = make("&File");
-  add(file, {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, 0, kFilePrint,
+  add(file, {kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, kExportMemory, 0, kFilePrint,
              kFilePrintPreview, kFilePrintSetup, 0});
   recentMenu129 = file;
   QMenu* edit = make("&Edit");
-  add(edit, {kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext, kEditReplace, 0, kSelectAll,
-             kClearAll, kSplitSentences});
+  add(edit, {kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext,
+             kEditReplace, 0, kSelectAll, kClearAll, kSplitSentences});
   QMenu* view = make("&View");
   add(view, {kViewToolbar, kViewStatusBar, 0, kBilingual});
   windowMenu = make("&Window");

@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QStatusBar>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QStatusBar>
 
 #include "app/about_dialog.h"
 #include "app/child_frame.h"
@@ -161,10 +161,10 @@ CChildFrame* CTavoApp::OpenDocumentFile(const QString& path, std::int32_t coding
   const std::int32_t used = frame->Document()->MainFileCoding();
   mainFrame->SetPaneText(
       0, QStringLiteral("%1 read as %2%3")
-          .arg(QFileInfo(file).fileName(),
-               QString::fromLatin1(CodingLabel(used).data(),
-                                   static_cast<int>(CodingLabel(used).size())),
-               coding == kCodingDetect ? QStringLiteral(" (detected)") : QString()));
+             .arg(QFileInfo(file).fileName(),
+                  QString::fromLatin1(CodingLabel(used).data(),
+                                      static_cast<int>(CodingLabel(used).size())),
+                  coding == kCodingDetect ? QStringLiteral(" (detected)") : QString()));
   return frame;
 }
 
@@ -180,9 +180,8 @@ bool CTavoApp::AskOpenFile(QString& file, std::int32_t& coding) {
   choice->addItem(QStringLiteral("As the file coding setting"), kCodingFromSetting);
   choice->addItem(QStringLiteral("Detect"), kCodingDetect);
   for (std::int32_t id = 0; id < kCodingCount; ++id) {
-    choice->addItem(QString::fromLatin1(CodingLabel(id).data(),
-                                        static_cast<int>(CodingLabel(id).size())),
-                    id);
+    choice->addItem(
+        QString::fromLatin1(CodingLabel(id).data(), static_cast<int>(CodingLabel(id).size())), id);
   }
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid != nullptr) {
     const int row = grid->rowCount();

@@ -56,8 +56,7 @@ class CTavoApp : public QObject {
   // on failure reports it and returns null: a file missing in a running
   // program only shows the message. A file that is already open is
   // activated instead. The status bar then says which coding was used.
-  CChildFrame* OpenDocumentFile(const QString& path,
-                                std::int32_t coding = kCodingFromSetting);
+  CChildFrame* OpenDocumentFile(const QString& path, std::int32_t coding = kCodingFromSetting);
   // File > Open: the file dialog with its coding choice; false when
   // cancelled.
   bool AskOpenFile(QString& file, std::int32_t& coding);

@@ -98,8 +98,7 @@ std::int64_t CCodeTables::MapSharedFile(platform::SharedMemory& mapping, const s
 
 std::int64_t CCodeTables::MapTable(platform::SharedMemory& mapping, const std::uint8_t*& view,
                                    const char* fileName, const char* mappingName, bool share,
-                                   std::chrono::steady_clock::time_point deadline,
-                                   bool& existing) {
+                                   std::chrono::steady_clock::time_point deadline, bool& existing) {
   existing = false;
   // Tables are shared between the processes of one installation.
   const std::string directory = GetInstallPath();
@@ -345,8 +344,8 @@ CCodeTables::LoadResult CCodeTables::LoadTables(bool share) {
       // Key, comma, two value bytes: a real table has nothing else.
       if (comma == std::string_view::npos || comma == 0 || value.size() != 2) {
         halfKanaMapping.Close();
-        problem = std::string(kHalfKanaFile) + ": line " + std::to_string(lineNumber) +
-                  " is no entry";
+        problem =
+            std::string(kHalfKanaFile) + ": line " + std::to_string(lineNumber) + " is no entry";
         damaged = true;
         return LoadResult::kRefused;
       }

@@ -53,7 +53,7 @@ std::string_view CodingName(std::int32_t coding) {
 }
 
 std::string_view CodingLabel(std::int32_t coding) {
-  constexpr std::array<std::string_view, 7> kLabels = {"KJDD", "EUC",     "Shift JIS", "JIS",
+  constexpr std::array<std::string_view, 7> kLabels = {"KJDD",  "EUC", "Shift JIS", "JIS",
                                                        "UTF-8", "GBK", "Unicode"};
   return coding >= 0 && coding < static_cast<std::int32_t>(kLabels.size()) ? kLabels[coding] : "?";
 }

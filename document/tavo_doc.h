@@ -9,8 +9,9 @@
 //                Japanese), buffer 1 in the internal code (convert 0)
 //   map file     base + ".map": the records of buffer 0, then of buffer 1
 // Every file is written to a temporary file beside it and renamed over the
-// old one; the files of one store are renamed together once all are complete. A companion whose name is the main file itself is never read or
-// written, so a save cannot put the target text over the source.
+// old one; the files of one store are renamed together once all are complete. A companion whose
+// name is the main file itself is never read or written, so a save cannot put the target text over
+// the source.
 //
 // Translation run: StartTranslation hands the first piece to a worker thread
 // that calls the engine; when it is done the worker posts TRANS_NEXT to the
@@ -192,9 +193,9 @@ class CTavoDoc {
 
   std::int32_t modified_ = 0;
   int activePane_ = 0;
-  std::string storedPath_;       // the main file loaded or last stored; empty when new
+  std::string storedPath_;        // the main file loaded or last stored; empty when new
   std::int32_t mainCoding_ = -1;  // the coding chosen for the main file; -1: fileCoding
-  bool openedNotText_ = false;   // loaded from a file that is not text, not stored since
+  bool openedNotText_ = false;    // loaded from a file that is not text, not stored since
   bool loadDeclined_ = false;
   int loadError_ = 0;
   std::string storeError_;

@@ -61,7 +61,7 @@ class CTranslateThread {
   std::mutex mutex;
   std::condition_variable ended;
   std::atomic<bool> finished{false};
-  bool collected = false;  // the user-interface thread has taken the result
+  bool collected = false;                    // the user-interface thread has taken the result
   bool abandoned = false;                    // no one waits: the worker frees its block
   DocumentPanes* panes = nullptr;            // where TRANS_NEXT goes; null: nowhere
   char* block = nullptr;                     // the engine's output (C heap)

@@ -64,7 +64,7 @@ class CGlyphFonts {
 
   static constexpr int kCellHeight = ::kCellHeight;  // screen line height in pixels
   static constexpr int kColumnWidth = ::kCellWidth;  // screen column width in pixels
-  static constexpr int kGlyphTopRow = 3;  // first cell row of a screen glyph
+  static constexpr int kGlyphTopRow = 3;             // first cell row of a screen glyph
   static constexpr int kPrintCellHeight = 24;
   static constexpr int kPrintNarrowWidth = 12;
   static constexpr int kPrintWideWidth = 24;

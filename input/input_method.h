@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "tavo/tavo_libraries.h"
 #include "input/composition_window.h"
 #include "input/input_poster.h"
+#include "tavo/tavo_libraries.h"
 
 // One entry of a syllable table, in file order.
 struct SyllableEntry {

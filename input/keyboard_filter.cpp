@@ -21,20 +21,34 @@ struct KeyRow {
 };
 
 constexpr KeyRow kKeyTable[] = {
-    {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Tab, "Tab"},         {Qt::Key_Backtab, "Tab"},
-    {Qt::Key_Return, "Enter"},        {Qt::Key_Enter, "Enter"},     {Qt::Key_Escape, "Escape"},
-    {Qt::Key_Pause, "Pause"},         {Qt::Key_PageUp, "PageUp"},   {Qt::Key_PageDown, "PageDown"},
-    {Qt::Key_End, "End"},             {Qt::Key_Home, "Home"},       {Qt::Key_Left, "Left"},
-    {Qt::Key_Up, "Up"},               {Qt::Key_Right, "Right"},     {Qt::Key_Down, "Down"},
-    {Qt::Key_Insert, "Insert"},       {Qt::Key_Delete, "Delete"},   {Qt::Key_ScrollLock, "ScrollLock"},
+    {Qt::Key_Backspace, "Backspace"},
+    {Qt::Key_Tab, "Tab"},
+    {Qt::Key_Backtab, "Tab"},
+    {Qt::Key_Return, "Enter"},
+    {Qt::Key_Enter, "Enter"},
+    {Qt::Key_Escape, "Escape"},
+    {Qt::Key_Pause, "Pause"},
+    {Qt::Key_PageUp, "PageUp"},
+    {Qt::Key_PageDown, "PageDown"},
+    {Qt::Key_End, "End"},
+    {Qt::Key_Home, "Home"},
+    {Qt::Key_Left, "Left"},
+    {Qt::Key_Up, "Up"},
+    {Qt::Key_Right, "Right"},
+    {Qt::Key_Down, "Down"},
+    {Qt::Key_Insert, "Insert"},
+    {Qt::Key_Delete, "Delete"},
+    {Qt::Key_ScrollLock, "ScrollLock"},
 };
 
 // The name of a letter, digit, function key, comma or period; empty for
 // other keys.
 std::string CharacterKeyName(int key) {
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return "F" + std::to_string(key - Qt::Key_F1 + 1);
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, static_cast<char>('A' + key - Qt::Key_A));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return std::string(1, static_cast<char>('0' + key - Qt::Key_0));
+  if (key >= Qt::Key_A && key <= Qt::Key_Z)
+    return std::string(1, static_cast<char>('A' + key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return std::string(1, static_cast<char>('0' + key - Qt::Key_0));
   if (key == Qt::Key_Comma) return "Comma";
   if (key == Qt::Key_Period) return "Period";
   return "";

@@ -9,7 +9,9 @@
 namespace lexora {
 
 std::string EntryProblem(const GlossaryEntry& entry) {
-  const auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
+  const auto blank = [](const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos;
+  };
   if (blank(entry.source)) return "A Japanese word is needed.";
   if (blank(entry.target)) return "A Chinese translation is needed.";
   if (entry.source[entry.source.find_first_not_of(' ')] == '#')

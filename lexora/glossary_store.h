@@ -60,7 +60,8 @@ class CGlossaryStore {
   std::string path_;
   std::vector<GlossaryEntry> entries_;
   std::string damagedText_;
-  platform::FileStamp stamp_;  // the file as last read or written  // the file as read, while it had damaged lines
+  platform::FileStamp
+      stamp_;  // the file as last read or written  // the file as read, while it had damaged lines
 };
 
 }  // namespace lexora

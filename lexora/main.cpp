@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::CX11Display> display;
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
     display = std::make_unique<platform::CX11Display>();
-    filter = std::make_unique<CUnknownWordFilter>(&window, display->Atom(platform::kUnknownWordMessage));
+    filter =
+        std::make_unique<CUnknownWordFilter>(&window, display->Atom(platform::kUnknownWordMessage));
     application.installNativeEventFilter(filter.get());
     window.onShown = [&](const QString& word) {
       // Once the word is painted, so that a reader of the property sees it.

@@ -1,7 +1,6 @@
 #include "lexora/manager_window.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,6 +20,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "coding/code_tables.h"
 #include "platform/dictionary_manager.h"
@@ -28,8 +28,12 @@
 
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-std::string U(const QString& text) { return text.toUtf8().toStdString(); }
+QString Q(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+std::string U(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 // Japanese and Chinese text in a font made for each, so that characters the
 // two scripts share are drawn in the form each language writes them.
@@ -151,7 +155,9 @@ void CManagerWindow::ShowText(const std::string& internalText) {
   if (onShown) onShown(wordEdit->text());
 }
 
-QString CManagerWindow::ShownWord() const { return wordEdit->text(); }
+QString CManagerWindow::ShownWord() const {
+  return wordEdit->text();
+}
 
 void CManagerWindow::LookUpTypedWord() {
   ShowText(theCodeTables.ToInternal(U(wordEdit->text()), kCodingUtf8));
@@ -159,8 +165,9 @@ void CManagerWindow::LookUpTypedWord() {
 
 void CManagerWindow::ShowReport(const lexora::WordReport& report) {
   if (report.word.empty()) {
-    reportView->setHtml(tr("<p>Select a word in Tavo and choose Translate &gt; Dictionary, "
-                           "or type a word above.</p>"));
+    reportView->setHtml(
+        tr("<p>Select a word in Tavo and choose Translate &gt; Dictionary, "
+           "or type a word above.</p>"));
     statusBar()->showMessage(tr("Glossary: %1").arg(Q(glossary.Path())));
     return;
   }
@@ -265,8 +272,10 @@ bool CManagerWindow::EditEntry(const QString& caption, lexora::GlossaryEntry& en
       QMessageBox::warning(&dialog, caption, Q(problem));
     }
   });
-  if (entry.source.empty()) fields[0]->setFocus();
-  else fields[2]->setFocus();
+  if (entry.source.empty())
+    fields[0]->setFocus();
+  else
+    fields[2]->setFocus();
   if (dialog.exec() != QDialog::Accepted) return false;
   entry = edited;
   return true;
@@ -296,7 +305,8 @@ void CManagerWindow::ChangeEntry() {
   ReloadIfChanged();
   std::string error;
   const int now = RowOf(original);
-  const bool saved = now < 0 ? glossary.Add(entry, error) : glossary.Change(std::size_t(now), entry, error);
+  const bool saved =
+      now < 0 ? glossary.Add(entry, error) : glossary.Change(std::size_t(now), entry, error);
   if (!saved) return ShowError(tr("The change was not saved."), error);
   FillGlossaryTable();
   glossaryTable->selectRow(now < 0 ? glossaryTable->rowCount() - 1 : now);
@@ -308,8 +318,9 @@ void CManagerWindow::DeleteEntry() {
   const int row = SelectedRow();
   if (row < 0) return;
   const lexora::GlossaryEntry original = glossary.Entries()[std::size_t(row)];
-  if (QMessageBox::question(this, windowTitle(),
-                            tr("Delete the entry %1 → %2?").arg(Q(original.source), Q(original.target))) !=
+  if (QMessageBox::question(
+          this, windowTitle(),
+          tr("Delete the entry %1 → %2?").arg(Q(original.source), Q(original.target))) !=
       QMessageBox::Yes)
     return;
   ReloadIfChanged();
@@ -342,8 +353,8 @@ void CManagerWindow::changeEvent(QEvent* event) {
 }
 
 void CManagerWindow::ImportGlossary() {
-  const QString path = QFileDialog::getOpenFileName(
-      this, tr("Import Glossary"), QString(), tr("Glossaries (*.tsv *.txt);;All files (*)"));
+  const QString path = QFileDialog::getOpenFileName(this, tr("Import Glossary"), QString(),
+                                                    tr("Glossaries (*.tsv *.txt);;All files (*)"));
   if (path.isEmpty()) return;
   tavo_glossary::GlossaryText text;
   std::string error;
@@ -369,14 +380,15 @@ void CManagerWindow::ImportGlossary() {
 }
 
 void CManagerWindow::ExportGlossary() {
-  const QString path = QFileDialog::getSaveFileName(this, tr("Export Glossary"),
-                                                    QStringLiteral("glossary.tsv"),
-                                                    tr("Glossaries (*.tsv *.txt);;All files (*)"));
+  const QString path =
+      QFileDialog::getSaveFileName(this, tr("Export Glossary"), QStringLiteral("glossary.tsv"),
+                                   tr("Glossaries (*.tsv *.txt);;All files (*)"));
   if (path.isEmpty()) return;
   std::string error;
   if (!tavo_glossary::WriteGlossaryFile(U(path), glossary.Entries(), error))
     return ShowError(tr("The glossary was not exported."), error);
-  statusBar()->showMessage(tr("%1 entries exported to %2").arg(glossary.Entries().size()).arg(path));
+  statusBar()->showMessage(
+      tr("%1 entries exported to %2").arg(glossary.Entries().size()).arg(path));
 }
 
 void CManagerWindow::ShowError(const QString& what, const std::string& error) {

@@ -68,7 +68,6 @@ class CManagerWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
-
   lexora::CWordLookup lookup;
   lexora::CGlossaryStore glossary;
   std::string shownWord;  // internal code

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "coding/code_tables.h"
-#include "tavo/tavo_libraries.h"
 #include "engine/real/lexicon.h"
 #include "platform/code_page.h"
+#include "tavo/tavo_libraries.h"
 
 namespace lexora {
 
@@ -19,7 +19,9 @@ std::string Utf8Of(std::string_view internal) {
   return theCodeTables.ToExternal(internal, kCodingUtf8);
 }
 
-std::string InternalOf(std::string_view utf8) { return theCodeTables.ToInternal(utf8, kCodingUtf8); }
+std::string InternalOf(std::string_view utf8) {
+  return theCodeTables.ToInternal(utf8, kCodingUtf8);
+}
 
 // Decodes the UTF-8 sequence at `s[i]`; returns its length (1 for a byte
 // that starts none) and the code point in `code`.
@@ -61,7 +63,8 @@ std::string WordOfText(std::string_view text) {
       const bool wide = static_cast<unsigned char>(line[i]) >= 0x80 && i + 1 < line.size();
       const std::size_t length = wide ? 2 : 1;
       const std::string_view character = line.substr(i, length);
-      if (character != " " && character != "\t" && character != kIdeographicSpace) keep = i + length;
+      if (character != " " && character != "\t" && character != kIdeographicSpace)
+        keep = i + length;
       i += length;
     }
     if (keep > 0) return std::string(line.substr(0, keep));
@@ -94,7 +97,8 @@ std::vector<std::string> CWordLookup::ReadingsOf(std::string_view internalWord) 
     }
     std::ifstream file(path, std::ios::binary);
     if (file) {
-      dictionaryBytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      dictionaryBytes_.assign(std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>());
       dictionaryUsable_ = dictionary_.Open(dictionaryBytes_.data(), dictionaryBytes_.size());
     }
   }

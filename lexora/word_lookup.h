@@ -24,14 +24,14 @@ std::string WordOfText(std::string_view internalText);
 std::optional<std::string> ReadingOf(std::string_view utf8);
 
 struct WordReport {
-  std::string word;                      // UTF-8; "" for no word
-  std::string reading;                   // the kana reading looked up, "" for none
-  std::vector<std::string> spellings;    // words the dictionary gives for `reading`
-  std::vector<std::string> readings;     // readings under which the dictionary lists `word`
-  std::optional<std::string> lexicon;    // the lexicon's Chinese; "" = no Chinese counterpart
-  std::string lexiconMeasure;            // its measure word, "" for 个
+  std::string word;                    // UTF-8; "" for no word
+  std::string reading;                 // the kana reading looked up, "" for none
+  std::vector<std::string> spellings;  // words the dictionary gives for `reading`
+  std::vector<std::string> readings;   // readings under which the dictionary lists `word`
+  std::optional<std::string> lexicon;  // the lexicon's Chinese; "" = no Chinese counterpart
+  std::string lexiconMeasure;          // its measure word, "" for 个
   std::vector<tavo_glossary::GlossaryEntry> glossary;  // entries of this word or reading
-  std::string translation;               // the engine's translation, UTF-8
+  std::string translation;                             // the engine's translation, UTF-8
 };
 
 class CWordLookup {

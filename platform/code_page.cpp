@@ -18,7 +18,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 // The full-width forms of the half-width katakana U+FF61 .. U+FF9F, in order.
 constexpr char16_t kFullWidthKana[] =
-    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホ"
+    u"マミムメモヤユヨラリルレロワン゛゜";
 static_assert(std::size(kFullWidthKana) - 1 == 0xFF9F - 0xFF61 + 1);
 constexpr char16_t kHalfWidthVoiced = 0xFF9E;
 constexpr char16_t kHalfWidthSemiVoiced = 0xFF9F;

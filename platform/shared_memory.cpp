@@ -164,7 +164,8 @@ SharedMemory::Opened SharedMemory::Create(const std::string& name, const std::st
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
-      if (flock(fd, LOCK_SH | LOCK_NB) == 0 && ftruncate(fd, static_cast<off_t>(kHeaderSize + size)) == 0) {
+      if (flock(fd, LOCK_SH | LOCK_NB) == 0 &&
+          ftruncate(fd, static_cast<off_t>(kHeaderSize + size)) == 0) {
         void* base = mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (base != MAP_FAILED) {
           auto* header = static_cast<Header*>(base);

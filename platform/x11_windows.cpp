@@ -46,7 +46,8 @@ CX11Display::~CX11Display() {
 std::uint32_t CX11Display::Atom(std::string_view name) {
   if (connection_ == nullptr) return 0;
   auto reply = Own(xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+      connection_,
+      xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
       nullptr));
   return reply ? reply->atom : 0;
 }
@@ -63,12 +64,14 @@ std::string CX11Display::Property(X11Window window, std::uint32_t property, std:
                      static_cast<std::size_t>(length));
 }
 
-std::string CX11Display::WindowTitle(X11Window window) { return WindowText(window, "_NET_WM_NAME"); }
+std::string CX11Display::WindowTitle(X11Window window) {
+  return WindowText(window, "_NET_WM_NAME");
+}
 
 void CX11Display::SetWindowText(X11Window window, std::string_view name, std::string_view value) {
   if (connection_ == nullptr || window == 0) return;
-  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom(name), Atom("UTF8_STRING"), 8,
-                      static_cast<std::uint32_t>(value.size()), value.data());
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom(name), Atom("UTF8_STRING"),
+                      8, static_cast<std::uint32_t>(value.size()), value.data());
   xcb_flush(connection_);
 }
 
@@ -92,8 +95,9 @@ X11Window CX11Display::FindWindowByTitle(std::string_view title) {
       auto reply = Own(xcb_get_property_reply(connection_, cookies[i], nullptr));
       if (found != 0 || !reply || reply->type != utf8) continue;
       const int length = xcb_get_property_value_length(reply.get());
-      if (length > 0 && std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                         static_cast<std::size_t>(length)) == title)
+      if (length > 0 &&
+          std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           static_cast<std::size_t>(length)) == title)
         found = windows[i];
     }
     return found;
@@ -101,10 +105,11 @@ X11Window CX11Display::FindWindowByTitle(std::string_view title) {
 
   std::vector<X11Window> clients;
   {
-    auto reply = Own(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, root_, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 65536),
-        nullptr));
+    auto reply =
+        Own(xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, root_, Atom("_NET_CLIENT_LIST"),
+                                                    XCB_ATOM_WINDOW, 0, 65536),
+                                   nullptr));
     if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
       const auto* ids = static_cast<const X11Window*>(xcb_get_property_value(reply.get()));
       clients.assign(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
@@ -118,10 +123,12 @@ X11Window CX11Display::FindWindowByTitle(std::string_view title) {
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   const int count = xcb_query_tree_children_length(tree.get());
   std::vector<xcb_get_window_attributes_cookie_t> cookies;
-  for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_window_attributes(connection_, children[i]));
+  for (int i = 0; i < count; ++i)
+    cookies.push_back(xcb_get_window_attributes(connection_, children[i]));
   for (int i = 0; i < count; ++i) {
     auto attributes = Own(xcb_get_window_attributes_reply(connection_, cookies[i], nullptr));
-    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) mapped.push_back(children[i]);
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+      mapped.push_back(children[i]);
   }
   return firstWithTitle(mapped);
 }
@@ -155,7 +162,8 @@ bool CX11Display::SendMessage(X11Window window, std::string_view name) {
   xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
   // A round trip: the server has handled the message before this returns.
-  auto reply = Own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  auto reply =
+      Own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   return reply != nullptr;
 }
 

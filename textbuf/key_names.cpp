@@ -15,21 +15,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Backspace", 8, 0, 127},
-    {"Tab", 9, 794, 0},
-    {"Enter", 13, 0, 1051},
-    {"Escape", 27, 0, 0},
-    {"Pause", 273, 0, 0},
-    {"PageUp", 274, 786, 1042},
-    {"PageDown", 275, 787, 1043},
-    {"End", 276, 788, 1044},
-    {"Home", 277, 789, 1045},
-    {"Left", 278, 790, 1046},
-    {"Up", 279, 791, 1047},
-    {"Right", 280, 792, 1048},
-    {"Down", 281, 793, 1049},
-    {"Insert", 282, 0, 0},
-    {"Delete", 283, 0, 0},
+    {"Backspace", 8, 0, 127},     {"Tab", 9, 794, 0},      {"Enter", 13, 0, 1051},
+    {"Escape", 27, 0, 0},         {"Pause", 273, 0, 0},    {"PageUp", 274, 786, 1042},
+    {"PageDown", 275, 787, 1043}, {"End", 276, 788, 1044}, {"Home", 277, 789, 1045},
+    {"Left", 278, 790, 1046},     {"Up", 279, 791, 1047},  {"Right", 280, 792, 1048},
+    {"Down", 281, 793, 1049},     {"Insert", 282, 0, 0},   {"Delete", 283, 0, 0},
     {"ScrollLock", 285, 0, 0},
 };
 
@@ -86,10 +76,14 @@ int KeyCodeOfName(std::string_view name) {
   }
   if (const int f = FunctionKeyNumber(name); f != 0) {
     switch (modifier) {
-      case Modifier::kNone: return kF1 + f - 1;
-      case Modifier::kShift: return kShiftF1 + f - 1;
-      case Modifier::kCtrl: return kCtrlF1 + f - 1;
-      case Modifier::kAlt: return kAltF1 + f - 1;
+      case Modifier::kNone:
+        return kF1 + f - 1;
+      case Modifier::kShift:
+        return kShiftF1 + f - 1;
+      case Modifier::kCtrl:
+        return kCtrlF1 + f - 1;
+      case Modifier::kAlt:
+        return kAltF1 + f - 1;
     }
   }
   if (name.size() == 1) {
@@ -106,10 +100,14 @@ int KeyCodeOfName(std::string_view name) {
   for (const NamedKey& key : kNamedKeys) {
     if (!SameName(name, key.name)) continue;
     switch (modifier) {
-      case Modifier::kNone: return key.plain;
-      case Modifier::kShift: return key.shift;
-      case Modifier::kCtrl: return key.ctrl;
-      case Modifier::kAlt: return 0;
+      case Modifier::kNone:
+        return key.plain;
+      case Modifier::kShift:
+        return key.shift;
+      case Modifier::kCtrl:
+        return key.ctrl;
+      case Modifier::kAlt:
+        return 0;
     }
   }
   return 0;

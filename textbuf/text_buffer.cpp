@@ -1,6 +1,5 @@
 // The line list of CTextBuffer and the reading and writing of text files.
 #include "textbuf/text_buffer.h"
-#include "textbuf/undo_history.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "coding/coding_settings.h"
 #include "platform/message_box.h"
 #include "textbuf/line_pool.h"
+#include "textbuf/undo_history.h"
 
 namespace {
 
@@ -150,7 +150,8 @@ const char* CTextBuffer::LineText(int index) const {
 
 std::vector<std::string> CTextBuffer::LineTexts() const {
   std::vector<std::string> texts;
-  for (TextLine* line = FirstLine(); line != nullptr; line = line->next) texts.emplace_back(line->text);
+  for (TextLine* line = FirstLine(); line != nullptr; line = line->next)
+    texts.emplace_back(line->text);
   return texts;
 }
 

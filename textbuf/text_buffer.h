@@ -53,7 +53,6 @@ inline constexpr std::size_t kMaxTextLines = 2'000'000;
 // Test hook: lower limits for ReadText; 0 puts a limit back to its default.
 void SetTextFileLimits(std::size_t maxBytes, std::size_t maxLines);
 
-
 // The three cell kinds (ink on paper), as 0x00BBGGRR.
 inline constexpr platform::Colour kNormalInk = platform::RgbColour(0, 0, 0);
 inline constexpr platform::Colour kNormalPaper = platform::RgbColour(255, 255, 255);

@@ -47,8 +47,7 @@ AlignRecord DecodeRecord(const unsigned char* in) {
 constexpr std::size_t kMaxRecordsPerLine = kLineBytes;
 
 bool PlausibleRecord(const AlignRecord& r) {
-  return r.start >= 0 && r.start <= kLineBytes && r.length >= 0 &&
-         r.length <= kLineBytes - r.start;
+  return r.start >= 0 && r.start <= kLineBytes && r.length >= 0 && r.length <= kLineBytes - r.start;
 }
 
 // Reads exactly `size` bytes unless the stream ends first.

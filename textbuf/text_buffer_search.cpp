@@ -51,7 +51,8 @@ std::uint8_t SingleByteBefore(const char* text, int column) {
 
 // The first byte above 0x20 at or after `column`, or 0 at the line's end.
 std::uint8_t FirstAfterBlanks(const char* text, int column) {
-  while (column < kLineBytes && text[column] != 0 && static_cast<std::uint8_t>(text[column]) <= 0x20) {
+  while (column < kLineBytes && text[column] != 0 &&
+         static_cast<std::uint8_t>(text[column]) <= 0x20) {
     ++column;
   }
   return column < kLineBytes ? static_cast<std::uint8_t>(text[column]) : 0;

@@ -59,8 +59,8 @@ std::size_t StepBytes(const UndoStep& step) {
 }
 
 UndoState StateOf(const CTextBuffer& b) {
-  return {b.Caret(), b.hasSelection, b.selStartLine, b.selStartColumn, b.selEndLine,
-          b.selEndColumn};
+  return {b.Caret(),        b.hasSelection, b.selStartLine,
+          b.selStartColumn, b.selEndLine,   b.selEndColumn};
 }
 
 }  // namespace
@@ -87,22 +87,30 @@ bool CTextBuffer::CanRedo() const {
   return undo_ != nullptr && undo_->depth == 0 && undo_->position < undo_->steps.size();
 }
 
-bool CTextBuffer::UndoGroupOpen() const { return undo_ != nullptr && undo_->depth > 0; }
+bool CTextBuffer::UndoGroupOpen() const {
+  return undo_ != nullptr && undo_->depth > 0;
+}
 
-std::size_t CTextBuffer::UndoStepCount() const { return undo_ ? undo_->steps.size() : 0; }
+std::size_t CTextBuffer::UndoStepCount() const {
+  return undo_ ? undo_->steps.size() : 0;
+}
 
 std::size_t CTextBuffer::UndoHistoryBytes() const {
   if (undo_ == nullptr) return 0;
   return undo_->bytes + LinesBytes(undo_->shadow);
 }
 
-void CTextBuffer::BeginUndoStep() { BeginStep(UndoKind::kEdit, -1, -1); }
+void CTextBuffer::BeginUndoStep() {
+  BeginStep(UndoKind::kEdit, -1, -1);
+}
 
 void CTextBuffer::EndUndoStep() {
   if (undo_ != nullptr && undo_->depth > 0) EndStep();
 }
 
-void CTextBuffer::ClearUndoHistory() { ResetHistory(); }
+void CTextBuffer::ClearUndoHistory() {
+  ResetHistory();
+}
 
 void CTextBuffer::ResetHistory() {
   if (undo_ == nullptr) return;

@@ -37,22 +37,22 @@ struct UndoState {
 
 struct UndoStep {
   UndoKind kind = UndoKind::kEdit;
-  std::int32_t at = 0;            // index of the first line of the stretch
-  std::vector<UndoLine> removed;  // the stretch before the change
-  std::vector<UndoLine> inserted; // the stretch after it
+  std::int32_t at = 0;             // index of the first line of the stretch
+  std::vector<UndoLine> removed;   // the stretch before the change
+  std::vector<UndoLine> inserted;  // the stretch after it
   UndoState before;
   UndoState after;
-  std::size_t bytes = 0;          // what the step costs, roughly
+  std::size_t bytes = 0;  // what the step costs, roughly
 };
 
 struct UndoHistory {
   std::vector<UndoLine> shadow;  // the lines after the last recorded step
   bool shadowValid = false;
   std::deque<UndoStep> steps;
-  std::size_t position = 0;      // steps before it are done, after it undone
-  std::ptrdiff_t savedAt = -1;   // the position of the state last saved; -1 none
-  std::size_t bytes = 0;         // sum of the steps' bytes
-  int depth = 0;                 // open BeginUndoStep calls
+  std::size_t position = 0;     // steps before it are done, after it undone
+  std::ptrdiff_t savedAt = -1;  // the position of the state last saved; -1 none
+  std::size_t bytes = 0;        // sum of the steps' bytes
+  int depth = 0;                // open BeginUndoStep calls
   UndoKind kind = UndoKind::kNone;
   UndoState before;
   // Lines outside [hintFirst, the hintAfter-th line from the end) are known

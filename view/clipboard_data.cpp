@@ -58,7 +58,8 @@ std::unique_ptr<QMimeData> MakeClipboardData(std::string text, std::int32_t codi
 }
 
 bool HasPasteableData(const QMimeData* data) {
-  return data != nullptr && (data->hasFormat(QString::fromLatin1(privateFormat)) || data->hasText());
+  return data != nullptr &&
+         (data->hasFormat(QString::fromLatin1(privateFormat)) || data->hasText());
 }
 
 std::optional<std::string> InternalTextOf(const QMimeData* data, std::int32_t coding) {

@@ -54,6 +54,8 @@ inline constexpr int kLangChineseToJapanese = 32806;
 inline constexpr int kModeSentence = 32800;
 inline constexpr int kModeParagraph = 32801;
 inline constexpr int kUseTransMem = 32808;
+inline constexpr int kAddToMemory = 32812;   // Translate > Add to Memory
+inline constexpr int kExportMemory = 32813;  // File > Export Memory...
 
 // Window
 inline constexpr int kWindowArrange = 57649;

@@ -11,10 +11,9 @@
 // word over too.
 #pragma once
 
+#include <QString>
 #include <chrono>
 #include <functional>
-
-#include <QString>
 
 inline constexpr std::chrono::milliseconds kManagerStartWait{2000};
 

@@ -27,9 +27,8 @@ QString FromGbk(const std::string& gbk) {
 }
 
 std::string ToGbk(const QString& text) {
-  return platform::Utf16ToGbk(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size())));
+  return platform::Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                  static_cast<std::size_t>(text.size())));
 }
 
 void Store(char (&buffer)[kSearchTextSize], const std::string& text) {

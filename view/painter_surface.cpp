@@ -93,8 +93,7 @@ CWindowImageSurface::CWindowImageSurface(CWindowImage* image, const QRegion& cli
     : image(image), clip(clip & image->Rect()), window(window), screen(screen), shown(shown) {}
 
 CWindowImageSurface CWindowImageSurface::Recording(CWindowImage* image,
-                                                   platform::PaneWindow* window,
-                                                   QRegion* touched) {
+                                                   platform::PaneWindow* window, QRegion* touched) {
   CWindowImageSurface surface(image, QRegion(), window);
   surface.touched = touched;
   return surface;

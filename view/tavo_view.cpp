@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kLineHeight = kCellHeight;  // pixels per text line
 constexpr int kColumnWidth = kCellWidth;  // pixels per text column
-constexpr int kLastColumn = 1023;  // a line holds columns 0 to 1023
+constexpr int kLastColumn = 1023;         // a line holds columns 0 to 1023
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 16;
 constexpr int kFrameMs = 16;  // a paced pane shows its changes at most this often

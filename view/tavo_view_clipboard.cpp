@@ -48,8 +48,8 @@ void CTavoView::OnEditCut() {
 }
 
 void CTavoView::OnEditPaste() {
-  const std::optional<std::string> text =
-      InternalTextOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), clipboardCoding);
+  const std::optional<std::string> text = InternalTextOf(
+      QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), clipboardCoding);
   if (!text) return;
   InsertIntoPane(text->c_str());
 }

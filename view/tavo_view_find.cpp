@@ -14,8 +14,8 @@ namespace {
 
 // "Cannot find '<find text>'.", the find text shown as typed.
 void ShowCannotFind() {
-  platform::ShowMessageBox("Cannot find '" +
-                           platform::Utf16ToUtf8(platform::GbkToUtf16(findWhat)) + "'.");
+  platform::ShowMessageBox("Cannot find '" + platform::Utf16ToUtf8(platform::GbkToUtf16(findWhat)) +
+                           "'.");
 }
 
 }  // namespace
@@ -86,8 +86,8 @@ void CTavoView::OnEditReplace() {
     // The selected match is on the screen before the question.
     InvalidateAll(true);
     RepaintNow();
-    switch (platform::AskMessageBox("Replace it?", "Replace",
-                                    platform::MessageButtons::kYesNoCancel)) {
+    switch (
+        platform::AskMessageBox("Replace it?", "Replace", platform::MessageButtons::kYesNoCancel)) {
       case platform::MessageAnswer::kYes: {
         CWindowImageSurface surface = ClientSurface();
         caret = buffer->InsertText(&surface, replaceText);

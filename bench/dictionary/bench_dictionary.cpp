@@ -16,11 +16,11 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
-#include <string>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "coding/code_tables.h"
@@ -65,7 +65,8 @@ double StartToWindow(platform::CX11Display& display, const QString& program,
     // The window must be gone before the next round looks for it.
     TimeUntil([] {}, [&] { return display.FindWindowByTitle(title) == 0; });
     if (ms < 0) {
-      std::fprintf(stderr, "bench_dictionary: no window \"%s\" from %s\n", title, qPrintable(program));
+      std::fprintf(stderr, "bench_dictionary: no window \"%s\" from %s\n", title,
+                   qPrintable(program));
       return -1;
     }
     times.push_back(ms);
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
   manager.setProcessChannelMode(QProcess::ForwardedChannels);
   manager.start(lexora, {});
   platform::X11Window window = 0;
-  TimeUntil([] {}, [&] { return (window = display.FindWindowByTitle(platform::kManagerTitle)) != 0; });
+  TimeUntil([] {},
+            [&] { return (window = display.FindWindowByTitle(platform::kManagerTitle)) != 0; });
   if (window == 0) return 1;
   const char* words[] = {"手紙", "勉強"};
   std::vector<double> handOver;

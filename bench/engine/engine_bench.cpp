@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "tavo/tavo_libraries.h"
 #include "platform/code_page.h"
+#include "tavo/tavo_libraries.h"
 #include "tools/common/tool_support.h"
 
 namespace {

@@ -29,10 +29,10 @@
 #include "bench/common/bench_support.h"
 #include "coding/code_tables.h"
 #include "document/tavo_doc.h"
-#include "view/tavo_view.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/machine_settings.h"
 #include "platform/message_box.h"
+#include "view/tavo_view.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "tavo/tavo_libraries.h"
 #include "platform/byte_stream.h"
 #include "platform/machine_settings.h"
+#include "tavo/tavo_libraries.h"
 
 namespace {
 

@@ -23,12 +23,9 @@ struct Choice {
 };
 
 constexpr Choice kChoices[] = {
-    {"KJDD", 12, 38, 1001, 1005, -1009},
-    {"EUC", 52, 29, 1003, -1007, -1011},
-    {"Shift JIS", 86, 38, 1002, 1006, 1010},
-    {"JIS", 130, 25, 1004, -1014, -1015},
-    {"UTF-8", 160, 28, 1013, -1008, -1012},
-    {"GBK", 195, 30, 1017, 1018, 1019},
+    {"KJDD", 12, 38, 1001, 1005, -1009},     {"EUC", 52, 29, 1003, -1007, -1011},
+    {"Shift JIS", 86, 38, 1002, 1006, 1010}, {"JIS", 130, 25, 1004, -1014, -1015},
+    {"UTF-8", 160, 28, 1013, -1008, -1012},  {"GBK", 195, 30, 1017, 1018, 1019},
     {"Unicode", 231, 37, 1020, 0, 0},
 };
 
@@ -57,8 +54,8 @@ CCodingDlg::CCodingDlg(QWidget* parent) : QDialog(parent), clipboardChoice(clipb
   };
   struct Group {
     const char* title;
-    int y;       // of the group box
-    int rowY;    // of its buttons
+    int y;     // of the group box
+    int rowY;  // of its buttons
     int Choice::*id;
     QButtonGroup** buttons;
   };
@@ -82,8 +79,8 @@ CCodingDlg::CCodingDlg(QWidget* parent) : QDialog(parent), clipboardChoice(clipb
       button->setObjectName(QString::number(id < 0 ? -id : id));
       button->setEnabled(id > 0);
       // Room up to the next button of the row, or the group box's edge.
-      const int room = index + 1 < static_cast<int>(std::size(kChoices)) ? kChoices[index + 1].x
-                                                                         : 7 + 267 - 2;
+      const int room =
+          index + 1 < static_cast<int>(std::size(kChoices)) ? kChoices[index + 1].x : 7 + 267 - 2;
       PlaceInDialogUnits(button, dialogFont, QRect(choice.x, group.rowY, choice.width, 10), room);
       (*group.buttons)->addButton(button, index);
     }

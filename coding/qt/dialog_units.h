@@ -5,9 +5,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <algorithm>
-#include <QString>
 
 // The rectangle (x, y, width, height) of a template, in pixels of `font`.
 inline QRect DialogUnitsRect(const QFont& font, int x, int y, int width, int height) {

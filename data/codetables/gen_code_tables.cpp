@@ -59,7 +59,8 @@ void Put(std::string& out, unsigned code) {
 
 // Half-width katakana 0xA1..0xDF and the full-width characters they stand for.
 constexpr char16_t kHalfWidthTargets[] =
-    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホ"
+    u"マミムメモヤユヨラリルレロワン゛゜";
 
 }  // namespace
 

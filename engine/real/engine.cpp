@@ -7,17 +7,18 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "tavo/tavo_libraries.h"
 #include "coding/jis_index.h"
 #include "engine/real/kjdd_codec.h"
 #include "engine/real/translation_memory.h"
 #include "engine/real/translator.h"
 #include "platform/machine_settings.h"
+#include "tavo/tavo_libraries.h"
 
 namespace tavo_engine {
 
@@ -63,17 +64,38 @@ class CMemoryStore {
  public:
   std::shared_ptr<const CTranslationMemory> Current() {
     unsigned want = tmGeneration.load();
+    // The files are read again when any of them changed (the translator
+    // added pairs to the memory while the program runs).
+    std::vector<std::string> dirs = Directories();
+    std::string stamp = Stamp(dirs);
     std::lock_guard lock(mutex_);
-    if (!memory_ || loaded_ != want) {
+    if (!memory_ || loaded_ != want || stamp != stamp_) {
       auto fresh = std::make_shared<CTranslationMemory>();
-      for (const std::string& dir : Directories()) fresh->ReadDirectory(dir);
+      for (const std::string& dir : dirs) fresh->ReadDirectory(dir);
       memory_ = std::move(fresh);
       loaded_ = want;
+      stamp_ = std::move(stamp);
     }
     return memory_;
   }
 
  private:
+  // Name, size and modification time of every memory file.
+  static std::string Stamp(const std::vector<std::string>& dirs) {
+    std::string stamp;
+    std::error_code ec;
+    for (const std::string& dir : dirs) {
+      for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
+           it.increment(ec)) {
+        if (it->path().extension() != ".tmx") continue;
+        const auto size = it->file_size(ec);
+        const auto time = it->last_write_time(ec).time_since_epoch().count();
+        stamp += it->path().string() + '\n' + std::to_string(size) + ' ' + std::to_string(time);
+      }
+    }
+    return stamp;
+  }
+
   static std::vector<std::string> Directories() {
     std::vector<std::string> dirs;
     platform::SettingValue install =
@@ -92,6 +114,7 @@ class CMemoryStore {
   std::mutex mutex_;
   std::shared_ptr<const CTranslationMemory> memory_;
   unsigned loaded_ = 0;
+  std::string stamp_;
 };
 
 CMemoryStore& TheMemory() {
@@ -139,9 +162,7 @@ struct Segment {
 // Japanese and GBK codes) with the closing brackets that follow them, and
 // . ! ? before a space or the end.
 std::vector<Segment> SplitText(std::string_view src) {
-  auto jis = [](int row, int cell) {
-    return JisPairCode((row - 1) * 94 + (cell - 1));
-  };
+  auto jis = [](int row, int cell) { return JisPairCode((row - 1) * 94 + (cell - 1)); };
   const std::uint16_t ends[] = {jis(1, 3), jis(1, 5), jis(1, 9), jis(1, 10),
                                 0xA1A3,    0xA3A1,    0xA3BF,    0xA3AE};
   // ） 」 』 】 ” and their GBK codes

@@ -2,11 +2,11 @@
 
 #include <iconv.h>
 
-#include "coding/jis_index.h"
-
 #include <array>
 #include <memory>
 #include <mutex>
+
+#include "coding/jis_index.h"
 
 namespace tavo_engine {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tavo/tavo_libraries.h"
 #include "engine/real/kjdd_codec.h"
+#include "tavo/tavo_libraries.h"
 
 namespace tavo_engine {
 

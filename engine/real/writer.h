@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavo/tavo_libraries.h"
 #include "engine/real/kjdd_codec.h"
+#include "tavo/tavo_libraries.h"
 
 namespace tavo_engine {
 

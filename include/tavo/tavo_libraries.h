@@ -37,8 +37,7 @@ struct word_node {
 /* Translates one sentence (no CR or LF) into `output` (outputSize bytes,
  * always zero-terminated) and points *units at the sentence's unit list or
  * null. The list stays valid at least until the next call. */
-int32_t tavo_translate(const char* source, char* output, int32_t outputSize,
-                       struct unit** units);
+int32_t tavo_translate(const char* source, char* output, int32_t outputSize, struct unit** units);
 
 /* Translates several lines separated by CR LF; no units. */
 int32_t tavo_translate_para(const char* source, char* output, int32_t outputSize);

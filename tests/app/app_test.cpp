@@ -217,13 +217,15 @@ void AppTest::menusWithDocument() {
   QCOMPARE(Titles(menus),
            QStringList({"&File", "&Edit", "&View", "&Translate", "&Options", "&Window", "&Help"}));
   using namespace command;
-  QCOMPARE(Ids(menus[0]),
-           QList<int>({kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs, 0, kFilePrint,
-                       kFilePrintPreview, kFilePrintSetup, 0, kFileMruFirst, 0, kAppExit}));
-  QCOMPARE(Ids(menus[1]), QList<int>({kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind, kFindNext,
-                                      kEditReplace, 0, kSelectAll, kClearAll, kSplitSentences}));
+  QCOMPARE(Ids(menus[0]), QList<int>({kFileNew, kFileOpen, kFileClose, kFileSave, kFileSaveAs,
+                                      kExportMemory, 0, kFilePrint, kFilePrintPreview,
+                                      kFilePrintSetup, 0, kFileMruFirst, 0, kAppExit}));
+  QCOMPARE(Ids(menus[1]),
+           QList<int>({kEditUndo, kEditRedo, 0, kEditCut, kEditCopy, kEditPaste, 0, kEditFind,
+                       kFindNext, kEditReplace, 0, kSelectAll, kClearAll, kSplitSentences}));
   QCOMPARE(Ids(menus[2]), QList<int>({kViewToolbar, kViewStatusBar, 0, kBilingual}));
-  QCOMPARE(Ids(menus[3]), QList<int>({kTranslateStart, kTranslateStop, 0, kDictionary}));
+  QCOMPARE(Ids(menus[3]),
+           QList<int>({kTranslateStart, kTranslateStop, 0, kDictionary, 0, kAddToMemory}));
   QCOMPARE(Ids(menus[4]), QList<int>({kExternalCoding, -1, -1, -1, 0, kUseTransMem}));
   QCOMPARE(
       Ids(Submenu(menus[4], "Internal Input")),
@@ -424,13 +426,13 @@ void AppTest::laterCommandsDisabled() {
     QVERIFY(!frame->OnCommand(id));
   }
   for (int id :
-       {kFileNew,       kFileOpen,       kFileClose,     kFileSave,         kFileSaveAs,
-        kAppExit,       kSelectAll,      kClearAll,      kSplitSentences,   kViewToolbar,
-        kViewStatusBar, kBilingual,      kWindowCascade, kWindowTile,       kWindowSplit,
-        kAppAbout,      kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
-        kEditReplace,   kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
-        kTranslateStart, kInputQuWei, kInputPinYin, kInputQuDian, kInputHanYin, kInputRoma,
-        kInputAscii, kDictionary}) {
+       {kFileNew,        kFileOpen,       kFileClose,     kFileSave,         kFileSaveAs,
+        kAppExit,        kSelectAll,      kClearAll,      kSplitSentences,   kViewToolbar,
+        kViewStatusBar,  kBilingual,      kWindowCascade, kWindowTile,       kWindowSplit,
+        kAppAbout,       kModeSentence,   kUseTransMem,   kEditFind,         kFindNext,
+        kEditReplace,    kExternalCoding, kFilePrint,     kFilePrintPreview, kFilePrintSetup,
+        kTranslateStart, kInputQuWei,     kInputPinYin,   kInputQuDian,      kInputHanYin,
+        kInputRoma,      kInputAscii,     kDictionary}) {
     QVERIFY2(frame->QueryCommand(id).enabled, qPrintable(QString::number(id)));
     QVERIFY(frame->Action(id)->isEnabled());
   }

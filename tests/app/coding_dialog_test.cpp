@@ -1,6 +1,8 @@
 // The External Coding dialog on the offscreen platform, through the main
 // frame's command: its buttons, the choices it opens with, OK and Cancel,
 // and the settings it leaves for the next file and the clipboard.
+#include "coding/qt/coding_dialog.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
@@ -12,7 +14,6 @@
 
 #include "app/main_frame.h"
 #include "coding/coding_settings.h"
-#include "coding/qt/coding_dialog.h"
 #include "coding/qt/dialog_units.h"
 #include "input/input_method.h"
 #include "platform/byte_stream.h"
@@ -96,15 +97,15 @@ void CodingDialogTest::buttonsOfTheThreeGroups() {
     bool enabled;
   };
   const Button buttons[] = {
-      {1001, "KJDD", 12, 17, 38, true},       {1003, "EUC", 52, 17, 29, true},
-      {1002, "Shift JIS", 86, 17, 38, true},  {1004, "JIS", 130, 17, 25, true},
-      {1013, "UTF-8", 160, 17, 28, true},     {1017, "GBK", 195, 17, 30, true},
-      {1020, "Unicode", 231, 17, 37, true},   {1005, "KJDD", 12, 44, 38, true},
-      {1007, "EUC", 52, 44, 29, false},       {1006, "Shift JIS", 86, 44, 38, true},
-      {1014, "JIS", 130, 44, 25, false},      {1008, "UTF-8", 160, 44, 28, false},
-      {1018, "GBK", 195, 44, 30, true},       {1009, "KJDD", 12, 67, 38, false},
-      {1011, "EUC", 52, 67, 29, false},       {1010, "Shift JIS", 86, 67, 38, true},
-      {1015, "JIS", 130, 67, 25, false},      {1012, "UTF-8", 160, 67, 28, false},
+      {1001, "KJDD", 12, 17, 38, true},      {1003, "EUC", 52, 17, 29, true},
+      {1002, "Shift JIS", 86, 17, 38, true}, {1004, "JIS", 130, 17, 25, true},
+      {1013, "UTF-8", 160, 17, 28, true},    {1017, "GBK", 195, 17, 30, true},
+      {1020, "Unicode", 231, 17, 37, true},  {1005, "KJDD", 12, 44, 38, true},
+      {1007, "EUC", 52, 44, 29, false},      {1006, "Shift JIS", 86, 44, 38, true},
+      {1014, "JIS", 130, 44, 25, false},     {1008, "UTF-8", 160, 44, 28, false},
+      {1018, "GBK", 195, 44, 30, true},      {1009, "KJDD", 12, 67, 38, false},
+      {1011, "EUC", 52, 67, 29, false},      {1010, "Shift JIS", 86, 67, 38, true},
+      {1015, "JIS", 130, 67, 25, false},     {1012, "UTF-8", 160, 67, 28, false},
       {1019, "GBK", 195, 67, 30, true},
   };
   const QList<QRadioButton*> all = dialog.findChildren<QRadioButton*>();
@@ -187,12 +188,16 @@ void CodingDialogTest::unicodeForFilesWritesTheNextMainFileWithFfFe() {
   platform::MemorySink sink;
   QVERIFY(buffer.WriteText(sink, 1));
   QVERIFY(sink.Data().size() >= 4);
-  QCOMPARE(QByteArray::fromStdString(sink.Data().substr(0, 4)), QByteArray("\xFF\xFE" "A\0", 4));
+  QCOMPARE(QByteArray::fromStdString(sink.Data().substr(0, 4)), QByteArray("\xFF\xFE"
+                                                                           "A\0",
+                                                                           4));
 }
 
 void CodingDialogTest::byteOrderMarkReadShowsInTheDialog() {
   CTextBuffer buffer;
-  platform::MemorySource source("\xEF\xBB\xBF" "abc");
+  platform::MemorySource source(
+      "\xEF\xBB\xBF"
+      "abc");
   QVERIFY(buffer.ReadText(source, 1));
   QCOMPARE(fileCoding, 4);
   CMainFrame main;

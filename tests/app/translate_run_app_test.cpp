@@ -125,7 +125,8 @@ SpanList Spans(const CTextBuffer& buffer, int index) {
   for (int i = 0; i < index && line != nullptr; ++i) line = line->next;
   SpanList spans;
   if (line == nullptr || line->records == nullptr) return spans;
-  for (const AlignRecord* r = line->records; r->start != -1; ++r) spans.emplace_back(r->start, r->length);
+  for (const AlignRecord* r = line->records; r->start != -1; ++r)
+    spans.emplace_back(r->start, r->length);
   return spans;
 }
 
@@ -579,8 +580,7 @@ void TranslateRunAppTest::twoDocumentsTranslateAtOnce() {
   QVERIFY(WaitForEnd(second));
   QCOMPARE(Lines(first->Document()->buffers[1]),
            (std::vector<std::string>{"T:a", "T:b", "T:c", "T:d"}));
-  QCOMPARE(Lines(second->Document()->buffers[1]),
-           (std::vector<std::string>{"T:x", "T:y", "T:z"}));
+  QCOMPARE(Lines(second->Document()->buffers[1]), (std::vector<std::string>{"T:x", "T:y", "T:z"}));
 }
 
 // Closing a document during a run waits for the piece under way without

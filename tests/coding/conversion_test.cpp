@@ -105,7 +105,9 @@ TEST_F(ConversionTest, LineBreakEndsAJisRun) {
       {kCodingJis, "\x1B$B0!0\nA", "\xB1\x3A\xA2\x3C\nA"},  // half a character, then the break
       {kCodingJis, "\x1B$B\n", "\n"},
       // The 1978 set reads as the current one.
-      {kCodingJis, "\x1B$@0!;z\x1B(BB", "\xB1\x3A\xBE\x32" "B"},
+      {kCodingJis, "\x1B$@0!;z\x1B(BB",
+       "\xB1\x3A\xBE\x32"
+       "B"},
   };
   for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.external;
   // In pieces, a piece still ends at a line feed and the pieces join up.
@@ -317,7 +319,8 @@ TEST_F(ConversionTest, PiecesJoinToTheWhole) {
       {kCodingUtf8, "\xE4\xBA\x9C\n\xE2\x82\xAC\nA\n\xC3\n\n", ""},  // the euro sign, a broken byte
       {kCodingUtf8, "plain\nascii\ntext\n", ""},
       // UTF-16LE: ASCII runs longer than four units, kana, kanji, a blank line.
-      {kCodingUnicode, platform::BytesFromUtf16(u"A\nplain ascii\n亜ア\n\n日本語のテキスト\nx"), ""},
+      {kCodingUnicode, platform::BytesFromUtf16(u"A\nplain ascii\n亜ア\n\n日本語のテキスト\nx"),
+       ""},
   };
   for (const Case& t : texts) {
     const std::string whole = In(t.external, t.coding);
@@ -404,12 +407,16 @@ TEST_F(ConversionTest, OnePassUnicodeMatchesTheStepByStepConversion) {
 TEST_F(ConversionTest, JisRunsAndStrayEscapes) {
   const Case cases[] = {
       {kCodingJis, "plain text only", "plain text only"},
-      {kCodingJis, "ab\x1B$B0!\x1B(Bcd", "ab\xB1\x3A" "cd"},
+      {kCodingJis, "ab\x1B$B0!\x1B(Bcd",
+       "ab\xB1\x3A"
+       "cd"},
       {kCodingJis, "\x1B$@0!\x1B(J!", "\xB1\x3A!"},
-      {kCodingJis, "long ascii before\x1B$B0!0!\x1B(Band after it", "long ascii before\xB1\x3A\xB1\x3A" "and after it"},
-      {kCodingJis, "\x1B$B0!\nA", "\xB1\x3A\nA"},            // a line break ends the run
-      {kCodingJis, "x\x1B(Iy\x1Bz", "x\x1B(Iy\x1Bz"},          // unknown escapes stay
-      {kCodingJis, "\x1B$B0\nA", "\xA2\x3C\nA"},                // half a character
+      {kCodingJis, "long ascii before\x1B$B0!0!\x1B(Band after it",
+       "long ascii before\xB1\x3A\xB1\x3A"
+       "and after it"},
+      {kCodingJis, "\x1B$B0!\nA", "\xB1\x3A\nA"},      // a line break ends the run
+      {kCodingJis, "x\x1B(Iy\x1Bz", "x\x1B(Iy\x1Bz"},  // unknown escapes stay
+      {kCodingJis, "\x1B$B0\nA", "\xA2\x3C\nA"},       // half a character
   };
   for (const Case& c : cases) EXPECT_EQ(In(c.external, c.coding), c.internal) << c.external;
 }

@@ -2,16 +2,15 @@
 // their sharing between processes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <sys/file.h>
-
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -50,7 +49,8 @@ class TablesTest : public ::testing::Test {
   // standing for ア, 83 41), as every real half-width kana table has.
   static std::string HalfKana(const std::string& lines) {
     std::string table = lines;
-    for (int b = 0xA1; b <= 0xDF; ++b) table += std::string(1, static_cast<char>(b)) + ",\x83\x41\n";
+    for (int b = 0xA1; b <= 0xDF; ++b)
+      table += std::string(1, static_cast<char>(b)) + ",\x83\x41\n";
     return table;
   }
   // The installed table `name` of the build's data tree.
@@ -116,7 +116,8 @@ TEST_F(TablesTest, HalfKanaTableParsesInFileOrder) {
   ScratchDir dir;
   // A one-byte key, then a two-byte key that begins with it: file order
   // decides, so the one-byte key always wins.
-  ASSERT_TRUE(LoadTables(dir, "\xB0\xA1", "\xB1\x3A", HalfKana("\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n")));
+  ASSERT_TRUE(
+      LoadTables(dir, "\xB0\xA1", "\xB1\x3A", HalfKana("\xB6,\x83\x4A\n\xB6\xDE,\x83\x4B\n")));
   const std::string parsed(reinterpret_cast<const char*>(theCodeTables.halfKanaCodes), 10);
   EXPECT_EQ(parsed, std::string("\xB6\0\x83\x4A\xB6\xDE\0\x83\x4B\xA1", 10));
   // ｶﾞ reads as カ followed by the half-width sound mark (here: ア).
@@ -182,9 +183,7 @@ TEST_F(TablesTest, HostileTableObjectsNeverBreakAStart) {
     // Puts the object in place; may return a holder that keeps it so.
     std::function<std::shared_ptr<void>(const std::string& object, const std::string& scope)> plant;
   };
-  auto holdFd = [](int fd) {
-    return std::shared_ptr<void>(nullptr, [fd](void*) { close(fd); });
-  };
+  auto holdFd = [](int fd) { return std::shared_ptr<void>(nullptr, [fd](void*) { close(fd); }); };
   // A table object made by a living holder: byte i is i * step, ready or not.
   auto made = [](const char* name, const std::string& scope, std::size_t size, bool ready,
                  int step) {
@@ -242,15 +241,15 @@ TEST_F(TablesTest, HostileTableObjectsNeverBreakAStart) {
     }
     const std::string gbkObject = platform::SharedMemory::ObjectName("TAVO_CODE_GBK", dir.path());
     const std::string kjddObject = platform::SharedMemory::ObjectName("TAVO_CODE_KJDD", dir.path());
-    std::shared_ptr<void> holder =
-        c.plant(std::string(c.what).find("zero") != std::string::npos ? kjddObject : gbkObject,
-                dir.path());
+    std::shared_ptr<void> holder = c.plant(
+        std::string(c.what).find("zero") != std::string::npos ? kjddObject : gbkObject, dir.path());
     const auto start = std::chrono::steady_clock::now();
     tavo_test::LoadTablesFrom(dir.path());
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(theCodeTables.loaded, 1) << c.what << ": " << theCodeTables.problem;
     EXPECT_LT(waited, std::chrono::seconds(2)) << c.what;
-    EXPECT_EQ(theCodeTables.ToInternal("\x88\x9F\xB1", kCodingShiftJis), "\xB1\x3A\xA5\x45") << c.what;
+    EXPECT_EQ(theCodeTables.ToInternal("\x88\x9F\xB1", kCodingShiftJis), "\xB1\x3A\xA5\x45")
+        << c.what;
     EXPECT_EQ(theCodeTables.ToExternal("\xB1\x3A", kCodingGbk), "\x81\x84") << c.what;  // 亜
     tavo_test::UnloadTables();
     holder.reset();

@@ -8,8 +8,8 @@
 
 #include "coding/code_tables.h"
 #include "dic/dictionary_file.h"
-#include "tavo/tavo_libraries.h"
 #include "platform/byte_stream.h"
+#include "tavo/tavo_libraries.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "coding/code_tables.h"
@@ -499,8 +499,8 @@ TEST_F(FileSetTest, StaleTemporaryFilesGoAtTheNextStoreButALivingWritersStays) {
     EXPECT_FALSE(dir.Exists(gone)) << gone;
   }
   living.Discard();
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"t.chn", "t.chn.tmp-unrelated-name", "t.jpn",
-                                                   "t.map"}));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"t.chn", "t.chn.tmp-unrelated-name", "t.jpn", "t.map"}));
 }
 
 TEST_F(FileSetTest, CompanionsThatAreNotRegularFilesNeverHang) {
@@ -576,9 +576,10 @@ TEST_F(FileSetTest, AFileThatIsNotTextIsWrittenOverOnlyWhenConfirmedTwice) {
   dir.Write("bin.jpn", binary);
   std::vector<platform::MessageAnswer> answers;
   int asked = 0;
-  auto previous = platform::SetQuestionHook(
-      [&](std::string_view, std::string_view, platform::MessageButtons) {
-        return asked < static_cast<int>(answers.size()) ? answers[asked++] : platform::MessageAnswer::kNo;
+  auto previous =
+      platform::SetQuestionHook([&](std::string_view, std::string_view, platform::MessageButtons) {
+        return asked < static_cast<int>(answers.size()) ? answers[asked++]
+                                                        : platform::MessageAnswer::kNo;
       });
   auto previousBox = platform::SetMessageBoxHook([](std::string_view, std::string_view) {});
   {

@@ -148,7 +148,8 @@ TEST_F(TavoTranslateTest, ErrorsAndUsage) {
       // The target file would be the main file itself.
       {dir.File("x.chn"), 1, "cannot write"},
       // The target cannot be written: said so, and the map is not replaced.
-      {dir.File("y.jpn"), 1, "cannot write '" + dir.File("y.chn") + "': Is a directory; no file was changed"},
+      {dir.File("y.jpn"), 1,
+       "cannot write '" + dir.File("y.chn") + "': Is a directory; no file was changed"},
       {dir.path(), 1, "Is a directory"},
   };
   for (const Case& c : cases) {

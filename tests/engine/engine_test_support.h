@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tavo/tavo_libraries.h"
 #include "engine/real/kjdd_codec.h"
+#include "tavo/tavo_libraries.h"
 
 namespace engine_test {
 

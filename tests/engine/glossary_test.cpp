@@ -54,10 +54,13 @@ TEST(GlossaryFile, ReadsEntriesAndSkipsWhatIsNoEntry) {
   } cases[] = {
       {"three columns", "猫\t猫咪\t口语\n", {{"猫", "猫咪", "口语", ""}}},
       {"two columns", "勉強\t学习\n", {{"勉強", "学习", "", ""}}},
-      {"with a reading", "機械翻訳\t机器翻译\t\tきかいほんやく\n",
+      {"with a reading",
+       "機械翻訳\t机器翻译\t\tきかいほんやく\n",
        {{"機械翻訳", "机器翻译", "", "きかいほんやく"}}},
       {"extra columns are nothing", "a\tb\tc\td\te\n", {{"a", "b", "c", "d"}}},
-      {"CR LF and no final line end", "猫\t猫咪\r\n犬\t狗", {{"猫", "猫咪", "", ""}, {"犬", "狗", "", ""}}},
+      {"CR LF and no final line end",
+       "猫\t猫咪\r\n犬\t狗",
+       {{"猫", "猫咪", "", ""}, {"犬", "狗", "", ""}}},
       {"byte order mark", "\xEF\xBB\xBF猫\t猫咪\n", {{"猫", "猫咪", "", ""}}},
       {"comments and empty lines", "# words\n\n   \n猫\t猫咪\n", {{"猫", "猫咪", "", ""}}},
       {"spaces around fields", " 猫 \t 猫咪 \n", {{"猫", "猫咪", "", ""}}},
@@ -121,7 +124,7 @@ TEST(GlossaryFile, ByteOrderMarksInsideTheFileAreNoText) {
   const std::string text =
       "\xEF\xBB\xBF猫\t猫咪\n"             // the file's own mark
       "\xEF\xBB\xBF犬 \xEF\xBB\xBF\t狗\n"  // a mark inside, around the word
-      "\xEF\xBB\xBF# \tc\n";              // a comment behind a mark
+      "\xEF\xBB\xBF# \tc\n";               // a comment behind a mark
   const tavo_glossary::GlossaryText parsed = ParseGlossary(text);
   const std::vector<GlossaryEntry> expected = {{"猫", "猫咪", "", ""}, {"犬", "狗", "", ""}};
   EXPECT_EQ(parsed.entries, expected);
@@ -152,7 +155,8 @@ TEST(GlossaryFile, WritingCreatesTheFolderAndReplacesTheFile) {
   EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
   // No temporary file is left beside it.
   int files = 0;
-  for (const auto& item : fs::directory_iterator(path.parent_path())) files += item.is_regular_file();
+  for (const auto& item : fs::directory_iterator(path.parent_path()))
+    files += item.is_regular_file();
   EXPECT_EQ(files, 1);
 
   ASSERT_TRUE(tavo_glossary::ReadGlossaryFile(path, read, error)) << error;
@@ -226,8 +230,8 @@ class UserGlossaryInEngine : public testing::Test {
     fs::create_directories(folder.path() / "tavo");
     // Written the way the manager writes it: a new file renamed over the old.
     std::string error;
-    ASSERT_TRUE(tavo_glossary::WriteGlossaryFile(
-        folder.path() / "tavo" / "glossary.tsv", ParseGlossary(text).entries, error));
+    ASSERT_TRUE(tavo_glossary::WriteGlossaryFile(folder.path() / "tavo" / "glossary.tsv",
+                                                 ParseGlossary(text).entries, error));
   }
   static std::string Chinese(const std::string& japanese) {
     return engine_test::Utf8(engine_test::Translate(engine_test::Internal(japanese)).text);

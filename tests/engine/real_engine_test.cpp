@@ -465,6 +465,12 @@ TEST(EngineMemory, AnswersFromTheMemoryOnlyWhenSwitchedOn) {
   tavo_use_tm(1);  // switching on reads the files again
   EXPECT_EQ(Utf8(Translate(Internal("名前はまだ無い。")).text), "名字还没有。");
   EXPECT_EQ(Utf8(Translate(source).text), "我是猫。");
+  // A memory file written while the switch is on (the translator adds
+  // pairs in a running program) is read at the next sentence.
+  std::ofstream(home / "tavo" / "tm" / "user.tmx")
+      << "<tmx version=\"1.4\"><body><tu><tuv xml:lang=\"ja\"><seg>名前はまだ無い。</seg></tuv>"
+         "<tuv xml:lang=\"zh-CN\"><seg>还没有名字。</seg></tuv></tu></body></tmx>";
+  EXPECT_EQ(Utf8(Translate(Internal("名前はまだ無い。")).text), "还没有名字。");
   testing::internal::GetCapturedStderr();
   tavo_use_tm(0);
   unsetenv("XDG_DATA_HOME");

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "tavo/tavo_libraries.h"
 #include "platform/machine_settings.h"
+#include "tavo/tavo_libraries.h"
 
 // Units compare by their six integers (found by argument lookup: global).
 bool operator==(const unit& a, const unit& b) {

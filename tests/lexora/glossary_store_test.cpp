@@ -1,6 +1,8 @@
 // The glossary store of the dictionary manager: each change reaches the
 // file, a failed write changes nothing, damaged lines are kept aside, and
 // imports merge by word.
+#include "lexora/glossary_store.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "lexora/glossary_store.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -33,27 +34,25 @@ TEST(GlossaryEntryCheck, RefusesWhatTheFileCannotKeep) {
     GlossaryEntry entry;
     bool ok;
   } cases[] = {
-      {{"猫", "猫咪", "", ""}, true},
-      {{"猫", "猫咪", "口语", "ねこ"}, true},
-      {{"", "猫咪", "", ""}, false},
-      {{"  ", "猫咪", "", ""}, false},
-      {{"猫", "", "", ""}, false},
-      {{"猫", " ", "note", ""}, false},
-      {{"#猫", "猫咪", "", ""}, false},   // would read back as a comment
-      {{" #猫", "猫咪", "", ""}, false},
-      {{"猫#", "猫咪", "", ""}, true},
+      {{"猫", "猫咪", "", ""}, true},      {{"猫", "猫咪", "口语", "ねこ"}, true},
+      {{"", "猫咪", "", ""}, false},       {{"  ", "猫咪", "", ""}, false},
+      {{"猫", "", "", ""}, false},         {{"猫", " ", "note", ""}, false},
+      {{"#猫", "猫咪", "", ""}, false},  // would read back as a comment
+      {{" #猫", "猫咪", "", ""}, false},   {{"猫#", "猫咪", "", ""}, true},
       {{"猫\x01", "猫咪", "", ""}, false},  // a damaged line when read back
       {{"\xC3", "x", "", ""}, false},       // not UTF-8
   };
   for (const Case& c : cases)
-    EXPECT_EQ(lexora::EntryProblem(c.entry).empty(), c.ok) << c.entry.source << "/" << c.entry.target;
+    EXPECT_EQ(lexora::EntryProblem(c.entry).empty(), c.ok)
+        << c.entry.source << "/" << c.entry.target;
 }
 
 TEST(GlossaryMerge, ImportedWordsReplaceOrJoin) {
   std::vector<GlossaryEntry> entries = {{"猫", "猫", "", ""}, {"犬", "狗", "", ""}};
-  const lexora::ImportCount count = lexora::MergeEntries(
-      entries, {{"猫", "猫咪", "口语", ""}, {"犬", "狗", "", ""}, {"鳥", "鸟", "", "とり"},
-                {"", "nothing", "", ""}});
+  const lexora::ImportCount count = lexora::MergeEntries(entries, {{"猫", "猫咪", "口语", ""},
+                                                                   {"犬", "狗", "", ""},
+                                                                   {"鳥", "鸟", "", "とり"},
+                                                                   {"", "nothing", "", ""}});
   EXPECT_EQ(count.added, 1);
   EXPECT_EQ(count.replaced, 1);
   EXPECT_EQ(count.same, 1);

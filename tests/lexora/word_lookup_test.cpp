@@ -1,5 +1,7 @@
 // The lookup of a handed-over word, with the build tree's word dictionary,
 // lexicon and engine.
+#include "lexora/word_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,14 +9,16 @@
 #include <vector>
 
 #include "coding/code_tables.h"
-#include "lexora/word_lookup.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-
-std::string Kjdd(const std::string& utf8) { return theCodeTables.ToInternal(utf8, kCodingUtf8); }
-std::string Utf8(const std::string& kjdd) { return theCodeTables.ToExternal(kjdd, kCodingUtf8); }
+std::string Kjdd(const std::string& utf8) {
+  return theCodeTables.ToInternal(utf8, kCodingUtf8);
+}
+std::string Utf8(const std::string& kjdd) {
+  return theCodeTables.ToExternal(kjdd, kCodingUtf8);
+}
 
 bool Has(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -44,8 +48,8 @@ TEST_F(WordLookupTest, KanaBecomeTheDictionarysReading) {
     const char* word;
     const char* reading;  // nullptr: no reading
   } cases[] = {
-      {"ねこ", "ねこ"},     {"ネコ", "ねこ"},    {"ラーメン", "らーめん"}, {"ヴ", "ゔ"},
-      {"猫", nullptr},      {"ねこa", nullptr}, {"", nullptr},            {"ねこ　", nullptr},
+      {"ねこ", "ねこ"},   {"ネコ", "ねこ"}, {"ラーメン", "らーめん"}, {"ヴ", "ゔ"}, {"猫", nullptr},
+      {"ねこa", nullptr}, {"", nullptr},    {"ねこ　", nullptr},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> reading = lexora::ReadingOf(c.word);

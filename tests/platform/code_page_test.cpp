@@ -1,20 +1,24 @@
 // Code page 936 and UTF-8/UTF-16 conversions with the defaults of the code
 // page layer.
+#include "platform/code_page.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/code_page.h"
 
 namespace {
 
 TEST(CodePage, GbkWithTheDefaultsOfCodePage936) {
   EXPECT_EQ(platform::GbkToUtf16("\xB0\xA1"), u"啊");
-  EXPECT_EQ(platform::GbkToUtf16("\x80"), u"€");              // a single byte in 936
-  EXPECT_EQ(platform::Utf16ToGbk(u"€啊A"), "\x80\xB0\xA1" "A");
-  EXPECT_EQ(platform::Utf16ToGbk(u"\U0001F600"), "?");       // one "?" for a surrogate pair
-  EXPECT_EQ(platform::GbkToUtf16("\x81\x0A"), u"?\n");        // a lead without a trail
-  EXPECT_EQ(platform::GbkToUtf16("\xFF" "A"), u"?A");
+  EXPECT_EQ(platform::GbkToUtf16("\x80"), u"€");  // a single byte in 936
+  EXPECT_EQ(platform::Utf16ToGbk(u"€啊A"),
+            "\x80\xB0\xA1"
+            "A");
+  EXPECT_EQ(platform::Utf16ToGbk(u"\U0001F600"), "?");  // one "?" for a surrogate pair
+  EXPECT_EQ(platform::GbkToUtf16("\x81\x0A"), u"?\n");  // a lead without a trail
+  EXPECT_EQ(platform::GbkToUtf16("\xFF"
+                                 "A"),
+            u"?A");
   EXPECT_EQ(platform::GbkToUtf16(std::string("A\0B", 3)), std::u16string(u"A\0B", 3));
 }
 
@@ -28,9 +32,9 @@ TEST(CodePage, HalfWidthKatakanaBecomeFullWidthWithTheirSoundMarks) {
       {u"ｶﾞｷﾞﾂﾞﾄﾞ", u"ガギヅド"},
       {u"ﾊﾞﾋﾟﾌﾍﾟﾎﾞ", u"バピフペボ"},
       {u"ｳﾞ", u"ヴ"},
-      {u"ｱﾞ", u"ア゛"},   // a kana that takes no mark keeps it beside
+      {u"ｱﾞ", u"ア゛"},  // a kana that takes no mark keeps it beside
       {u"ｻﾟ", u"サ゜"},
-      {u"ﾞﾟ", u"゛゜"},   // marks on their own
+      {u"ﾞﾟ", u"゛゜"},  // marks on their own
       {u"｡｢｣､･ｰ", u"。「」、・ー"},
       {u"ﾝﾞ", u"ン゛"},
       {u"Aｱ啊", u"Aア啊"},  // other text stays
@@ -59,11 +63,10 @@ TEST(CodePage, Utf8MalformedSequencesBecomeReplacementCharacters) {
     std::u16string utf16;
   };
   const Case cases[] = {
-      {"A\xE3\x81\x82", u"Aあ"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xC0\x80", u"\uFFFD\uFFFD"},      // overlong
-      {"\xE3\x81", u"\uFFFD"},            // cut short
-      {"\xED\xA0\x80", u"\uFFFD"},        // a surrogate
+      {"A\xE3\x81\x82", u"Aあ"},     {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xC0\x80", u"\uFFFD\uFFFD"},  // overlong
+      {"\xE3\x81", u"\uFFFD"},        // cut short
+      {"\xED\xA0\x80", u"\uFFFD"},    // a surrogate
       {"\xE3(", u"\uFFFD("},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;

@@ -218,7 +218,11 @@ const Case kEditCases[] = {
      {0, 1021}},
     {"Delete a double-byte character", "a" + kA + "b", "click 0 1\nkey Delete", {"ab"}, {0, 1}},
     {"Delete at the very end does nothing", "ab", "click 0 2\nkey Delete", {"ab"}, {0, 2}},
-    {"Backspace at the start of a line joins it", "ab\ncd", "click 1 0\nkey Backspace", {"abcd"}, {0, 2}},
+    {"Backspace at the start of a line joins it",
+     "ab\ncd",
+     "click 1 0\nkey Backspace",
+     {"abcd"},
+     {0, 2}},
     {"Backspace after a full line deletes its last character",
      X(1024) + "\ncd",
      "click 1 0\nkey Backspace",
@@ -234,8 +238,16 @@ const Case kEditCases[] = {
      "none",
      true},
     {"Ctrl+Y on the only line empties it", "abc", "click 0 2\nkey Ctrl+Y", {""}, {0, 0}},
-    {"Ctrl+Y on the last line moves up", "ab\ncd\nef", "click 2 1\nkey Ctrl+Y", {"ab", "cd"}, {1, 1}},
-    {"DEL removes a middle line", "ab\ncdef\ng", "click 1 3\nkey Ctrl+Backspace", {"ab", "g"}, {1, 1}},
+    {"Ctrl+Y on the last line moves up",
+     "ab\ncd\nef",
+     "click 2 1\nkey Ctrl+Y",
+     {"ab", "cd"},
+     {1, 1}},
+    {"DEL removes a middle line",
+     "ab\ncdef\ng",
+     "click 1 3\nkey Ctrl+Backspace",
+     {"ab", "g"},
+     {1, 1}},
     {"Insert toggles overwrite", "abc", "key Insert\ntype X", {"Xbc"}, {0, 1}},
     {"a pending lead byte waits across a move",
      "abc",
@@ -285,7 +297,12 @@ const Case kSelectionCases[] = {
      {"abc"},
      {0, 2},
      "0 0 0 2"},
-    {"Shift+Left shrinks it", "abc", "key Shift+Right\nkey Shift+Right\nkey Shift+Left", {"abc"}, {0, 1}, "0 0 0 1"},
+    {"Shift+Left shrinks it",
+     "abc",
+     "key Shift+Right\nkey Shift+Right\nkey Shift+Left",
+     {"abc"},
+     {0, 1},
+     "0 0 0 1"},
     {"back at the anchor there is no selection",
      "abc",
      "key Shift+Right\nkey Shift+Right\nkey Shift+Left\nkey Shift+Left",
@@ -330,7 +347,11 @@ const Case kSelectionCases[] = {
      {"a", "e"},
      {1, 0}},
     {"Delete with a selection deletes it", "abcdef", "select 0 4 0 1\nkey Delete", {"aef"}, {0, 1}},
-    {"Backspace with a selection deletes it", "abcdef", "select 0 1 0 4\nkey Backspace", {"aef"}, {0, 1}},
+    {"Backspace with a selection deletes it",
+     "abcdef",
+     "select 0 1 0 4\nkey Backspace",
+     {"aef"},
+     {0, 1}},
     // The tail fills line 0 and wraps; the insertion then splits the full
     // line at the caret.
     {"a tail that does not fit wraps",
@@ -428,14 +449,26 @@ const Case kSearchCases[] = {
      {kA + "x" + kE + "x"},
      {0, 0}},
     {"closing brackets stay with their sentence",
-     "\\xA1\\x5D" "a" + kMark1 + "\\xA1\\x5E\\xA1\\x60\\xA1\\x52" "b" + kMark2 + "\")c",
+     "\\xA1\\x5D"
+     "a" +
+         kMark1 +
+         "\\xA1\\x5E\\xA1\\x60\\xA1\\x52"
+         "b" +
+         kMark2 + "\")c",
      "split-sentences",
-     {"\\xA1\\x5D" "a" + kMark1 + "\\xA1\\x5E\\xA1\\x60\\xA1\\x52", "b" + kMark2 + "\")", "c"},
+     {"\\xA1\\x5D"
+      "a" +
+          kMark1 + "\\xA1\\x5E\\xA1\\x60\\xA1\\x52",
+      "b" + kMark2 + "\")", "c"},
      {0, 0}},
     {"an opening bracket after a mark starts the next sentence",
-     "a" + kMark1 + "\\xA1\\x5D" "b",
+     "a" + kMark1 +
+         "\\xA1\\x5D"
+         "b",
      "split-sentences",
-     {"a" + kMark1, "\\xA1\\x5D" "b"},
+     {"a" + kMark1,
+      "\\xA1\\x5D"
+      "b"},
      {0, 0}},
     {"a space that would overfill the line is no join",
      X(1023) + "\nab",
@@ -558,9 +591,8 @@ TEST(EditTest, InsertedTextLandsAsTypedText) {
     int column;      // where the insertion starts
   };
   const Case cases[] = {
-      {"empty line", 0, 0},          {"end of a short line", 5, 5},
-      {"end at 1021", 1021, 1021},   {"end at 1022", 1022, 1022},
-      {"end of a full line", 1023, 1023}, {"inside a line", 10, 4},
+      {"empty line", 0, 0},        {"end of a short line", 5, 5},      {"end at 1021", 1021, 1021},
+      {"end at 1022", 1022, 1022}, {"end of a full line", 1023, 1023}, {"inside a line", 10, 4},
   };
   for (const Case& c : cases) {
     for (const std::string* run : std::vector<const std::string*>{&ascii, &pairs, &mixed}) {
@@ -585,7 +617,8 @@ TEST(EditTest, TheStateOfALargeBufferIsPrintedInPiecesThatLoseNoLine) {
   std::string text;
   std::string expected = "lines 3000\n";
   for (int i = 0; i < 3000; ++i) {
-    const std::string line = "line " + std::to_string(i) + " \x82\xA0\\ " + std::string(i % 50, 'x');
+    const std::string line =
+        "line " + std::to_string(i) + " \x82\xA0\\ " + std::string(i % 50, 'x');
     text += line + (i + 1 < 3000 ? "\r\n" : "");
     expected += std::to_string(i) + ": line " + std::to_string(i) + " \\x82\\xA0\\\\ " +
                 std::string(i % 50, 'x') + "\n";

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tavo/tavo_libraries.h"
 #include "glyphs/glyph_fonts.h"
 #include "platform/byte_stream.h"
+#include "tavo/tavo_libraries.h"
 #include "tests/glyphs/test_fonts.h"
 #include "tests/textbuf/buffer_fixture.h"
 #include "textbuf/text_buffer.h"

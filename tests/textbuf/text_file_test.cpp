@@ -434,19 +434,46 @@ TEST_F(ReadingDamagedFilesTest, ZeroBytesAreDroppedAndTheRestKept) {
     std::string message;  // empty: none
   };
   const Case cases[] = {
-      {"internal code", 0, 1, std::string("ab\0cd\r\nef", 9), {"abcd", "ef"},
+      {"internal code",
+       0,
+       1,
+       std::string("ab\0cd\r\nef", 9),
+       {"abcd", "ef"},
        "1 zero bytes were removed"},
-      {"UTF-8 with a mark, zero on line 2", 0, 1,
-       std::string("\xEF\xBB\xBF" "one\r\ntw\0o\r\nthree\r\n", 21), {"one", "two", "three"},
+      {"UTF-8 with a mark, zero on line 2",
+       0,
+       1,
+       std::string("\xEF\xBB\xBF"
+                   "one\r\ntw\0o\r\nthree\r\n",
+                   21),
+       {"one", "two", "three"},
        "1 zero bytes were removed"},
-      {"a run of zeros before a break", 0, 1, std::string("a\0\0\0\r\nb", 7), {"a", "b"},
+      {"a run of zeros before a break",
+       0,
+       1,
+       std::string("a\0\0\0\r\nb", 7),
+       {"a", "b"},
        "3 zero bytes were removed"},
-      {"UTF-16: zero units, not zero bytes", 0, 1,
-       std::string("\xFF\xFE" "a\0\0\0b\0", 8), {"ab"}, "2 zero bytes were removed"},
+      {"UTF-16: zero units, not zero bytes",
+       0,
+       1,
+       std::string("\xFF\xFE"
+                   "a\0\0\0b\0",
+                   8),
+       {"ab"},
+       "2 zero bytes were removed"},
       {"UTF-16 text has zero bytes of its own", 6, 1, std::string("a\0b\0", 4), {"ab"}, ""},
-      {"companion in the internal code", 0, 0, std::string("x\0y", 3), {"xy"},
+      {"companion in the internal code",
+       0,
+       0,
+       std::string("x\0y", 3),
+       {"xy"},
        "1 zero bytes were removed"},
-      {"Shift JIS pair after a zero", 2, 1, std::string("\0\x88\x9f", 3), {"\xB1\x3A"},
+      {"Shift JIS pair after a zero",
+       2,
+       1,
+       std::string("\0\x88\x9f", 3),
+       {"\xB1\x3A"},
        "1 zero bytes were removed"},
   };
   for (const Case& c : cases) {
@@ -465,7 +492,9 @@ TEST_F(ReadingDamagedFilesTest, ZeroBytesAreDroppedAndTheRestKept) {
 }
 
 TEST_F(ReadingDamagedFilesTest, AFileThatIsPlainlyNotTextOpensOnlyWhenConfirmed) {
-  std::string binary = "\x7F" "ELF\x02\x01\x01";
+  std::string binary =
+      "\x7F"
+      "ELF\x02\x01\x01";
   for (int i = 0; i < 200; ++i) binary += static_cast<char>(i % 7 == 0 ? 'A' : i % 5);
   struct Case {
     const char* name;
@@ -479,8 +508,8 @@ TEST_F(ReadingDamagedFilesTest, AFileThatIsPlainlyNotTextOpensOnlyWhenConfirmed)
       {"binary, No", binary, platform::MessageAnswer::kNo, true, false},
       {"binary, Yes", binary, platform::MessageAnswer::kYes, true, true},
       {"text with a few control bytes", mostlyText, platform::MessageAnswer::kNo, false, true},
-      {"tabs, breaks, form feeds and escapes are text",
-       "\t\r\n\f\x1B$B0!\x1B(B\r\n", platform::MessageAnswer::kNo, false, true},
+      {"tabs, breaks, form feeds and escapes are text", "\t\r\n\f\x1B$B0!\x1B(B\r\n",
+       platform::MessageAnswer::kNo, false, true},
   };
   for (const Case& c : cases) {
     MessageRecorder messages;

@@ -47,8 +47,8 @@ State Capture(const CTextBuffer& b) {
     s.lines.emplace_back(line->text);
     std::vector<std::int32_t> r;
     for (const AlignRecord* a = line->records; a != nullptr && a->start != -1; ++a) {
-      r.insert(r.end(), {a->start, a->length, a->peerStart, a->peerLength, a->peerStart2,
-                         a->peerLength2});
+      r.insert(r.end(),
+               {a->start, a->length, a->peerStart, a->peerLength, a->peerStart2, a->peerLength2});
     }
     s.records.push_back(r);
   }
@@ -69,7 +69,9 @@ std::string MapFor(const std::vector<std::string>& lines) {
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!lines[i].empty()) {
-      for (std::int32_t v : {0, 1, static_cast<std::int32_t>(i), 1, static_cast<std::int32_t>(i), 1}) put(v);
+      for (std::int32_t v :
+           {0, 1, static_cast<std::int32_t>(i), 1, static_cast<std::int32_t>(i), 1})
+        put(v);
     }
     put(-1);
     for (int k = 0; k < 5; ++k) put(0);
@@ -93,9 +95,9 @@ void Load(CTextBuffer& buffer, const std::string& text) {
 
 struct OpCase {
   const char* name;
-  std::string text;    // escaped
-  std::string setup;   // commands before the step (caret, selection)
-  std::string step;    // the commands that make one step of the history
+  std::string text;   // escaped
+  std::string setup;  // commands before the step (caret, selection)
+  std::string step;   // the commands that make one step of the history
   bool overwrite = false;
 };
 
@@ -143,7 +145,8 @@ TEST_P(OpUndo, UndoGivesTheEarlierStateAndRedoTheLater) {
   ASSERT_TRUE(buffer.CanUndo());
 
   buffer.Undo();
-  EXPECT_EQ(Capture(buffer), before) << Describe(Capture(buffer)) << "\nwanted\n" << Describe(before);
+  EXPECT_EQ(Capture(buffer), before) << Describe(Capture(buffer)) << "\nwanted\n"
+                                     << Describe(before);
   EXPECT_FALSE(buffer.CanUndo()) << "the step is more than one step";
   EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
   buffer.Redo();
@@ -289,7 +292,8 @@ TEST(UndoTest, TheByteLimitDropsOldSteps) {
   CTextBuffer::SetUndoLimits(0, 64 << 10);
   CTextBuffer buffer;
   Load(buffer, "");
-  for (int i = 0; i < 200; ++i) RunScript(buffer, &pane.surface, "insert " + std::string(300, 'q') + "\\n");
+  for (int i = 0; i < 200; ++i)
+    RunScript(buffer, &pane.surface, "insert " + std::string(300, 'q') + "\\n");
   const std::size_t bytes = buffer.UndoHistoryBytes();
   const std::size_t steps = buffer.UndoStepCount();
   CTextBuffer::SetUndoLimits(0, 0);
@@ -306,10 +310,13 @@ TEST(UndoTest, RandomSessionUndoneToTheStartGivesTheOriginalBytes) {
   textbuf_test::Pane pane;
   std::mt19937 random(20261218);
   const std::vector<std::string> commands = {
-      "type ab", "type \\xB1\\x3A", "key 8", "key 283", "key 13", "key 1305", "key 9",
-      "key 278", "key 280", "key 279", "key 281", "key 282", "insert x\\r\\ny",
-      "select 0 1 1 2", "delete-selection", "replace-all a Z", "split-sentences", "key 1045",
-      "key 1044", "click 2 3", "insert \\xA1\\xA3 ok. go"};
+      "type ab",         "type \\xB1\\x3A", "key 8",
+      "key 283",         "key 13",          "key 1305",
+      "key 9",           "key 278",         "key 280",
+      "key 279",         "key 281",         "key 282",
+      "insert x\\r\\ny", "select 0 1 1 2",  "delete-selection",
+      "replace-all a Z", "split-sentences", "key 1045",
+      "key 1044",        "click 2 3",       "insert \\xA1\\xA3 ok. go"};
   for (int round = 0; round < 4; ++round) {
     CTextBuffer buffer;
     Load(buffer, "first line.\r\nsecond \xB1\x3A line\r\n\r\nthird, the last");

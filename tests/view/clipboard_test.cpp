@@ -128,7 +128,8 @@ void ClipboardTest::pasteOfAnotherProgramsText_data() {
   QTest::newRow("Shift JIS lacks") << 2 << QString::fromUtf8("啊b") << std::string("?b");
   // A zero character would end the internal text: it is left out, the rest
   // comes in.
-  QTest::newRow("zero character") << 5 << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
+  QTest::newRow("zero character") << 5
+                                  << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))
                                   << std::string("ab");
   QTest::newRow("GBK lacks") << 5 << QString::fromUtf8("가") << std::string("?");
   // GBK lacks half-width katakana too: they arrive full-width, marks joined.

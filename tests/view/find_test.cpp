@@ -11,9 +11,9 @@
 #include <deque>
 #include <functional>
 
-#include "support/coding_fixture.h"
-#include "platform/message_box.h"
 #include "coding/qt/dialog_units.h"
+#include "platform/message_box.h"
+#include "support/coding_fixture.h"
 #include "view/find_dialog.h"
 #include "view_fixture.h"
 
@@ -46,7 +46,9 @@ DialogAction Fill(const QString& what, int language = 1, const QString& with = Q
 }
 
 DialogAction Cancel() {
-  return [](CFindDlg* dialog) { QTest::mouseClick(Control<QPushButton>(dialog, "2"), Qt::LeftButton); };
+  return [](CFindDlg* dialog) {
+    QTest::mouseClick(Control<QPushButton>(dialog, "2"), Qt::LeftButton);
+  };
 }
 
 // Runs `command` of the pane; each action acts on the dialog that is open
@@ -158,8 +160,8 @@ void FindTest::dialogControls() {
     if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr)
       QCOMPARE(button->text(), c.text);
     // At the template's place; text controls may be wider to show their text.
-    const QRect units = DialogUnitsRect(dialog.font(), c.units.x(), c.units.y(), c.units.width(),
-                                        c.units.height());
+    const QRect units =
+        DialogUnitsRect(dialog.font(), c.units.x(), c.units.y(), c.units.width(), c.units.height());
     QCOMPARE(widget->pos(), units.topLeft());
     QCOMPARE(widget->height(), units.height());
     QVERIFY(widget->width() >= units.width());
@@ -221,8 +223,8 @@ void FindTest::findProposesTheSelection_data() {
   QTest::newRow("GBK code, Chinese")
       << std::string("\xB0\xA1") << 0 << QString::fromUtf8("啊") << std::string("\xB0\xA1");
   QTest::newRow("Japanese, Japanese") << Jis(16, 1) << 1 << QString::fromUtf8("亜") << Jis(16, 1);
-  QTest::newRow("ASCII, Japanese") << std::string("ab") << 1 << QStringLiteral("ab")
-                                   << std::string("ab");
+  QTest::newRow("ASCII, Japanese")
+      << std::string("ab") << 1 << QStringLiteral("ab") << std::string("ab");
 }
 
 void FindTest::findProposesTheSelection() {
@@ -235,12 +237,11 @@ void FindTest::findProposesTheSelection() {
   QVERIFY(pane.buffer().hasSelection);
   Prompts prompts;
   QString shown;
-  RunWithDialog(pane.view, command::kEditFind,
-                {[&shown, language](CFindDlg* dialog) {
-                   shown = dialog->FindEdit()->text();
-                   QVERIFY(dialog->FindEdit()->hasSelectedText());
-                   Fill(dialog->FindEdit()->text(), language)(dialog);
-                 }});
+  RunWithDialog(pane.view, command::kEditFind, {[&shown, language](CFindDlg* dialog) {
+                  shown = dialog->FindEdit()->text();
+                  QVERIFY(dialog->FindEdit()->hasSelectedText());
+                  Fill(dialog->FindEdit()->text(), language)(dialog);
+                }});
   QCOMPARE(shown, proposed);
   QCOMPARE(Bytes(findText), Bytes(searched));
 }
@@ -252,12 +253,12 @@ void FindTest::replaceStepByStep_data() {
   QTest::addColumn<int>("questions");
   QTest::addColumn<bool>("cannotFind");
   QTest::addColumn<bool>("modified");
-  QTest::newRow("No to every match") << QList<int>{1, 1, 1} << std::string("ab ab\nab") << 3 << true
-                                     << false;
-  QTest::newRow("Yes to the last") << QList<int>{1, 1, 0} << std::string("ab ab\nXYZ") << 3
-                                   << true << true;
-  QTest::newRow("Yes, then Cancel") << QList<int>{0, 2} << std::string("XYZ ab\nab") << 2 << false
-                                    << true;
+  QTest::newRow("No to every match")
+      << QList<int>{1, 1, 1} << std::string("ab ab\nab") << 3 << true << false;
+  QTest::newRow("Yes to the last")
+      << QList<int>{1, 1, 0} << std::string("ab ab\nXYZ") << 3 << true << true;
+  QTest::newRow("Yes, then Cancel")
+      << QList<int>{0, 2} << std::string("XYZ ab\nab") << 2 << false << true;
   QTest::newRow("Cancel at once") << QList<int>{2} << std::string("ab ab\nab") << 1 << false
                                   << false;
 }
@@ -271,8 +272,9 @@ void FindTest::replaceStepByStep() {
   SinglePane pane("ab ab\nab", kClient);
   Prompts prompts;
   for (int a : answers) {
-    prompts.answers.push_back(a == 0 ? MessageAnswer::kYes
-                                     : a == 1 ? MessageAnswer::kNo : MessageAnswer::kCancel);
+    prompts.answers.push_back(a == 0   ? MessageAnswer::kYes
+                              : a == 1 ? MessageAnswer::kNo
+                                       : MessageAnswer::kCancel);
   }
   RunWithDialog(pane.view, command::kEditReplace,
                 {Fill(QStringLiteral("ab"), 1, QStringLiteral("XYZ"))});
@@ -363,11 +365,10 @@ void FindTest::tooLongTextIsRefusedAndKeptInTheDialog() {
   // 513 Chinese characters are 1026 bytes of internal code.
   const QString tooLong(513, QChar(0x554A));
   QString kept;
-  RunWithDialog(pane.view, command::kEditFind,
-                {Fill(tooLong, 0), [&kept](CFindDlg* dialog) {
-                   kept = dialog->FindEdit()->text();
-                   Cancel()(dialog);
-                 }});
+  RunWithDialog(pane.view, command::kEditFind, {Fill(tooLong, 0), [&kept](CFindDlg* dialog) {
+                                                  kept = dialog->FindEdit()->text();
+                                                  Cancel()(dialog);
+                                                }});
   QCOMPARE(prompts.messages.size(), std::size_t{1});
   QVERIFY(prompts.messages[0].find("too long") != std::string::npos);
   QCOMPARE(kept, tooLong);
@@ -375,9 +376,9 @@ void FindTest::tooLongTextIsRefusedAndKeptInTheDialog() {
   // 512 characters fill a line exactly and are taken.
   prompts.messages.clear();
   RunWithDialog(pane.view, command::kEditFind, {Fill(QString(512, QChar(0x554A)), 0)});
-  QCOMPARE(prompts.messages, std::vector<std::string>{"Cannot find '" +
-                                                      QString(512, QChar(0x554A)).toStdString() +
-                                                      "'."});
+  QCOMPARE(
+      prompts.messages,
+      std::vector<std::string>{"Cannot find '" + QString(512, QChar(0x554A)).toStdString() + "'."});
   QCOMPARE(std::strlen(findText), std::size_t{1024});
 }
 

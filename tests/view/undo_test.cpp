@@ -123,7 +123,8 @@ class UndoTest : public QObject {
     pane.view.OnCmdMsg(command::kEditUndo, &ui);
     QVERIFY(!ui.enabled);
     for (int i = 0; i < steps; ++i) pane.view.OnCmdMsg(command::kEditRedo, nullptr);
-    QVERIFY2(StateOf(pane) == after, qPrintable(Describe(StateOf(pane)) + " wanted " + Describe(after)));
+    QVERIFY2(StateOf(pane) == after,
+             qPrintable(Describe(StateOf(pane)) + " wanted " + Describe(after)));
   }
 
   void enabledStates() {

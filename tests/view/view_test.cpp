@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "../glyphs/test_fonts.h"
-#include "tavo/tavo_libraries.h"
 #include "platform/image_surface.h"
+#include "tavo/tavo_libraries.h"
 #include "view/painter_surface.h"
 #include "view_fixture.h"
 

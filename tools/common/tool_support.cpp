@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <iostream>
 #include <iterator>
+#include <new>
 
 #include "coding/code_tables.h"
 #include "coding/coding_detect.h"

@@ -64,8 +64,8 @@ class Output {
  public:
   explicit Output(const std::string& path) {
     if (!path.empty() && path != "-") {
-      file_ = std::make_unique<platform::ReplacingFileSink>(path,
-                                                            platform::SpecialFile::kWriteThrough);
+      file_ =
+          std::make_unique<platform::ReplacingFileSink>(path, platform::SpecialFile::kWriteThrough);
     }
   }
   bool IsOpen() const { return file_ == nullptr || file_->IsOpen(); }

@@ -17,17 +17,20 @@
 #include "coding/coding_settings.h"
 #include "document/headless_panes.h"
 #include "document/tavo_doc.h"
-#include "tavo/tavo_libraries.h"
 #include "document/translate_settings.h"
+#include "document/user_memory.h"
 #include "platform/message_box.h"
 #include "platform/standard_streams.h"
 #include "platform/termination_signals.h"
+#include "tavo/tavo_libraries.h"
 #include "tools/common/tool_support.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tavo-translate [--data DIR] [--coding CODING] [--paragraph] [--tm] FILE\n"
+    "       tavo-translate [--data DIR] [--coding CODING] --add-to-memory FILE\n"
+    "       tavo-translate [--data DIR] [--coding CODING] --export-memory OUT.tmx FILE\n"
     "\n"
     "Opens FILE as the program opens a document (FILE in CODING, its target\n"
     "and map files beside it: FILE's name without its last extension, with\n"
@@ -47,13 +50,21 @@ constexpr const char* kUsage =
     "                   \"detect\" tells the coding from FILE and names it\n"
     "  --paragraph      translate the whole text as one piece\n"
     "  --tm             translate with the engine's translation memory\n"
+    "  --add-to-memory  translate nothing: add FILE's sentence pairs (line i of\n"
+    "                   FILE with line i of its target file, where both hold\n"
+    "                   text) to the user's translation memory,\n"
+    "                   $XDG_DATA_HOME/tavo/tm/user.tmx, replacing a pair of\n"
+    "                   the same source\n"
+    "  --export-memory OUT.tmx\n"
+    "                   translate nothing: write FILE's sentence pairs to\n"
+    "                   OUT.tmx (TMX 1.4, ja to zh-CN, UTF-8)\n"
     "  --help           show this text\n"
     "\n"
     "Progress goes to standard error (\"line i/n\", a bar on a terminal).\n"
     "The engine is libtavo_engine.so, found through LD_LIBRARY_PATH first.\n"
     "\n"
     "exit status: 0 done, 1 failure (FILE unreadable, code tables not found,\n"
-    "target or map file not written), 2 usage error.\n";
+    "target, map or memory file not read or written), 2 usage error.\n";
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tavo-translate: %s\n(see tavo-translate --help)\n", message.c_str());
@@ -84,6 +95,32 @@ class Progress {
   bool bar_;
 };
 
+// --add-to-memory and --export-memory: the document's pairs into the user's
+// memory and/or a TMX file of its own.
+int StoreMemory(const CTavoDoc& doc, bool addToMemory, const std::string& exportPath) {
+  const std::vector<user_memory::Pair> pairs =
+      user_memory::DocumentPairs(doc.buffers[0], doc.buffers[1]);
+  std::string error;
+  if (!exportPath.empty()) {
+    if (!user_memory::WriteTmxFile(exportPath, pairs, error)) {
+      std::fprintf(stderr, "tavo-translate: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "%zu pairs written to %s\n", pairs.size(), exportPath.c_str());
+  }
+  if (addToMemory) {
+    const std::string memory = user_memory::UserMemoryPath();
+    user_memory::AddReport report;
+    if (!user_memory::AddToMemoryFile(memory, pairs, report, error)) {
+      std::fprintf(stderr, "tavo-translate: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "%zu pairs added, %zu replaced in %s\n", report.added, report.replaced,
+                 memory.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 static int Run(int argc, char** argv) {
@@ -94,6 +131,8 @@ static int Run(int argc, char** argv) {
   std::int32_t coding = kCodingKjdd;
   bool paragraph = false;
   bool useTm = false;
+  bool addToMemory = false;
+  std::string exportPath;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -111,6 +150,11 @@ static int Run(int argc, char** argv) {
       paragraph = true;
     } else if (arg == "--tm") {
       useTm = true;
+    } else if (arg == "--add-to-memory") {
+      addToMemory = true;
+    } else if (arg == "--export-memory") {
+      if (i + 1 >= argc) return UsageError("--export-memory needs a file name");
+      exportPath = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown option '" + std::string(arg) + "'");
     } else if (!path.empty()) {
@@ -139,14 +183,19 @@ static int Run(int argc, char** argv) {
       // The messages of the reading itself (a file that is not text, one
       // too large) have been printed already.
       const char* reason = doc.LoadError() != 0 ? std::strerror(doc.LoadError())
-                           : doc.LoadDeclined()  ? "not a text file"
-                                                 : "not read";
+                           : doc.LoadDeclined() ? "not a text file"
+                                                : "not read";
       std::fprintf(stderr, "tavo-translate: cannot read '%s': %s\n", path.c_str(), reason);
       theCodeTables.Unload();
       return 1;
     }
     if (coding == kCodingDetect) {
       tools::ReportDetectedCoding("tavo-translate", path, doc.MainFileCoding());
+    }
+    if (addToMemory || !exportPath.empty()) {
+      status = StoreMemory(doc, addToMemory, exportPath);
+      theCodeTables.Unload();
+      return status;
     }
     HeadlessPanes panes(doc);
     doc.SetPanes(&panes);
