@@ -38,7 +38,14 @@ shown_word() {
   desktop_keys "$manager" alt+w ctrl+a ctrl+c
   xclip -selection clipboard -o 2>/dev/null || true
 }
-dictionary() { desktop_keys "$editor" alt+t d; }
+# The menu's letter goes only after the menu is up: on a busy machine a
+# letter that comes before it goes to the window instead.
+dictionary() {
+  desktop_keys "$editor" alt+t
+  sleep 0.5
+  xdotool key d
+  sleep 0.2
+}
 # Asks again for up to 10 s until the shell command $1 prints $2; the
 # programs answer at their own pace on a busy machine.
 eventually() {
@@ -107,7 +114,7 @@ desktop_keys "$editor" alt+f s
 desktop_keys "$editor" alt+f c
 eventually "xdotool getwindowname '$editor'" Tavo || fail "the document did not close"
 before=$(clipboard)
-desktop_keys "$editor" alt+t d
+dictionary
 eventually on_top "$title" || fail "the main frame's Dictionary did not raise the manager"
 [ "$(clipboard)" = "$before" ] || fail "the main frame's Dictionary changed the clipboard"
 [ "$(manager_count)" -eq 1 ] || fail "$(manager_count) manager windows after the main frame's command"

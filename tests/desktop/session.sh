@@ -106,10 +106,18 @@ desktop_window() {
   done
 }
 
+# A menu opened by Alt+letter gets time to come up before the next key: on
+# a busy machine a key that comes before it goes to the window instead.
 desktop_keys() {
   window=$1; shift
   xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key --delay 40 "$@"
+  for key in "$@"; do
+    xdotool key "$key"
+    case $key in
+      alt+[a-z]) sleep 0.4 ;;
+      *) sleep 0.04 ;;
+    esac
+  done
   sleep 0.2
 }
 

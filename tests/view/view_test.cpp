@@ -107,6 +107,7 @@ class ViewTest : public QObject {
   void scrolledPictureMatchesBuffer();
   void keyRedrawsChangedCells();
   void splitSentencesRedrawsTheLinesItJoined();
+  void deletingASelectedLineRedrawsTheLinesBelow();
 };
 
 // --- UpdateLayout. ---
@@ -883,6 +884,22 @@ void ViewTest::splitSentencesRedrawsTheLinesItJoined() {
   pane.view.OnCmdMsg(command::kSplitSentences, nullptr);
   QApplication::processEvents();
   QCOMPARE(pane.buffer().LineCount(), 2);
+  QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
+           0);
+}
+
+// The selection's cells ask for their repaint first; deleting the line then
+// asks for everything below it, which overlaps them.
+void ViewTest::deletingASelectedLineRedrawsTheLinesBelow() {
+  TinyFonts fonts;
+  QVERIFY(fonts.loaded());
+  SinglePane pane("first line\nsecond line\nthird line", QSize(320, 176));
+  pane.view.clearFocus();
+  QApplication::processEvents();
+  for (int code : {1044, 279, 279, 276, 789, 1305}) PostKey(&pane.view, code, 1);
+  QApplication::processEvents();
+  QCOMPARE(pane.buffer().LineCount(), 2);
+  QCOMPARE(pane.buffer().LineText(0), std::string("second line"));
   QCOMPARE(Differences(pane.view.WindowImage(), Reference(pane.buffer(), pane.view.ClientSize())),
            0);
 }
