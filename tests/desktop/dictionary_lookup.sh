@@ -113,6 +113,9 @@ desktop_shot "$work/third.png"
 desktop_keys "$editor" alt+f s
 desktop_keys "$editor" alt+f c
 eventually "xdotool getwindowname '$editor'" Tavo || fail "the document did not close"
+# The main window takes the activation back after its last document closed;
+# a user's next command comes after that, and so does this one.
+sleep 1.5
 before=$(clipboard)
 dictionary
 eventually on_top "$title" || fail "the main frame's Dictionary did not raise the manager"
