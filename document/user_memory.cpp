@@ -12,6 +12,7 @@
 #include "coding/code_tables.h"
 #include "platform/byte_stream.h"
 #include "platform/replacing_file.h"
+#include "platform/user_data.h"
 
 namespace user_memory {
 
@@ -224,16 +225,8 @@ bool WriteTmxFile(const std::string& path, const std::vector<Pair>& pairs, std::
 }
 
 std::string UserMemoryPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg != nullptr && *xdg != 0) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    base = ".";
-  }
-  return base + "/tavo/tm/user.tmx";
+  const std::string folder = platform::UserDataDirectory();
+  return (folder.empty() ? std::string("./tavo") : folder) + "/tm/user.tmx";
 }
 
 bool AddToMemoryFile(const std::string& path, const std::vector<Pair>& pairs, AddReport& report,

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/replacing_file.h"
+
 namespace platform {
 
 std::string UserDataDirectory() {
@@ -48,55 +50,10 @@ bool MakeDirectories(const std::string& path, std::string& error) {
 }
 
 bool ReplaceFile(const std::string& path, const std::string& content, std::string& error) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string pattern = path + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::string temporary(name.data());
-  auto fail = [&](int code) {
-    error = path + ": " + std::strerror(code);
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return false;
-  };
-  // mkstemp makes the file 0600; a replaced file keeps the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temporary.c_str());
-    error = path + ": " + std::strerror(code);
-    return false;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temporary.c_str());
-    error = path + ": " + std::strerror(code);
-    return false;
-  }
-  // The rename itself reaches the disk with the folder.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  ReplacingFileSink sink(path);
+  if (sink.IsOpen() && sink.Write(content.data(), content.size()) && sink.Commit()) return true;
+  error = path + ": " + std::strerror(sink.Error() != 0 ? sink.Error() : EIO);
+  return false;
 }
 
 FileStamp StampOf(const std::string& path) {

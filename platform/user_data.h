@@ -16,11 +16,11 @@ std::string UserDataDirectory();
 // Returns false, with `error` set, when a part cannot be made.
 bool MakeDirectories(const std::string& path, std::string& error);
 
-// Replaces the file `path` by `content` atomically: the bytes go to a new
-// file in the same folder, are flushed to the disk, and the new file is
-// renamed over the old one, so that a reader sees either the old or the new
-// file whole, never a part. The file gets mode 0666 less the umask. Returns
-// false, with `error` set, and leaves the old file untouched on failure.
+// Replaces the file `path` by `content` atomically, as ReplacingFileSink
+// does: a reader sees either the old or the new file whole, never a part; a
+// new file gets mode 0666 less the umask, a replaced one keeps its own.
+// Returns false, with `error` set ("PATH: reason"), and leaves the old file
+// untouched on failure.
 bool ReplaceFile(const std::string& path, const std::string& content, std::string& error);
 
 // What tells one state of a file from another: a rewrite (same or another

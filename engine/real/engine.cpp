@@ -18,6 +18,7 @@
 #include "engine/real/translation_memory.h"
 #include "engine/real/translator.h"
 #include "platform/machine_settings.h"
+#include "platform/user_data.h"
 #include "tavo/tavo_libraries.h"
 
 namespace tavo_engine {
@@ -66,7 +67,7 @@ class CMemoryStore {
     unsigned want = tmGeneration.load();
     // The files are read again when any of them changed (the translator
     // added pairs to the memory while the program runs).
-    std::vector<std::string> dirs = Directories();
+    const std::vector<std::string> dirs = Directories();
     std::string stamp = Stamp(dirs);
     std::lock_guard lock(mutex_);
     if (!memory_ || loaded_ != want || stamp != stamp_) {
@@ -102,12 +103,8 @@ class CMemoryStore {
         platform::ReadMachineSetting(platform::kSettingsKey, "InstallPath");
     if (install.status == platform::SettingStatus::kFound && !install.value.empty())
       dirs.push_back(install.value + "/tm");
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) {
-      dirs.push_back(std::string(xdg) + "/tavo/tm");
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-      dirs.push_back(std::string(home) + "/.local/share/tavo/tm");
-    }
+    if (const std::string user = platform::UserDataDirectory(); !user.empty())
+      dirs.push_back(user + "/tm");
     return dirs;  // the user's pairs, read last, win
   }
 
