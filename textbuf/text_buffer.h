@@ -38,9 +38,11 @@
 
 namespace textbuf {
 struct UndoHistory;
-// What an editing call is to the undo history: not a step, a step, or typing
-// (consecutive typing on one line is one step).
-enum class UndoKind { kNone, kEdit, kTyping };
+// What an editing call is to the undo history: not a step, a step, typing
+// (consecutive typing on one line is one step), or a Backspace or Delete
+// without a selection (a run of them, each where the last one left the
+// caret, is one step).
+enum class UndoKind { kNone, kEdit, kTyping, kBackspace, kDelete };
 }  // namespace textbuf
 
 // Bytes of text a line holds; the line's block has one more, always zero.
@@ -233,6 +235,9 @@ class CTextBuffer {
   // The current line's first record whose stretch equals a one-line
   // selection, or null.
   const AlignRecord* FindRecord() const;
+  // The current line's first record whose stretch holds byte `column`, or
+  // null: the stretch a double click picks.
+  const AlignRecord* RecordAt(int column) const;
   // Redraws the current line on the band, then shows `record`'s counterpart
   // stretches (from the other buffer) as selected cells and selects the
   // first of them.
