@@ -869,9 +869,7 @@ void CTavoView::OnEditUndo(bool redo) {
   // there, and shows the counterpart of a selection the step gave back.
   CTavoView* other = GetOtherPane(1 - GetPaneRow());
   if (buffer->bilingual && other != nullptr) {
-    mirroring = 1;
-    other->OnLButtonDown(Qt::NoModifier, QPoint(curLine, curColumn));
-    mirroring = 0;
+    other->TakeMirroredCaret(Qt::NoModifier, {curLine, curColumn});
     ShowCounterpartInOtherPane();
     other->RepaintNow();
   }
