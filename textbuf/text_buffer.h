@@ -235,6 +235,9 @@ class CTextBuffer {
   // The current line's first record whose stretch equals a one-line
   // selection, or null.
   const AlignRecord* FindRecord() const;
+  // The current line's first record whose stretch holds byte `column`, or
+  // null: the stretch a double click picks.
+  const AlignRecord* RecordAt(int column) const;
   // Redraws the current line on the band, then shows `record`'s counterpart
   // stretches (from the other buffer) as selected cells and selects the
   // first of them.

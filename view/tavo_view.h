@@ -122,6 +122,8 @@ class CTavoView : public QAbstractScrollArea,
   void TakeMirroredCaret(Qt::KeyboardModifiers flags, CaretPair position);
   void OnMouseMove(Qt::KeyboardModifiers flags, QPoint point);
   void OnLButtonUp(Qt::KeyboardModifiers flags, QPoint point);
+  // A double click where the first press of it put the caret.
+  void OnLButtonDblClk();
 
   // The editor key message; returns 1.
   int OnEditorKey(int code, int forced);
