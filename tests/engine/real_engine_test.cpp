@@ -179,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"妹はピアノを弾くことができる。", "妹妹可以弹钢琴。"},
         TranslationCase{"サーバーに接続できません。", "不能连接到服务器。"},
         TranslationCase{"窓を開けてください。", "请打开窗户。"},
+        // ご before a サ変 noun has no word of its own: the noun's own entry
+        TranslationCase{"ご検討ください。", "请研究。"},
+        // common words of the hand word list: a word usually written in kana,
+        // an adjective that character conversion would cut to one character
+        TranslationCase{"かばんを買った。", "买了包。"},
+        TranslationCase{"冬は厳しい。", "冬天很严格。"},
         TranslationCase{"朝ご飯を食べなかった。", "没吃早饭。"},
         TranslationCase{"行きましょう。", "去吧。"},
         // a clause with から/ので: 因为 …，所以
