@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/real/kanji_converter.h"
 #include "engine/real/kjdd_codec.h"
 #include "engine/real/lexicon.h"
 #include "engine/real/translation_memory.h"
@@ -101,6 +102,19 @@ TEST(EngineLexicon, ParsesEntriesFlagsAndMeasureWords) {
   EXPECT_EQ(lex.Find("broken line without tab"), nullptr);
   ASSERT_NE(lex.Find("会う"), nullptr);
   EXPECT_EQ(lex.Find("会う")->chinese, "跟…见面");  // CR LF line ends
+}
+
+TEST(EngineKanji, JapaneseFormsBecomeTheCharactersChineseWrites) {
+  // OpenCC alone gives 豫测, 驿前, 沈默, 鑛山 and leaves 働 and 値 as they are.
+  const tavo_engine::CKanjiConverter kanji;
+  struct Case {
+    const char* japanese;
+    const char* chinese;
+  } const cases[] = {
+      {"予測", "预测"}, {"駅前", "站前"}, {"沈黙", "沉默"}, {"鉱山", "矿山"},
+      {"労働", "劳动"}, {"数値", "数值"}, {"予約の駅", "预约の站"}, {"説明", "说明"}, {"連続", "连续"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kanji.Simplify(c.japanese), c.chinese) << c.japanese;
 }
 
 TEST(EngineLexicon, EveryBuiltInTranslationCanBeWritten) {
