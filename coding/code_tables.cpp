@@ -439,11 +439,10 @@ std::size_t ZeroUnitOffset(std::string_view bytes) {
   const __m128i zero = _mm_setzero_si128();
   for (; i + 64 <= n; i += 64) {
     const auto* p = reinterpret_cast<const __m128i*>(s + i);
-    const __m128i any = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p), zero),
-                     _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero)),
-        _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p + 2), zero),
-                     _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), zero)));
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p), zero),
+                                                  _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p + 2), zero),
+                                                  _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), zero)));
     if (_mm_movemask_epi8(any) != 0) break;  // the loops below find it
   }
 #endif
@@ -555,7 +554,9 @@ class Output : public Writer {
   TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
   TAVO_EVERY_CHARACTER void Pair(int lead, int trail) { Put(lead, trail); }
   TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
-  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) { Narrow(units, count); }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    Narrow(units, count);
+  }
   void Text(const char* s) {
     while (*s != '\0') *p_++ = static_cast<std::uint8_t>(*s++);
   }
@@ -616,7 +617,7 @@ constexpr std::uint32_t PackUtf8(char16_t unit) {
 
 // What the sinks of the external codings look up.
 struct SinkTables {
-  const char16_t* unitOfPair = nullptr;    // CCodeTables::Utf8Index
+  const char16_t* unitOfPair = nullptr;  // CCodeTables::Utf8Index
   const std::uint32_t* utf8OfPair = nullptr;
   const std::uint16_t* kjddToGbk = nullptr;  // by internal code; 0 = not listed
 };
@@ -634,7 +635,9 @@ class JapaneseSink : public Writer {
   JapaneseSink(std::string& out, std::size_t largest, const SinkTables&) : Writer(out, largest) {}
   TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
   TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
-  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) { Narrow(units, count); }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    Narrow(units, count);
+  }
   TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
     if (trail >= 0x80) {
       Put(lead, trail);  // a GBK code stays as it is
@@ -665,7 +668,9 @@ class GbkSink : public Writer {
       : Writer(out, largest), toGbk_(tables.kjddToGbk) {}
   TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
   TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
-  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) { Narrow(units, count); }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    Narrow(units, count);
+  }
   TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
     if (trail >= 0x80) {
       Put(lead, trail);
@@ -894,7 +899,8 @@ TAVO_EVERY_CHARACTER std::size_t AsciiRunEnd(const std::uint8_t* s, std::size_t 
 
 // Copies the ASCII run at i to `o` and returns its end.
 template <class Sink>
-TAVO_EVERY_CHARACTER std::size_t CopyAscii(Sink& o, const std::uint8_t* s, std::size_t i, std::size_t n) {
+TAVO_EVERY_CHARACTER std::size_t CopyAscii(Sink& o, const std::uint8_t* s, std::size_t i,
+                                           std::size_t n) {
   std::size_t end = AsciiRunEnd(s, i, n);
   o.Bytes(s + i, end - i);
   return end;
@@ -903,8 +909,8 @@ TAVO_EVERY_CHARACTER std::size_t CopyAscii(Sink& o, const std::uint8_t* s, std::
 // As CopyAscii, but a run that reaches `limit` ends after its first line
 // feed at or past `limit`; `stop` tells whether it did.
 template <class Sink>
-TAVO_EVERY_CHARACTER std::size_t CopyAsciiUpTo(Sink& o, const std::uint8_t* s, std::size_t i, std::size_t n,
-                          std::size_t limit, bool& stop) {
+TAVO_EVERY_CHARACTER std::size_t CopyAsciiUpTo(Sink& o, const std::uint8_t* s, std::size_t i,
+                                               std::size_t n, std::size_t limit, bool& stop) {
   std::size_t end = AsciiRunEnd(s, i, n);
   if (end > limit) {
     std::size_t from = std::max(i, limit);
@@ -921,7 +927,8 @@ TAVO_EVERY_CHARACTER std::size_t CopyAsciiUpTo(Sink& o, const std::uint8_t* s, s
 // conversions) gives for a BMP unit above ASCII. False when the unit needs
 // the step-by-step conversion (the index gives 0).
 template <class Sink>
-TAVO_EVERY_CHARACTER bool PutCodeOfUnit(Sink& o, const std::array<std::uint16_t, 65536>& codes, char16_t unit) {
+TAVO_EVERY_CHARACTER bool PutCodeOfUnit(Sink& o, const std::array<std::uint16_t, 65536>& codes,
+                                        char16_t unit) {
   const std::uint16_t code = codes[unit];
   if (code == 0) return false;
   if (code < 0x100) {
@@ -1009,8 +1016,9 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
       if (unit == 0) unit = u'?';
     }
     index->unitOfPair[pair] = unit;
-    index->utf8OfPair[pair] = unit == 0 ? 0 : unit == kStars ? 2u << 24 | '*' << 8 | '*'
-                                                             : PackUtf8(unit);
+    index->utf8OfPair[pair] = unit == 0        ? 0
+                              : unit == kStars ? 2u << 24 | '*' << 8 | '*'
+                                               : PackUtf8(unit);
   }
   for (unsigned unit = 0x80; unit < 0x10000; ++unit) {
     std::uint16_t gbk = platform::UnicodeToGbkCode(static_cast<char16_t>(unit));
@@ -1031,8 +1039,8 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
 }
 
 template <class Sink>
-bool CCodeTables::InternalFromUtf8(const std::uint8_t* s, std::size_t n, Sink& o,
-                                   std::size_t limit, std::size_t& consumed) const {
+bool CCodeTables::InternalFromUtf8(const std::uint8_t* s, std::size_t n, Sink& o, std::size_t limit,
+                                   std::size_t& consumed) const {
   // One pass per character, for text whose GBK form has only ASCII and
   // two-byte codes. The euro sign (GBK 0x80, a single byte that the GBK step
   // would pair with the next byte) and anything beyond the BMP or malformed
@@ -1185,8 +1193,8 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
 }
 
 template <class Sink>
-bool CCodeTables::DecodePiece(std::string_view source, std::int32_t coding,
-                              std::size_t softLimit, std::size_t& consumed, std::string& out,
+bool CCodeTables::DecodePiece(std::string_view source, std::int32_t coding, std::size_t softLimit,
+                              std::size_t& consumed, std::string& out,
                               const typename Sink::Tables& tables) const {
   // Look for the end of the text only as far as the piece is likely to
   // reach; a piece that would run past that window is taken again whole.
@@ -1404,9 +1412,9 @@ std::size_t CCodeTables::ConvertPiece(std::string_view source, std::int32_t from
   return consumed;
 }
 
-bool CCodeTables::ConvertPieceDirectly(std::string_view source, std::int32_t from,
-                                       std::int32_t to, std::size_t softLimit,
-                                       std::size_t& consumed, std::string& out) const {
+bool CCodeTables::ConvertPieceDirectly(std::string_view source, std::int32_t from, std::int32_t to,
+                                       std::size_t softLimit, std::size_t& consumed,
+                                       std::string& out) const {
   if (!loaded || from < 1 || from > 6) return false;
   SinkTables tables;
   tables.kjddToGbk = kjddToGbk_->data();
@@ -1424,13 +1432,11 @@ bool CCodeTables::ConvertPieceDirectly(std::string_view source, std::int32_t fro
     case kCodingJis:
       return DecodePiece<Sized<JisSink>>(source, from, softLimit, consumed, out, tables);
     case kCodingUtf8:
-      return DecodePiece<Sized<UnicodeSink<false>>>(source, from, softLimit, consumed, out,
-                                                    tables);
+      return DecodePiece<Sized<UnicodeSink<false>>>(source, from, softLimit, consumed, out, tables);
     case kCodingGbk:
       return DecodePiece<Sized<GbkSink>>(source, from, softLimit, consumed, out, tables);
     case kCodingUnicode:
-      return DecodePiece<Sized<UnicodeSink<true>>>(source, from, softLimit, consumed, out,
-                                                   tables);
+      return DecodePiece<Sized<UnicodeSink<true>>>(source, from, softLimit, consumed, out, tables);
     default:
       return false;
   }

@@ -85,10 +85,12 @@ struct Cp936 {
         size_t inLeft = sizeof row;
         size_t outLeft = sizeof units;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        const bool whole = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-                           inLeft == 0 && outLeft == 0;
+        const bool whole =
+            iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+            inLeft == 0 && outLeft == 0;
         for (int k = 0; k < count; ++k) {
-          const auto code = static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(row[2 * k + 1]));
+          const auto code =
+              static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(row[2 * k + 1]));
           const char16_t u = whole ? static_cast<char16_t>(units[2 * k] | units[2 * k + 1] << 8)
                                    : convert(row + 2 * k, 2);
           if (u != 0) Set(code, u);

@@ -454,8 +454,7 @@ struct Converted {
 };
 
 // The two steps: each piece into the internal code, and that into `to`.
-Converted InTwoSteps(std::string_view text, std::int32_t from, std::int32_t to,
-                     std::size_t limit) {
+Converted InTwoSteps(std::string_view text, std::int32_t from, std::int32_t to, std::size_t limit) {
   Converted c;
   std::size_t done = 0;
   while (done < text.size()) {
@@ -470,8 +469,7 @@ Converted InTwoSteps(std::string_view text, std::int32_t from, std::int32_t to,
   return c;
 }
 
-Converted InOnePass(std::string_view text, std::int32_t from, std::int32_t to,
-                    std::size_t limit) {
+Converted InOnePass(std::string_view text, std::int32_t from, std::int32_t to, std::size_t limit) {
   Converted c;
   std::size_t done = 0;
   while (done < text.size()) {
@@ -499,8 +497,14 @@ std::vector<Case> TrickyTexts() {
       {kCodingShiftJis, "\xF0\x40\x80\x41\x81\x7F\xA0\xFD\x40\n\x88\n\x88", ""},
       {kCodingJis, "A\x1B$B0!;z\x1B(BB\n\x1B$B0!\n0!\x1B$@0!\x1B(J!", ""},
       // Bytes of 0x80 and above outside a run pair with what follows them.
-      {kCodingJis, "\xB0\xA1\x1B$B0!\x1B(B\xB0" "A\xB0\xB0\n\xB0\xB0\xB0\n", ""},
-      {kCodingJis, "\xB0\xC0\xD0\xE0" "A\xB0\x1B$B0!\x1B(Bx\x1B(Iy\x1Bz\x1B$B0\nA\xFF\x41", ""},
+      {kCodingJis,
+       "\xB0\xA1\x1B$B0!\x1B(B\xB0"
+       "A\xB0\xB0\n\xB0\xB0\xB0\n",
+       ""},
+      {kCodingJis,
+       "\xB0\xC0\xD0\xE0"
+       "A\xB0\x1B$B0!\x1B(Bx\x1B(Iy\x1Bz\x1B$B0\nA\xFF\x41",
+       ""},
       {kCodingUtf8, "日本語のテキスト、〜と−を含む。\n中文汉字和ひらがな\n", ""},
       {kCodingUtf8, "€ and ¢ and 丂\nｶﾞｷﾞｱ\n", ""},
       {kCodingUtf8, "\xC3\x28\xE4\xBA\n\xED\xA0\x80\n\xF0\x9F\x98\x80\n\xEF\xBB\xBF\xE4\xBA", ""},
@@ -509,8 +513,7 @@ std::vector<Case> TrickyTexts() {
       {kCodingUnicode, utf16(u"日本語のテキスト、〜と−を含む。 and some ASCII text\r\n"), ""},
       {kCodingUnicode, utf16(u"€ and ¢ and 丂\n\xFF76\xFF9E\xFF8A\xFF9F kana\n"), ""},
       {kCodingUnicode, utf16(u"lone \xD800 surrogate\n\U0001F600 emoji\n\x80\x9F control"), ""},
-      {kCodingUnicode, utf16(u"plain ascii text, longer than a word\nand more of it\n") + "x",
-       ""},
+      {kCodingUnicode, utf16(u"plain ascii text, longer than a word\nand more of it\n") + "x", ""},
   };
 }
 
@@ -547,7 +550,8 @@ TEST_F(ConversionTest, OnePassConversionOfLongTextsMatchesTheTwoSteps) {
     const std::string internal = theCodeTables.ToInternal(utf8, kCodingUtf8);
     for (std::int32_t from = 1; from < kCodingCount; ++from) {
       // JIS and GBK text of the same characters (€ has none in JIS).
-      const std::string text = from == kCodingUtf8 ? utf8 : theCodeTables.ToExternal(internal, from);
+      const std::string text =
+          from == kCodingUtf8 ? utf8 : theCodeTables.ToExternal(internal, from);
       for (std::int32_t to = 1; to < kCodingCount; ++to) {
         for (std::size_t limit : {std::size_t{1000}, std::size_t{1} << 18}) {
           const Converted two = InTwoSteps(text, from, to, limit);
@@ -569,17 +573,17 @@ TEST_F(ConversionTest, OnePassConversionOfKnownCharacters) {
     std::string expected;
   };
   const Known cases[] = {
-      {kCodingEuc, "\xB0\xA1", kCodingUtf8, "\xE4\xBA\x9C"},                     // 亜
-      {kCodingEuc, "\xB0\xA1", kCodingUnicode, std::string("\x9C\x4E", 2)},      // 亜
-      {kCodingShiftJis, "\xB6\xDE", kCodingUtf8, "\xE3\x82\xAC"},                 // ｶﾞ: ガ
-      {kCodingShiftJis, "A\x88\x9F", kCodingJis, "A\x1B$B0!\x1B(B"},              // one run
-      {kCodingJis, "\x1B$B0!;z\x1B(B", kCodingShiftJis, "\x88\x9F\x8E\x9A"},      // 亜字
-      {kCodingUtf8, "〜", kCodingEuc, "\xA1\xC1"},                                // wave dash
-      {kCodingUtf8, "〜", kCodingUnicode, std::string("\x1C\x30", 2)},            // and back
-      {kCodingUtf8, "啊", kCodingShiftJis, "\xB0\xA1"},                           // GBK code kept
+      {kCodingEuc, "\xB0\xA1", kCodingUtf8, "\xE4\xBA\x9C"},                  // 亜
+      {kCodingEuc, "\xB0\xA1", kCodingUnicode, std::string("\x9C\x4E", 2)},   // 亜
+      {kCodingShiftJis, "\xB6\xDE", kCodingUtf8, "\xE3\x82\xAC"},             // ｶﾞ: ガ
+      {kCodingShiftJis, "A\x88\x9F", kCodingJis, "A\x1B$B0!\x1B(B"},          // one run
+      {kCodingJis, "\x1B$B0!;z\x1B(B", kCodingShiftJis, "\x88\x9F\x8E\x9A"},  // 亜字
+      {kCodingUtf8, "〜", kCodingEuc, "\xA1\xC1"},                            // wave dash
+      {kCodingUtf8, "〜", kCodingUnicode, std::string("\x1C\x30", 2)},        // and back
+      {kCodingUtf8, "啊", kCodingShiftJis, "\xB0\xA1"},                       // GBK code kept
       {kCodingUnicode, std::string("A\0", 2), kCodingUtf8, "A"},
-      {kCodingUnicode, std::string("\x00\xAC", 2), kCodingUtf8, "?"},             // GBK lacks it
-      {kCodingEuc, "\xF5\xA1", kCodingUtf8, "**"},                                // no GBK code
+      {kCodingUnicode, std::string("\x00\xAC", 2), kCodingUtf8, "?"},  // GBK lacks it
+      {kCodingEuc, "\xF5\xA1", kCodingUtf8, "**"},                     // no GBK code
   };
   for (const Known& k : cases) {
     std::string out;
