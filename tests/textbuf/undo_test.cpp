@@ -44,7 +44,7 @@ State Capture(const CTextBuffer& b) {
   const TextLine* line = b.current;
   while (line->prev != nullptr) line = line->prev;
   for (; line != nullptr; line = line->next) {
-    s.lines.emplace_back(line->text);
+    s.lines.emplace_back(line->Text());
     std::vector<std::int32_t> r;
     for (const AlignRecord* a = line->records; a != nullptr && a->start != -1; ++a) {
       r.insert(r.end(),
@@ -125,6 +125,16 @@ const OpCase kOpCases[] = {
     {"ReplaceAll", "a-b-c\\n-d\\ne", "click 0 0", "replace-all - +++"},
     {"SplitSentences", "\\xA1\\xA3x. y! z\\xA1\\xA3w\\nv", "click 1 0", "split-sentences"},
     {"ClearAll", "abc\\ndef\\nghi", "select 0 1 2 2", "clear-all"},
+    // A run of Backspaces or of Deletes is one step, across line ends too.
+    {"BackspaceRunInLine", "abcdef\\nxyz", "click 0 5", "key 8\nkey 8\nkey 8"},
+    {"BackspaceRunAcrossLines", "abc\\nde\\nfgh\\nij", "click 2 2",
+     "key 8\nkey 8\nkey 8\nkey 8\nkey 8\nkey 8"},
+    {"BackspaceRunOverEmptyLines", "abc\\n\\n\\nx\\ny", "click 3 0", "key 8\nkey 8\nkey 8"},
+    {"BackspaceRunDoubleByte", "a\\xB1\\x3A\\xA5\\x45b", "click 0 5", "key 8\nkey 8\nkey 8"},
+    {"DeleteRunInLine", "abcdef", "click 0 1", "key 283\nkey 283\nkey 283"},
+    {"DeleteRunAcrossLines", "abc\\nde\\n\\nfgh", "click 0 1",
+     "key 283\nkey 283\nkey 283\nkey 283\nkey 283\nkey 283\nkey 283"},
+    {"OverwriteBackspaceRun", "abc\\ndef", "click 1 2", "key 8\nkey 8\nkey 8\nkey 8", true},
 };
 
 class OpUndo : public ::testing::TestWithParam<OpCase> {};
@@ -175,8 +185,18 @@ const GroupingCase kGroupingCases[] = {
     {"TypingIsOneStep", "type hello world", 1},
     {"TypingAfterMovingIsAnotherStep", "type abc\nkey 278\ntype d", 2},
     {"EnterEndsTypingStep", "type abc\nkey 13\ntype def", 3},
-    {"EachBackspaceIsAStep", "key 8\nkey 8\nkey 8", 3},
+    {"BackspaceRunIsOneStep", "key 8\nkey 8\nkey 8", 1},
+    {"DeleteRunIsOneStep", "key 283\nkey 283\nkey 283", 1},
+    {"BackspacesOverTheLineStartAreOneStep", "click 1 2\nkey 8\nkey 8\nkey 8\nkey 8", 1},
+    {"DeletesOverTheLineEndAreOneStep", "key End\nkey 283\nkey 283\nkey 283", 1},
+    {"TypingThenBackspacesAreTwoSteps", "type abc\nkey 8\nkey 8", 2},
     {"TypingAfterBackspace", "type ab\nkey 8\ntype c", 3},
+    {"BackspacesThenDeletesAreTwoSteps", "key 8\nkey 8\nkey 283\nkey 283", 2},
+    {"DeletesThenBackspacesAreTwoSteps", "key 283\nkey 283\nkey 8\nkey 8", 2},
+    {"MovingEndsABackspaceRun", "key 8\nkey Left\nkey 8", 2},
+    {"MovingEndsADeleteRun", "key 283\nkey Right\nkey 283", 2},
+    {"EnterEndsABackspaceRun", "key 8\nkey 13\nkey 8\nkey 8", 3},
+    {"BackspaceOverSelectionIsAStepOfItsOwn", "select 0 1 0 3\nkey 8\nkey 8", 2},
     {"CaretKeysAreNoSteps", "key 278\nkey 280\nkey 281\nkey 1045", 0},
     {"SelectionAloneIsNoStep", "select 0 0 0 2\nfind zz", 0},
     {"KeyCtrlZDoesNothing", "key 1306", 0},
