@@ -67,12 +67,33 @@ struct Cp936 {
     if (cd != reinterpret_cast<iconv_t>(-1)) {
       const char euro = static_cast<char>(0x80);
       if (char16_t u = convert(&euro, 1); u != 0) Set(0x80, u);
+      // A row of codes (one lead byte) at a time, when each of them gives a
+      // unit; otherwise code by code.
+      constexpr int kRow = 0xFE - 0x40;  // trail bytes 40..FE but 7F
+      char row[2 * kRow];
+      unsigned char units[2 * kRow];
       for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        int count = 0;
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
           if (trail == 0x7F) continue;
-          const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-          if (char16_t u = convert(pair, 2); u != 0)
-            Set(static_cast<std::uint16_t>(lead << 8 | trail), u);
+          row[2 * count] = static_cast<char>(lead);
+          row[2 * count + 1] = static_cast<char>(trail);
+          ++count;
+        }
+        char* inPtr = row;
+        char* outPtr = reinterpret_cast<char*>(units);
+        size_t inLeft = sizeof row;
+        size_t outLeft = sizeof units;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool whole =
+            iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+            inLeft == 0 && outLeft == 0;
+        for (int k = 0; k < count; ++k) {
+          const auto code =
+              static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(row[2 * k + 1]));
+          const char16_t u = whole ? static_cast<char16_t>(units[2 * k] | units[2 * k + 1] << 8)
+                                   : convert(row + 2 * k, 2);
+          if (u != 0) Set(code, u);
         }
       }
       iconv_close(cd);
