@@ -15,16 +15,30 @@ void CSentenceTranslator::FlushArgs(std::vector<Arg>& args, Pieces& out) {
   args.clear();
 }
 
+void CSentenceTranslator::ProgressiveWithPlace(bool hasPlace, bool habitual,
+                                               Predicate& pred) const {
+  // 庭で遊んでいる → 在院子玩: the place's 在 says the action goes on; 毎日
+  // 勉強している → 每天学习: a habit is no action going on.
+  if (!hasPlace && !habitual) return;
+  pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                   [](const Piece& p) { return p.zh == "正在"; }),
+                    pred.prefix.end());
+  if (habitual)
+    pred.suffix.erase(std::remove_if(pred.suffix.begin(), pred.suffix.end(),
+                                     [](const Piece& p) { return p.zh == "着"; }),
+                      pred.suffix.end());
+}
+
 void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out) {
   Pieces pre, post, between;
   const Arg* object = nullptr;
   const Arg* goalAfter = nullptr;
   std::string goalPrep;
   bool also = false;
-  bool hasPlace = false;
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  std::size_t placeAt = std::string::npos;   // the 在 of a place phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false;
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
@@ -73,7 +87,6 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kObject:
         if (e && e->path) {
           prep.zh = "在";  // 公園を散歩する → 在公园散步
-          hasPlace = true;
         } else {
           postVerb = true;
         }
@@ -122,13 +135,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           // 処理には時間がかかる → 处理需要时间
         } else {
           prep.zh = "在";
-          hasPlace = true;
         }
         break;
       case Role::kPlace:
         if (a.adverbial) break;  // 無料で → 免费
         prep.zh = a.ride ? "坐" : a.tool ? "用" : "在";
-        if (!a.ride && !a.tool) hasPlace = true;
         break;
       case Role::kWith:
         prep.zh = "和";
@@ -180,6 +191,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       goalAfter = &a;
       goalPrep = prep.zh;
     }
+    if (!postVerb && prep.zh == "在" && placeAt == std::string::npos) placeAt = pre.size();
     if (!prep.zh.empty()) dst.push_back(prep.b >= 0 ? prep : Inserted(prep.zh));
     dst.insert(dst.end(), a.np.begin(), a.np.end());
   }
@@ -203,12 +215,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool habitual = false;  // 毎日勉強している → 每天学习: a habit, not an action going on
   for (const Arg& a : args)
     if (a.timeLike && a.role != Role::kDative && !a.np.empty()) habitual = true;
-  if (hasPlace || habitual) {
-    // 庭で遊んでいる → 在院子玩: one 在 is enough.
-    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
-                                     [](const Piece& p) { return p.zh == "在"; }),
-                      pred.prefix.end());
-  }
+  ProgressiveWithPlace(placeAt != std::string::npos, habitual, pred);
   // 冬は寒い → 冬天很冷: a bare adjective predicate takes 很, unless an
   // adverb of degree (とても, 少し) stands before it or it is negated.
   bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&
@@ -234,6 +241,17 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   lastPredicateStart_ = out.size() + std::min(topics, pre.size());
   out.insert(out.end(), pre.begin(), pre.end());
   if (also) out.push_back(Inserted("也"));
+  if (linkAdverb_ && !pred.attributive) {
+    // 即使下雨，也去; 如果下雨，就在家看: the main clause after 〜ても, 〜ば,
+    // 〜と, before its phrases of place and manner; no 就 before a request
+    // or a question.
+    bool request = (!pred.prefix.empty() && pred.prefix[0].zh == "请") ||
+                   (!pred.tail.empty() && pred.tail[0].zh == "吗");
+    std::string_view link = linkAdverb_;
+    if (!also && !(link == "就" && request))
+      out.insert(out.begin() + std::min(lastPredicateStart_, out.size()), Inserted(linkAdverb_));
+    linkAdverb_ = nullptr;
+  }
   out.insert(out.end(), pred.prefix.begin(), pred.prefix.end());
   if (pred.copula) {
     out.insert(out.end(), pred.core.begin(), pred.core.end());

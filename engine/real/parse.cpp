@@ -183,6 +183,10 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
       {"パーセント", "", ""},     {"％", "", ""},           {"キロメートル", "公里", "公里"},
       {"メートル", "米", "米"},   {"キロ", "公斤", "公斤"}, {"グラム", "克", "克"},
       {"センチ", "厘米", "厘米"}, {"円", "日元", "日元"},   {"歳", "岁", "岁"},
+      {"ドル", "美元", "美元"},   {"分間", "分钟", "分钟"}, {"ポイント", "个百分点", "个百分点"},
+      {"部", "份", "份"},         {"割", "成", "成"},       {"個", "个", "个"},
+      {"枚", "张", "张"},         {"冊", "本", "本"},       {"匹", "只", "只"},
+      {"件", "件", "件"},         {"台", "台", "台"},       {"階", "楼", "楼"},
   };
   std::string_view counter = T(j).surface;
   const CounterWord* c = nullptr;
@@ -202,7 +206,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
     return true;
   }
   // 二人 → 两人, 二倍 → 两倍 (but 十二人, 二度 stay)
-  if (source == "二" && counter != "度") number.zh = "两", number.copy = false;
+  if (source == "二" && counter != "度" && counter != "階") number.zh = "两", number.copy = false;
   np.push_back(Function(j, c->chinese));
   return true;
 }
@@ -252,6 +256,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       continue;
     }
     if (k == Kind::kNumber) {
+      const std::size_t numberAt = np.size();  // after 約 and other prefixes
       std::size_t j = i;
       while (Is(j, Kind::kNumber)) ++j;
       np.push_back(Word(i, j));
@@ -275,8 +280,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         ++j;
       }
       const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(j - 1).e - t.b));
+      if (Is(j, Kind::kSuffix) && (T(j).surface == "ごろ" || T(j).surface == "頃")) {
+        np.push_back(Function(j, "左右"));  // 八時ごろ → 八点左右
+        ++j;
+      }
       a.timeLike = e ? e->time : true;
-      a.count = np.size() <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
+      a.count = np.size() - numberAt <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
       a.number = true;
       i = j;
       continue;
@@ -314,7 +323,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
       if (a.count) {
-        ++i;  // 三つのファイル → 三个文件
+        ++i;  // 三つのファイル → 三个文件, 三百人の選手 → 三百名选手
+        if (np.back().zh == "人") np.back().zh = "名";
         a.count = false;
         continue;
       }
@@ -357,6 +367,74 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
     return false;
   }
   return true;
+}
+
+void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, bool past,
+                                            Piece marker) const {
+  // 保存されている: a passive with ている is the state the action left.
+  if (pred.passive) return;
+  // Verbs of a change: ている is the state after it (終了している → 已结束).
+  static const std::string_view kChange[] = {"終了",   "完了", "終わる", "止む",   "止まる",
+                                             "決まる", "結婚", "死ぬ",   "壊れる", "消える",
+                                             "到着",   "届く", "始まる", "来る",   "なる"};
+  std::string_view word = verb < t_.size()
+                              ? (Is(verb, Kind::kVerb) ? T(verb).base : T(verb).surface)
+                              : std::string_view();
+  if (std::find(std::begin(kChange), std::end(kChange), word) != std::end(kChange)) {
+    marker.zh = "已";
+    pred.prefix.push_back(marker);
+    return;
+  }
+  // Verbs of a posture or a hold that lasts: 座っている → 坐着.
+  static const std::string_view kLasting[] = {"座る",   "立つ", "持つ",   "着る", "並ぶ",
+                                              "浮かぶ", "残る", "掛かる", "履く", "抱く"};
+  std::string_view base = verb < t_.size() ? T(verb).base : std::string_view();
+  bool lasting = std::find(std::begin(kLasting), std::end(kLasting), base) != std::end(kLasting);
+  // 見ていた → 看着: a scene in the past with a verb of one character.
+  bool scene = past && pred.core.size() == 1 && pred.coreAfter.empty() && !pred.core[0].copy &&
+               pred.core[0].zh.size() == 3 && Is(verb, Kind::kVerb);
+  if (lasting || scene) {
+    marker.zh = "着";
+    pred.suffix.push_back(marker);
+  } else {
+    pred.prefix.push_back(marker);
+  }
+}
+
+bool CSentenceTranslator::ResultativeComplement(std::size_t verb, Predicate& pred,
+                                                bool past) const {
+  struct Resultative {
+    std::string_view plain;  // the verb's dictionary form
+    bool potential;       // only as a potential (読めない), or also plain (見つからない)
+    const char* chinese;  // the negated verb with its complement
+    const char* past = nullptr;  // in the past, when it differs: 没赶上
+  };
+  static const Resultative kResultatives[] = {
+      {"見つかる", false, "找不到"}, {"分かる", false, "不明白"},
+      {"わかる", false, "不明白"},   {"間に合う", false, "来不及", "没赶上"},
+      {"聞こえる", false, "听不见"}, {"見える", false, "看不见"},
+      {"読む", true, "看不懂"},      {"聞き取る", true, "听不懂"},
+      {"覚える", true, "记不住"},    {"食べる", true, "吃不了"},
+      {"眠る", true, "睡不着"},      {"寝る", true, "睡不着"},
+      {"見つける", true, "找不到"},  {"思い出す", true, "想不起来"},
+      {"忘れる", true, "忘不了"},
+  };
+  if (verb >= t_.size() || pred.core.size() != 1) return false;
+  std::string_view plain = pred.plain.empty() ? T(verb).base : std::string_view(pred.plain);
+  for (const Resultative& r : kResultatives) {
+    if (r.plain != plain || (r.potential && !pred.can)) continue;
+    pred.core[0].zh = past && r.past ? r.past : r.chinese;
+    pred.core[0].copy = false;
+    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                     [](const Piece& p) {
+                                       return p.zh == "能" || p.zh == "可以" || p.zh == "不" ||
+                                              p.zh == "没";
+                                     }),
+                      pred.prefix.end());
+    pred.can = false;  // the negation stays set: no 了 after the complement
+    return true;
+  }
+  return false;
 }
 
 std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
@@ -411,8 +489,16 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       }
     }
     if (t.kind == Kind::kVerbSuffix) {
-      // される → 被; other voices (られる, せる) are left unmarked.
-      if (t.base == "れる" || t.base == "られる") pred.passive = true;
+      // 覚えられない → 记不住: られる before a negation is the potential.
+      std::size_t after = BaseIs(j + 1, "ます") ? j + 2 : j + 1;
+      bool negated = Is(after, Kind::kAux) && (T(after).base == "ない" || T(after).base == "ん");
+      if (t.base == "られる" && negated) {
+        pred.can = true;
+        pred.prefix.push_back(Function(j, "能"));
+      } else if (t.base == "れる" || t.base == "られる") {
+        // される → 被; other voices (せる) are left unmarked.
+        pred.passive = true;
+      }
       ++j;
       continue;
     }
@@ -442,7 +528,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       std::string_view aux = T(j + 1).base;
       if (aux == "いる" || aux == "おる") {
         pred.progressive = true;
-        progPiece = Span(j, j + 2, "在");
+        progPiece = Span(j, j + 2, "正在");
       } else if (aux == "しまう") {
         past = true;
         pastPiece = Span(j, j + 2, "了");
@@ -479,19 +565,32 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     break;
   }
   bool state = pred.entry && pred.entry->state;
-  if (pred.can) {
-    // できる → 可以; できない → 不能.
+  const std::size_t verb =
+      pred.core.empty() || pred.core[0].b < 0 ? t_.size() : IndexAt(pred.core[0].b);
+  if (pred.negative && ResultativeComplement(verb, pred, past)) {
+    negPiece = Piece{};
+  } else if (pred.can) {
+    // できる → 可以; できない, 開けない → 无法.
     for (Piece& p : pred.prefix)
-      if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "不能";
+      if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "无法";
     if (pred.negative) negPiece = Piece{};
   }
   if (pred.negative && negPiece.b >= 0) {
+    // 行かなかった → 没去, but 知らなかった → 不知道, 寒くなかった → 不冷: a
+    // state or a quality in the past is negated with 不.
     bool have = !pred.core.empty() && pred.core[0].zh.rfind("有", 0) == 0;
-    if ((past || (pred.progressive && !state) || pred.exists || have) && !pred.copula)
+    if (((past && !state && !pred.adjective) || (pred.progressive && !state) || pred.exists ||
+         have) &&
+        !pred.copula)
       negPiece.zh = "没";
     pred.prefix.push_back(negPiece);
-  } else if (pred.progressive && !state && !pred.adjective && !pred.exists) {
-    pred.prefix.push_back(progPiece);
+  } else if (pred.progressive && !pred.negative && !state && !pred.adjective && !pred.exists) {
+    ProgressiveAspect(verb, pred, past, progPiece);
+    if (past && !pred.prefix.empty() && pred.prefix.back().zh == "已") {
+      pred.prefix.pop_back();  // 止んでいた → 停了: the change, in the past
+      progPiece.zh = "了";
+      pred.suffix.push_back(progPiece);
+    }
   }
   // 見ていた → 在看, 知っていた → 知道, 机があった → 有桌子: a state, an
   // action going on or a thing there in the past takes no 了.
@@ -546,6 +645,7 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     pred.core.push_back(Function(i, "没有"));
   } else {
     Piece p = WordOf(i);
+    if (t.kind == Kind::kVerb && t.base != "*") pred.plain = std::string(t.base);
     pred.entry = lex_.Find(t.base);
     if (!pred.entry) pred.entry = lex_.Find(t.surface);
     if (!pred.entry && t.kind == Kind::kVerb) {
@@ -563,6 +663,7 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
           pred.entry = e;
           p.zh = e->chinese;
           p.copy = false;
+          pred.plain = candidate;
           pred.can = true;
           pred.prefix.push_back(Inserted("能"));
           break;

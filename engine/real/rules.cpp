@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/real/sentence.h"
@@ -135,8 +136,8 @@ bool CSentenceTranslator::ModalNounClause() {
   };
   static const ModalNoun kModalNouns[] = {
       {"予定", "预计", false}, {"見込み", "预计", false}, {"見通し", "预计", false},
-      {"方針", "计划", false}, {"つもり", "打算", false}, {"はず", "应该", false},
-      {"そう", "听说", true},
+      {"方針", "计划", false}, {"計画", "计划", false},   {"つもり", "打算", false},
+      {"はず", "应该", false}, {"そう", "听说", true},
   };
   const std::size_t i = i_;
   if (modifier_.empty() || !IsCopula(i + 1)) return false;
@@ -455,32 +456,68 @@ bool CSentenceTranslator::WhetherClause(std::size_t& j, Predicate& pred, Pieces&
 }
 
 bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause) {
-  // 降ると思う → 认为下雨, 上がると発表した → 宣布了上涨: the verb of saying,
-  // thinking or reporting opens the clause.
-  // Verbs and verbal nouns of saying, thinking and reporting.
-  static const std::string_view kReporting[] = {
-      "思う", "考える", "言う", "述べる", "話す", "伝える", "感じる", "信じる", "発表",
-      "予測", "予想",   "報告", "説明",   "主張", "期待",   "判断",   "確認",   "存じる"};
-  auto reporting = [&](std::size_t v) {
-    if (!(Is(v, Kind::kVerb) || IsVerbalNoun(v))) return false;
-    std::string_view word = Is(v, Kind::kVerb) ? T(v).base : T(v).surface;
-    for (std::string_view r : kReporting)
-      if (word == r) return true;
-    return false;
+  // 降ると思う → 认为下雨, 上がると発表した → 宣布上涨: the verb of saying,
+  // thinking or reporting opens the clause. In the passive (と言われている,
+  // と考えられている) and as hearsay (〜という。) no one says it: 据说, 据认为.
+  struct Reporting {
+    std::string_view verb;  // a verb's dictionary form or a verbal noun
+    const char* says;       // its Chinese before a quotation; empty: the lexicon's
+    const char* said;       // its passive; null: none of its own
   };
-  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && reporting(j + 1))) return false;
+  static const Reporting kReporting[] = {
+      {"思う", "认为", "据认为"},  {"考える", "认为", "据认为"}, {"言う", "说", "据说"},
+      {"述べる", "表示", nullptr}, {"話す", "说", nullptr},      {"伝える", "", nullptr},
+      {"感じる", "觉得", nullptr}, {"信じる", "相信", nullptr},  {"発表", "宣布", nullptr},
+      {"予測", "预测", "预计"},    {"予想", "预计", "预计"},     {"報告", "", "据报道"},
+      {"説明", "", nullptr},       {"主張", "", nullptr},        {"期待", "", nullptr},
+      {"判断", "", nullptr},       {"確認", "", nullptr},        {"存じる", "", nullptr},
+      {"書く", "写道", nullptr},   {"聞く", "听说", nullptr},    {"指摘", "指出", nullptr},
+      {"答える", "回答", nullptr}, {"叫ぶ", "喊道", nullptr},    {"見る", "", "据认为"},
+      {"いう", "说", "据说"},
+  };
+  const std::size_t v = j + 1;
+  const Reporting* r = nullptr;
+  if (Is(v, Kind::kVerb) || IsVerbalNoun(v)) {
+    std::string_view word = Is(v, Kind::kVerb) ? T(v).base : T(v).surface;
+    for (const Reporting& candidate : kReporting)
+      if (word == candidate.verb) r = &candidate;
+  }
+  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && r)) return false;
+  // 見る of a quotation is only 見られている (据认为).
+  Predicate saying;
+  std::size_t after = ParsePredicate(v, saying);
+  if (r->verb == "見る" && !saying.passive) return false;
+  bool hearsay = SurfaceIs(v, "いう") && (after >= t_.size() || Is(after, Kind::kPeriod));
+  if (hearsay || (saying.passive && r->said)) {
+    // 原因は調査中だという → 据说原因正在调查中; after 警察によると the
+    // source is named already.
+    bool named = false;
+    for (const Arg& a : args_)
+      if (!a.np.empty() && a.np[0].zh == "据") named = true;
+    if (!named) clause.push_back(Span(j, after, hearsay ? "据说" : r->said));
+    EmitClause(args_, pred, clause);
+    j = after;
+    return true;
+  }
   // The speaker: the leading topics; for 思う and 考える only persons (明日は
   // 雨が降ると思う: 明日 is no thinker).
-  bool thinking = BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "存じる");
+  bool thinking = r->verb == "思う" || r->verb == "考える" || r->verb == "存じる";
   std::vector<Arg> speaker;
   for (std::size_t k = 0;
        k < args_.size() && args_[k].role == Role::kTopic && (args_[k].person || !thinking); ++k)
     speaker.push_back(args_[k]);
   args_.erase(args_.begin(), args_.begin() + speaker.size());
-  Predicate saying;
-  std::size_t after = ParsePredicate(j + 1, saying);
+  // A verb that opens a quotation says it once: 宣布, not 宣布了 or 正在宣布.
+  if (r->says[0] != '\0' && saying.core.size() == 1) {
+    saying.core[0].zh = r->says;
+    saying.core[0].copy = false;
+  }
+  saying.suffix.clear();
+  saying.prefix.erase(std::remove_if(saying.prefix.begin(), saying.prefix.end(),
+                                     [](const Piece& p) { return p.zh == "正在"; }),
+                      saying.prefix.end());
   // 変更したいと存じます → 想变更: the humble 存じる says nothing of its own.
-  if (!BaseIs(j + 1, "存じる")) EmitClause(speaker, saying, clause);
+  if (r->verb != "存じる") EmitClause(speaker, saying, clause);
   EmitClause(args_, pred, clause);
   j = after;
   return true;
@@ -500,20 +537,44 @@ bool CSentenceTranslator::RequestFollows(std::size_t j) const {
   return false;
 }
 
+void CSentenceTranslator::Concession(std::size_t at, std::size_t& j) {
+  // 雨が降っても行く → 即使下雨，也去; 何度聞いても → 不管问多少次，都: the
+  // main clause's verb takes 也 or 都.
+  static const std::string_view kQuestionWords[] = {"什么", "谁",   "哪里",   "多少",
+                                                    "几",   "怎么", "多少次", "哪个"};
+  bool open = false;  // a question word: whatever, however
+  for (std::size_t k = at; k < out_.size(); ++k)
+    for (std::string_view q : kQuestionWords)
+      if (out_[k].zh == q) open = true;
+  out_.insert(out_.begin() + at, Span(j, j + 2, open ? "不管" : "即使"));
+  out_.push_back(Inserted("，"));
+  linkAdverb_ = open ? "都" : "也";
+  ++j;  // も
+}
+
 void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateStart) {
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());
-  if ((c == "ので" || c == "から") && RequestFollows(j)) {
-    // 添付しましたので、ご確認ください → 附上了资料，请确认: a reason
-    // given for a request is no 因为…所以.
+  if ((c == "ので" || c == "から") && (Is(j + 1, Kind::kPeriod) || j + 1 >= t_.size())) {
+    // すぐ戻るから。: a reason added at the end says nothing more in Chinese.
+  } else if (c == "から" || RequestFollows(j)) {
+    // 寒いから、窓を閉めて → 很冷，关窗户: the reason first needs no word
+    // for it in speech, nor before a request (附上了资料，请确认).
     out_.push_back(Function(j, "，"));
-  } else if (c == "ので" || c == "から") {
-    out_.insert(out_.begin() + at, Function(j, "因为"));
-    out_.push_back(Inserted("，所以"));
-  } else if (c == "ば" || c == "たら" || c == "と" || c == "なら") {
+  } else if (c == "ので") {
+    out_.push_back(Function(j, "，所以"));
+  } else if (c == "ば" || c == "たら" || c == "なら") {
     out_.insert(out_.begin() + at, Function(j, "如果"));
     out_.push_back(Inserted("，"));
+    linkAdverb_ = "就";
+  } else if (c == "と") {
+    // ボタンを押すと、翻訳が始まる → 按按钮，翻译就开始: what follows comes
+    // with it or after it.
+    out_.push_back(Function(j, "，"));
+    linkAdverb_ = "就";
+  } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "も")) {
+    Concession(at, j);
   } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
     out_.push_back(Function(j, "，但"));
   } else if (c == "ながら") {

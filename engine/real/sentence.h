@@ -83,6 +83,7 @@ class CSentenceTranslator {
     bool passive = false;  // される: 被 before a person's に-phrase
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
+    std::string plain;         // the verb's dictionary form (話せる: 話す), empty for nouns
     Piece conditional;         // たら: 如果 before the clause
     bool bare = true;          // an adjective that ends its clause: 很
   };
@@ -101,8 +102,8 @@ class CSentenceTranslator {
   // する and its forms after a verbal noun: できる, humble いたす and
   // 申し上げる (お詫び申し上げます), and ください of a request (ご確認ください).
   bool IsSuruVerb(std::size_t i) const {
-    return (Is(i, Kind::kVerb) &&
-            (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる")) ||
+    return (Is(i, Kind::kVerb) && (T(i).base == "する" || T(i).base == "できる" ||
+                                   T(i).base == "申し上げる" || T(i).base == "くださる")) ||
            (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる"));
   }
   // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
@@ -112,6 +113,8 @@ class CSentenceTranslator {
     Kind k = T(i).kind;
     if (k == Kind::kSahenNoun) return true;
     if (k != Kind::kNoun) return false;
+    // お試しください → 请试: a verb's stem after お asks for the act.
+    if (i > 0 && Is(i - 1, Kind::kPrefix) && T(i + 1).base == "くださる") return true;
     return AllChars(T(i).surface, IsKatakana);
   }
   bool StartsNounPhrase(std::size_t i) const;
@@ -157,7 +160,17 @@ class CSentenceTranslator {
   // A verb of favour at v after て (いただく, もらう, くれる; いただける and
   // もらえる ask for one: 能请您, 能 before the verb); false when v is none.
   bool Favour(std::size_t v, Predicate& pred) const;
+  // ている on a verb at `verb`: 正在 before an action going on (调查), 着
+  // after a verb of lasting posture or a scene in the past (坐着, 看着).
+  void ProgressiveAspect(std::size_t verb, Predicate& pred, bool past, Piece marker) const;
+  // A negated verb whose Chinese says the failure in a complement:
+  // 見つからない → 找不到, 読めない → 看不懂, 間に合わない → 来不及 (in the
+  // past 没赶上); false, changing nothing, for other verbs.
+  bool ResultativeComplement(std::size_t verb, Predicate& pred, bool past) const;
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
+  // The progressive 正在, 着 of pred left out with a place phrase or a time
+  // of habit.
+  void ProgressiveWithPlace(bool hasPlace, bool habitual, Predicate& pred) const;
   void FlushArgs(std::vector<Arg>& args, Pieces& out);
   // Reads the particle after a noun phrase into a; returns the index after it.
   std::size_t Particle(std::size_t j, Arg& a);
@@ -223,10 +236,14 @@ class CSentenceTranslator {
   void ConjunctiveLink(std::size_t& j, std::size_t predicateStart);
   // Whether a request (ください, お願い) follows j in the sentence.
   bool RequestFollows(std::size_t j) const;
+  // 〜ても at j (て, も): 即使 (不管 after a question word) before the clause
+  // that begins at `at` in out_, and 也 (都) for the main clause.
+  void Concession(std::size_t at, std::size_t& j);
   void EndClause(const Pieces& clause) { out_.insert(out_.end(), clause.begin(), clause.end()); }
 
   std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
   bool question_ = false;               // the sentence so far ends in か
+  const char* linkAdverb_ = nullptr;  // 也, 都, 就 for the main clause after 〜ても, 〜ば, 〜と
 
   // The sentence state the rules share.
   std::size_t i_ = 0;            // the next token

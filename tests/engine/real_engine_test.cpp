@@ -177,12 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         // obligation, ability, request, past negation, volition
         TranslationCase{"ファイルを保存しなければならない。", "必须保存文件。"},
         TranslationCase{"妹はピアノを弾くことができる。", "妹妹可以弹钢琴。"},
-        TranslationCase{"サーバーに接続できません。", "不能连接到服务器。"},
+        TranslationCase{"サーバーに接続できません。", "无法连接到服务器。"},
         TranslationCase{"窓を開けてください。", "请打开窗户。"},
         TranslationCase{"朝ご飯を食べなかった。", "没吃早饭。"},
         TranslationCase{"行きましょう。", "去吧。"},
-        // a clause with から/ので: 因为 …，所以
-        TranslationCase{"雨が降っているので、家にいます。", "因为在下雨，所以在家。"},
+        // a clause with ので: the reason first, then 所以
+        TranslationCase{"雨が降っているので、家にいます。", "正在下雨，所以在家。"},
         // ではない read with the particle で; conditional たら; passive with its agent
         TranslationCase{"それは私の責任ではない。", "那不是我的责任。"},
         TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
         // と思う and と言う open their clause; かもしれない; という; a count before its noun
         TranslationCase{"明日は雨が降ると思います。", "认为明天下雨。"},
-        TranslationCase{"彼は来ないと言った。", "他说了不来。"},
+        TranslationCase{"彼は来ないと言った。", "他说不来。"},
         TranslationCase{"雨が降るかもしれない。", "可能下雨。"},
         TranslationCase{"config というファイルを作成する。", "创建名为config的文件。"},
         TranslationCase{"三つのファイルを削除した。", "删除了三个文件。"},
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"週末に映画を見に行きませんか。", "周末不去看电影吗？"},
         TranslationCase{"私は彼女に花をあげた。", "我把花给了她。"},
         // なる after adjectives; a に-phrase without preposition
-        TranslationCase{"サーバーの負荷が高くなっている。", "服务器的负载在变高。"},
+        TranslationCase{"サーバーの負荷が高くなっている。", "服务器的负载正在变高。"},
         TranslationCase{"この設定は次回の起動時に有効になる。", "这个设置下次的启动时变得有效。"},
         TranslationCase{"ログインに失敗した回数を記録する。", "记录登录失败的次数。"},
         // a potential verb's が-object; までに; minutes
