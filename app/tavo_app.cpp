@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/about_dialog.h"
 #include "app/child_frame.h"
@@ -183,6 +184,10 @@ bool CTavoApp::AskOpenFile(QString& file, std::int32_t& coding) {
     choice->addItem(
         QString::fromLatin1(CodingLabel(id).data(), static_cast<int>(CodingLabel(id).size())), id);
   }
+  // Detect comes first: most text on this desktop is UTF-8, and Tavo's own
+  // documents are told apart as the internal code. The choice made is kept
+  // for the next Open.
+  choice->setCurrentIndex(std::max(0, choice->findData(lastOpenCoding)));
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid != nullptr) {
     const int row = grid->rowCount();
     auto* label = new QLabel(QStringLiteral("&Coding:"), &dialog);
@@ -193,6 +198,7 @@ bool CTavoApp::AskOpenFile(QString& file, std::int32_t& coding) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   file = dialog.selectedFiles().front();
   coding = choice->currentData().toInt();
+  lastOpenCoding = coding;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "coding/coding_detect.h"
 #include "document/tavo_doc.h"
 #include "view/command_ids.h"
 
@@ -82,6 +83,8 @@ class CTavoApp : public QObject {
   CMainFrame* mainFrame = nullptr;
   int untitledCount = 0;
   QStringList recentFiles;
+  // The Open dialog's coding choice, Detect until the user picks another.
+  std::int32_t lastOpenCoding = kCodingDetect;
   MessageFilter messageFilter;
   // The input methods' keyboard filter, the message filter from InitInstance on.
   std::unique_ptr<CKeyboardFilter> keyboardFilter;

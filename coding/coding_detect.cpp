@@ -119,6 +119,36 @@ bool ReadsAsEuc(Bytes p, std::size_t n) {
   return true;
 }
 
+// Whether the bytes read as the internal code with its Japanese region in
+// use: every byte of 0x80 or above a lead byte from 0xA1 followed by a trail
+// byte of the Japanese region (0x28 to 0x7E) or of the Chinese one (0xA1 to
+// 0xFE), and at least a quarter of the pairs Japanese. Japanese text that
+// Tavo saved in its own code reads so; Shift JIS Japanese does not (its
+// hiragana and most kanji have lead bytes below 0xA1), and neither does
+// EUC-JP (no trail byte below 0xA1).
+bool ReadsAsKjddJapanese(Bytes p, std::size_t n) {
+  std::size_t pairs = 0, japanese = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned b = p[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b < 0xA1) return false;
+    if (i + 1 >= n) break;  // cut at the end of the sample
+    const unsigned t = p[i + 1];
+    if (t >= 0x28 && t <= 0x7E) {
+      ++japanese;
+    } else if (t < 0xA1 || t > 0xFE) {
+      return false;
+    }
+    ++pairs;
+    i += 2;
+  }
+  return japanese > 0 && japanese * 4 >= pairs;
+}
+
 bool HasJisEscapes(Bytes p, std::size_t n) {
   bool escape = false;
   for (std::size_t i = 0; i < n; ++i) {
@@ -141,6 +171,7 @@ std::int32_t DetectCoding(std::string_view bytes, std::int32_t fallback) {
   const Utf8Reading utf8 = ReadUtf8(p, n);
   if (utf8.valid && !utf8.multiByte) return fallback;  // plain ASCII
   if (utf8.valid) return kCodingUtf8;
+  if (ReadsAsKjddJapanese(p, n)) return kCodingKjdd;
   const ShiftJisReading sjis = ReadShiftJis(p, n);
   const bool euc = ReadsAsEuc(p, n);
   if (sjis.valid && euc) return sjis.halfWidthKana > sjis.pairs ? kCodingEuc : kCodingShiftJis;

@@ -13,10 +13,13 @@
 //   2. escapes of a JIS X 0208 run (ESC $ B, ESC $ @) and no byte of 0x80 or
 //      above: JIS;
 //   3. valid UTF-8 holding at least one multi-byte sequence: UTF-8;
-//   4. bytes that read as Shift JIS or as EUC-JP, and not as the other: that
+//   4. the internal code's Japanese pairs (lead 0xA1 and above, trail 0x28
+//      to 0x7E) among its Chinese ones, and no other byte of 0x80 or above:
+//      KJDD, the code of Tavo's own documents;
+//   5. bytes that read as Shift JIS or as EUC-JP, and not as the other: that
 //      one; both: the reading with fewer half-width katakana in Shift JIS
 //      (EUC-JP kana and kanji read as runs of them);
-//   5. otherwise `fallback` (plain ASCII, GBK, damaged text).
+//   6. otherwise `fallback` (plain ASCII, GBK, damaged text).
 // Only the first kDetectSampleBytes bytes are looked at; a character cut at
 // the end of the sample does not count against a coding.
 std::int32_t DetectCoding(std::string_view bytes, std::int32_t fallback);

@@ -38,9 +38,11 @@
 
 namespace textbuf {
 struct UndoHistory;
-// What an editing call is to the undo history: not a step, a step, or typing
-// (consecutive typing on one line is one step).
-enum class UndoKind { kNone, kEdit, kTyping };
+// What an editing call is to the undo history: not a step, a step, typing
+// (consecutive typing on one line is one step), or a Backspace or Delete
+// without a selection (a run of them, each where the last one left the
+// caret, is one step).
+enum class UndoKind { kNone, kEdit, kTyping, kBackspace, kDelete };
 }  // namespace textbuf
 
 // Bytes of text a line holds; the line's block has one more, always zero.

@@ -39,8 +39,13 @@ CaretPair CTextBuffer::HandleKey(platform::Surface* surface, int code) {
     first = std::max(0, caretLine - 1);
     after = std::max(0, LineCount() - caretLine - 2);
   }
-  UndoScope undoScope(*this, typing ? textbuf::UndoKind::kTyping : textbuf::UndoKind::kEdit, first,
-                      after);
+  textbuf::UndoKind kind = typing ? textbuf::UndoKind::kTyping : textbuf::UndoKind::kEdit;
+  if (hasSelection == 0 && code == static_cast<int>(EditKey::kBackspace)) {
+    kind = textbuf::UndoKind::kBackspace;
+  } else if (hasSelection == 0 && code == static_cast<int>(EditKey::kDelete)) {
+    kind = textbuf::UndoKind::kDelete;
+  }
+  UndoScope undoScope(*this, kind, first, after);
   return HandleKeyUnrecorded(surface, code);
 }
 

@@ -63,6 +63,62 @@ UndoState StateOf(const CTextBuffer& b) {
           b.selStartColumn, b.selEndLine,   b.selEndColumn};
 }
 
+// Whether `step` goes on the run that `top`, the last step, is part of: the
+// same kind of key, pressed where the last one left the caret, with no
+// selection on either side.
+bool ContinuesRun(const UndoStep& top, const UndoStep& step) {
+  if (top.kind != step.kind || top.after.caret != step.before.caret ||
+      top.after.hasSelection != 0 || step.before.hasSelection != 0) {
+    return false;
+  }
+  switch (step.kind) {
+    case UndoKind::kTyping:
+      return top.at == step.at && top.inserted.size() == 1 && step.removed.size() == 1 &&
+             step.inserted.size() == 1;
+    case UndoKind::kBackspace:
+    case UndoKind::kDelete:
+      return true;  // joining lines is part of the run
+    default:
+      return false;
+  }
+}
+
+// Makes `top` the change from its earlier lines to the lines after `step`,
+// which came right after it. The two stretches must overlap or touch in the
+// lines between them (`top`'s inserted lines, `step`'s removed ones);
+// otherwise nothing changes and the result is false. For example a
+// Backspace inside line 3 (at 3, one line for one) followed by one that
+// joins lines 2 and 3 (at 2, two lines for one) is one change at 2 of the
+// first two lines for one.
+bool MergeInto(UndoStep& top, UndoStep&& step) {
+  const auto a1 = static_cast<std::size_t>(top.at);
+  const auto a2 = static_cast<std::size_t>(step.at);
+  const std::size_t end1 = a1 + top.inserted.size();  // in the lines between
+  const std::size_t end2 = a2 + step.removed.size();
+  if (a2 > end1 || a1 > end2) return false;
+  const std::size_t lo = std::min(a1, a2);
+  const std::size_t hi = std::max(end1, end2);
+  // Line k of the lines between, for lo <= k < hi.
+  auto between = [&](std::size_t k) -> const UndoLine& {
+    return k >= a1 && k < end1 ? top.inserted[k - a1] : step.removed[k - a2];
+  };
+  std::vector<UndoLine> removed;
+  for (std::size_t k = lo; k < a1; ++k) removed.push_back(between(k));
+  removed.insert(removed.end(), std::make_move_iterator(top.removed.begin()),
+                 std::make_move_iterator(top.removed.end()));
+  for (std::size_t k = end1; k < hi; ++k) removed.push_back(between(k));
+  std::vector<UndoLine> inserted;
+  for (std::size_t k = lo; k < a2; ++k) inserted.push_back(between(k));
+  inserted.insert(inserted.end(), std::make_move_iterator(step.inserted.begin()),
+                  std::make_move_iterator(step.inserted.end()));
+  for (std::size_t k = end2; k < hi; ++k) inserted.push_back(between(k));
+  top.at = static_cast<std::int32_t>(lo);
+  top.removed = std::move(removed);
+  top.inserted = std::move(inserted);
+  top.after = step.after;
+  return true;
+}
+
 }  // namespace
 
 void CTextBuffer::SetUndoLimits(std::size_t maxSteps, std::size_t maxBytes) {
@@ -200,16 +256,12 @@ void CTextBuffer::EndStep() {
   }
   if (h.savedAt > static_cast<std::ptrdiff_t>(h.position)) h.savedAt = -1;
 
-  // Typing on from where the last typing step ended, on the same line.
-  if (step.kind == UndoKind::kTyping && h.position > 0 &&
-      h.savedAt != static_cast<std::ptrdiff_t>(h.position)) {
+  // Typing on from where the last typing step ended, on the same line, and
+  // a Backspace or Delete where the last one of its kind left the caret,
+  // join the last step. A saved state between them keeps them apart.
+  if (h.position > 0 && h.savedAt != static_cast<std::ptrdiff_t>(h.position)) {
     UndoStep& top = h.steps.back();
-    if (top.kind == UndoKind::kTyping && top.at == step.at && top.inserted.size() == 1 &&
-        step.removed.size() == 1 && step.inserted.size() == 1 &&
-        top.after.caret == step.before.caret && top.after.hasSelection == 0 &&
-        step.before.hasSelection == 0) {
-      top.inserted = std::move(step.inserted);
-      top.after = step.after;
+    if (ContinuesRun(top, step) && MergeInto(top, std::move(step))) {
       h.bytes -= top.bytes;
       top.bytes = StepBytes(top);
       h.bytes += top.bytes;

@@ -633,6 +633,10 @@ void CTavoView::OnMouseMove(Qt::KeyboardModifiers, QPoint point) {
 void CTavoView::OnLButtonUp(Qt::KeyboardModifiers, QPoint) {
   if (tracking == 0) return;
   tracking = 0;
+  ShowCounterpartInOtherPane();
+}
+
+void CTavoView::ShowCounterpartInOtherPane() {
   CTextBuffer* buffer = Buffer();
   CTavoView* other = GetOtherPane(1 - GetPaneRow());
   if (buffer->bilingual && buffer->hasSelection && other != nullptr) {
@@ -954,6 +958,16 @@ void CTavoView::OnEditUndo(bool redo) {
   SetModifiedFlag(document->Buffer(0).modified || document->Buffer(1).modified);
   ScrollToCaret(0);
   InvalidateAll(true);
+  // In bilingual display the other pane follows the caret as after a click
+  // there, and shows the counterpart of a selection the step gave back.
+  CTavoView* other = GetOtherPane(1 - GetPaneRow());
+  if (buffer->bilingual && other != nullptr) {
+    mirroring = 1;
+    other->OnLButtonDown(Qt::NoModifier, QPoint(curLine, curColumn));
+    mirroring = 0;
+    ShowCounterpartInOtherPane();
+    other->RepaintNow();
+  }
 }
 
 void CTavoView::OnClearAll() {

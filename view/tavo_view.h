@@ -253,6 +253,10 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void OnBarAction(Qt::Orientation orientation, int action);
   void InvalidateCaret();
   bool HasFocus() const;
+  // In bilingual display with a selection: the other pane shows the
+  // counterpart of the record whose stretch is selected (none: its line is
+  // drawn again).
+  void ShowCounterpartInOtherPane();
   // A drawing context for the pane outside painting.
   CWindowImageSurface ClientSurface();
   // Asks for `region` to be put on the screen: now, or paced at the next

@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -30,9 +32,11 @@
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/tavo_app.h"
+#include "coding/code_tables.h"
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
 #include "glyphs/glyph_fonts.h"
+#include "platform/machine_settings.h"
 #include "platform/message_box.h"
 #include "view/tavo_view.h"
 
@@ -151,6 +155,7 @@ class AppTest : public QObject {
   void captionFollowsActiveChild();
   void startWithFileOpensCompanions();
   void startWithMissingFileFails();
+  void openDialogDetectsCodings();
   void recentFileListKeepsTen();
   void recentFileMenuRebuildKeepsNoOldItems();
   void droppedFilesOpen();
@@ -720,6 +725,57 @@ void AppTest::startWithMissingFileFails() {
   QCOMPARE(messages.texts.size(), std::size_t{1});
   QVERIFY(QString::fromStdString(messages.texts[0]).contains(QStringLiteral("absent.jpn")));
   QCOMPARE(app->InitInstance({"--no-such-option"}), 0);
+}
+
+// File > Open starts on Detect: a UTF-8 text and a document in the internal
+// code both open as their own text; a coding the user picks is kept for the
+// next Open.
+void AppTest::openDialogDetectsCodings() {
+  platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
+  theCodeTables.LoadCodeTables();
+  QCOMPARE(theCodeTables.loaded, 1);
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  const QString utf8 = dir.filePath("news.txt");
+  WriteFile(utf8, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n");  // 日本語
+  const QString kjdd = dir.filePath("own.jpn");
+  WriteFile(kjdd, "\xCA\x2A\xCF\x2D\xBA\x66\r\n");  // 日本語 in the internal code
+  QList<int> shownCodings;
+  // Picks `file` in the next Open dialog, with the coding choice at `pick`
+  // (-2: left as it comes up).
+  auto openThroughDialog = [&](const QString& file, int pick) {
+    QTimer::singleShot(0, [&, file, pick] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      auto* choice = dialog->findChild<QComboBox*>(QStringLiteral("codingChoice"));
+      QVERIFY(choice != nullptr);
+      shownCodings << choice->currentData().toInt();
+      if (pick != -2) choice->setCurrentIndex(choice->findData(pick));
+      dialog->selectFile(file);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    app->OnCmdMsg(command::kFileOpen, nullptr);
+  };
+  openThroughDialog(utf8, -2);
+  CChildFrame* child = frame->ActiveChildFrame();
+  QVERIFY(child != nullptr);
+  QCOMPARE(std::string(child->Document()->buffers[0].LineText(0)),
+           std::string("\xCA\x2A\xCF\x2D\xBA\x66"));
+  QCOMPARE(child->Document()->MainFileCoding(), kCodingUtf8);
+  openThroughDialog(kjdd, -2);
+  child = frame->ActiveChildFrame();
+  QCOMPARE(child->Title(), QStringLiteral("own.jpn"));
+  QCOMPARE(std::string(child->Document()->buffers[0].LineText(0)),
+           std::string("\xCA\x2A\xCF\x2D\xBA\x66"));
+  QCOMPARE(child->Document()->MainFileCoding(), kCodingKjdd);
+  // A choice the user makes comes up again.
+  const QString sjis = dir.filePath("sjis.txt");
+  WriteFile(sjis, "\x93\xFA\x96\x7B\x8C\xEA\r\n");
+  openThroughDialog(sjis, kCodingShiftJis);
+  openThroughDialog(utf8, -2);  // already open: activated
+  QCOMPARE(shownCodings,
+           (QList<int>{kCodingDetect, kCodingDetect, kCodingDetect, kCodingShiftJis}));
+  QCOMPARE(frame->ActiveChildFrame()->Title(), QStringLiteral("news.txt"));
 }
 
 void AppTest::recentFileListKeepsTen() {

@@ -16,6 +16,11 @@ const std::string kShiftJis =
     "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67\x82\xC5\x82\xB7\x81\x42";
 const std::string kEuc =
     "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA4\xC7\xA4\xB9\xA1\xA3";
+// The same in the internal code, and 图书馆的早上，テスト (Chinese and Japanese pairs).
+const std::string kKjdd =
+    "\xCA\x2A\xCF\x2D\xBA\x66\xA4\x6A\xA5\x69\xA5\x50\xA5\x5C\xA5\x6B\xA4\x63\xA4\x55\xA1\x2A";
+const std::string kKjddMixed =
+    "\xCD\xBC\xCA\xE9\xB9\xDD\xC8\x28\xC4\x43\xC1\x32\xA1\x2B\xA5\x69\xA5\x5C\xA5\x6B";
 const std::string kJis =
     "\x1B\x24\x42\x46\x7C\x4B\x5C\x38\x6C\x24\x4E\x25\x46\x25\x2D\x25\x39\x25\x48\x24\x47\x24\x39"
     "\x21\x23\x1B\x28\x42";
@@ -48,9 +53,13 @@ TEST(DetectCodingTest, TellsTheCodingsOfJapaneseText) {
       {"a UTF-8 character cut at the end of the sample",
        std::string(kDetectSampleBytes - 1, 'a') + "\xE6\x97\xA5", kCodingUtf8},
       {"a Shift JIS pair cut at the end", kShiftJis + "\x93", kCodingShiftJis},
+      {"the internal code (Tavo's own documents)", "title: " + kKjdd + "\r\n", kCodingKjdd},
+      {"the internal code, Chinese and Japanese", kKjddMixed + "\r\n" + kKjdd, kCodingKjdd},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DetectCoding(c.bytes, kCodingKjdd), c.expected) << c.name;
+    // The setting is only the last resort.
+    EXPECT_EQ(DetectCoding(c.bytes, kCodingGbk), c.expected) << c.name;
   }
 }
 

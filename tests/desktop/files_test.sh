@@ -25,10 +25,11 @@ dismiss_messages() {
 open_dialog() {
   desktop_keys "$main" ctrl+o
   dialog=$(desktop_window "^Open$") || { fail "no Open dialog"; return; }
-  if [ "$2" -gt 0 ]; then
-    desktop_keys "$dialog" alt+c
-    i=0; while [ $i -lt "$2" ]; do xdotool key Down; i=$((i + 1)); done
-  fi
+  # The coding choice counted from its first item, "As the file coding
+  # setting" (the dialog comes up on the one chosen last, Detect at first).
+  desktop_keys "$dialog" alt+c
+  xdotool key Home
+  i=0; while [ $i -lt "$2" ]; do xdotool key Down; i=$((i + 1)); done
   desktop_keys "$dialog" alt+n
   xdotool type --delay 20 "$1"
   shot "open-dialog-$3"

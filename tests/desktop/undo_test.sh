@@ -1,6 +1,7 @@
 # Undo and Redo in the real program: typing, Enter, Ctrl+Z twice,
-# Ctrl+Shift+Z, Ctrl+S; then Alt+Backspace and Ctrl+S again. The saved
-# files hold the text as the history left it.
+# Ctrl+Shift+Z, Ctrl+S; then Alt+Backspace and Ctrl+S again; then typing,
+# five Backspaces and one Ctrl+Z. The saved files hold the text as the
+# history left it.
 #   sh undo_test.sh TAVO DATA_DIR BIN_DIR
 tavo=$1
 . "$(dirname "$0")/session.sh"
@@ -32,5 +33,13 @@ desktop_keys "$main" alt+BackSpace
 desktop_keys "$main" ctrl+s
 saved_as 616263656e640d0a "after Alt+Backspace"
 desktop_shot "$work/undo.png"
+# A run of Backspaces is one step: Ctrl+Z gives back all five characters.
+desktop_type "$main" world
+desktop_keys "$main" BackSpace BackSpace BackSpace BackSpace BackSpace
+desktop_shot "$work/backspaced.png"
+desktop_keys "$main" ctrl+z
+desktop_keys "$main" ctrl+s
+saved_as 616263776f726c64656e640d0a "after typing, five Backspaces and Ctrl+Z"
+desktop_shot "$work/backspaces-undone.png"
 [ $failures -eq 0 ] || { cat "$work/program.err" >&2; exit 1; }
 echo "undo: ok"

@@ -132,9 +132,11 @@ class InduceLexicon(unittest.TestCase):
             jieba = put("dict.txt", JIEBA)
             forms = put("forms.tsv", "".join("%s\t%s\n" % kv for kv in FORMS.items()))
             hand = put("lexicon.tsv", "# hand\nスーパー\t超市\n")
+            words = put("words.tsv", "# words\n丁寧\t礼貌\n")
             out = os.path.join(tmp, "induced.tsv")
             r = subprocess.run([sys.executable, GENERATOR, "--edict", edict, "--cedict", cedict,
-                                "--jieba", jieba, "--forms", forms, "--hand", hand, "-o", out],
+                                "--jieba", jieba, "--forms", forms, "--hand", hand, "--hand", words,
+                                "-o", out],
                                capture_output=True, text=True)
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertIn("skipped 1 malformed EDICT lines", r.stderr)
@@ -143,7 +145,9 @@ class InduceLexicon(unittest.TestCase):
             self.assertIn("CC BY-SA 4.0", text)
             lines = [l for l in text.splitlines() if not l.startswith("#")]
             self.assertIn("コンビニ\t便利店", lines)
+            # The keys of both hand files are left out.
             self.assertNotIn("スーパー\t超市", lines)
+            self.assertNotIn("丁寧\t礼貌", lines)
             # A missing input: a clear error, exit code 1, no output file.
             os.remove(out)
             r = subprocess.run([sys.executable, GENERATOR, "--edict", edict + ".gone",

@@ -98,6 +98,7 @@ class ViewTest : public QObject {
   void mirroringClick();
   void translationRunIgnoresClicksAndUnforcedKeys();
   void counterpartHighlight();
+  void counterpartFollowsUndoAndRedo();
   void keysDoNotReachThePane();
   void tabDoesNotMoveFocusToOtherPane();
   void clearAll();
@@ -683,14 +684,20 @@ void ViewTest::translationRunIgnoresClicksAndUnforcedKeys() {
   QCOMPARE(panes.doc.buffers[0].LineCount(), 10);
 }
 
+// Two panes in bilingual display whose line 0 has one record: source
+// bytes 2..4 translate to target bytes 1..3.
+struct RecordedPanes : TwoPanes {
+  RecordedPanes() : TwoPanes("abcdefgh\nsecond", "UVWXYZ\nother", QSize(400, 220), 1) {
+    const unit units[] = {{2, 2, 1, 2, 1, 2}, {-1, 0, 0, 0, 0, 0}};
+    doc.buffers[0].SetRecords(units, 0);
+    doc.buffers[1].SetRecords(units, 1);
+  }
+};
+
 void ViewTest::counterpartHighlight() {
   TinyFonts fonts;
   QVERIFY(fonts.loaded());
-  TwoPanes panes("abcdefgh\nsecond", "UVWXYZ\nother", QSize(400, 220), 1);
-  // Line 0: source bytes 2..4 translate to target bytes 1..3.
-  const unit units[] = {{2, 2, 1, 2, 1, 2}, {-1, 0, 0, 0, 0, 0}};
-  panes.doc.buffers[0].SetRecords(units, 0);
-  panes.doc.buffers[1].SetRecords(units, 1);
+  RecordedPanes panes;
   QApplication::processEvents();
   panes.upper->OnLButtonDown(Qt::NoModifier, QPoint(2 * 8, 5));
   panes.upper->OnMouseMove(Qt::NoModifier, QPoint(4 * 8, 5));
@@ -709,6 +716,38 @@ void ViewTest::counterpartHighlight() {
   panes.upper->OnLButtonDown(Qt::NoModifier, QPoint(0, 5));
   panes.upper->OnMouseMove(Qt::NoModifier, QPoint(5 * 8, 5));
   panes.upper->OnLButtonUp(Qt::NoModifier, QPoint(5 * 8, 5));
+  QCOMPARE(lower.hasSelection, 0u);
+}
+
+// In bilingual display the lower pane shows the counterpart of a selected
+// stretch; an undo that gives the selection back shows it again at once,
+// with the lower caret on the same line, and a redo that takes it away
+// leaves no highlight there.
+void ViewTest::counterpartFollowsUndoAndRedo() {
+  TinyFonts fonts;
+  QVERIFY(fonts.loaded());
+  RecordedPanes panes;
+  CTextBuffer& lower = panes.doc.buffers[1];
+  Select(*panes.upper, 0, 2, 0, 4);
+  QCOMPARE(lower.hasSelection, 1u);
+  panes.upper->OnEditorKey(283, 0);  // Delete takes the selected stretch
+  PlaceCaret(*panes.upper, 1, 2);    // and a click elsewhere the highlight
+  QCOMPARE(lower.hasSelection, 0u);
+  QCOMPARE(lower.caretLine, 1);
+
+  panes.upper->OnCmdMsg(command::kEditUndo, nullptr);  // the Delete
+  QCOMPARE(BufferText(panes.doc.buffers[0]), std::string("abcdefgh\nsecond"));
+  QCOMPARE(lower.caretLine, 0);
+  QCOMPARE(lower.hasSelection, 1u);
+  QCOMPARE(lower.selStartColumn, 1);
+  QCOMPARE(lower.selEndColumn, 3);
+  QApplication::processEvents();
+  const QImage& image = panes.lower->WindowImage();
+  QCOMPARE(image.pixel(1 * 8 + 1, 1) & 0xFFFFFF, 0x000000u);  // selected paper
+  QCOMPARE(image.pixel(4 * 8 + 1, 1) & 0xFFFFFF, 0xC8C8C8u);  // the band's
+
+  panes.upper->OnCmdMsg(command::kEditRedo, nullptr);
+  QCOMPARE(lower.caretLine, 0);
   QCOMPARE(lower.hasSelection, 0u);
 }
 
