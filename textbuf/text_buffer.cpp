@@ -10,12 +10,15 @@
 #include "coding/code_tables.h"
 #include "coding/coding_settings.h"
 #include "platform/message_box.h"
-#include "textbuf/line_pool.h"
 #include "textbuf/undo_history.h"
 
 namespace {
 
 int allocLineFailures = 0;
+int fullBlockFailures = 0;
+// Lines with full blocks that an editing call leaves as they are; more are
+// put back into blocks of their size when the call ends.
+constexpr int kFullLinesKept = 64;
 std::size_t maxTextFileBytes = kMaxTextFileBytes;
 std::size_t maxTextLines = kMaxTextLines;
 
@@ -28,6 +31,13 @@ const std::string kFileTooLarge = "The file is too large to open: at most " +
                                   std::to_string(kMaxTextFileBytes >> 20) + " MB and " +
                                   std::to_string(kMaxTextLines) + " lines.";
 
+// True when the test hook makes this allocation of a line fail.
+bool TakeAllocFailure() {
+  if (allocLineFailures == 0) return false;
+  --allocLineFailures;
+  return true;
+}
+
 }  // namespace
 
 void SetTextFileLimits(std::size_t maxBytes, std::size_t maxLines) {
@@ -37,6 +47,10 @@ void SetTextFileLimits(std::size_t maxBytes, std::size_t maxLines) {
 
 void SetAllocLineFailures(int count) {
   allocLineFailures = std::max(count, 0);
+}
+
+void SetFullBlockFailures(int count) {
+  fullBlockFailures = std::max(count, 0);
 }
 
 CTextBuffer::CTextBuffer()
@@ -60,6 +74,7 @@ CTextBuffer::CTextBuffer()
       pageColumns(0),
       pageLines(0) {
   std::memset(&reserveLine_, 0, sizeof reserveLine_);
+  std::memset(reserveText_, 0, sizeof reserveText_);
   StartWithOneLine();
 }
 
@@ -67,22 +82,90 @@ CTextBuffer::~CTextBuffer() {
   FreeAllLines();
 }
 
+TextLine* CTextBuffer::NewLine(const char* bytes, int length) {
+  // The line and its string in one allocation of exactly that size, so that
+  // a sanitizer sees every read past the string's terminator.
+  void* block = std::malloc(sizeof(TextLine) + static_cast<std::size_t>(length) + 1);
+  if (block == nullptr) return nullptr;
+  auto* line = static_cast<TextLine*>(block);
+  line->prev = nullptr;
+  line->next = nullptr;
+  line->records = nullptr;
+  line->text_ = line->OwnBytes();
+  line->capacity_ = length + 1;
+  line->ownBytes_ = length + 1;
+  if (length > 0) std::memcpy(line->text_, bytes, static_cast<std::size_t>(length));
+  line->text_[length] = 0;
+  return line;
+}
+
 TextLine* CTextBuffer::AllocLine(const char* source) {
-  if (allocLineFailures > 0) {
-    --allocLineFailures;
+  if (TakeAllocFailure()) return nullptr;
+  const int length = source != nullptr ? static_cast<int>(strnlen(source, kLineBytes)) : 0;
+  return NewLine(source, length);
+}
+
+char* CTextBuffer::MakeFull(TextLine* line) {
+  if (line->Full()) return line->text_;
+  char* block = nullptr;
+  if (fullBlockFailures > 0) {
+    --fullBlockFailures;
+  } else {
+    block = static_cast<char*>(std::calloc(1, kLineBytes + 1));
+  }
+  if (block == nullptr) {
+    ShowMessage(kMemoryFull);
     return nullptr;
   }
-  static_assert(sizeof(TextLine) <= textbuf::kLinePoolBlockSize);
-  auto* line = static_cast<TextLine*>(textbuf::AllocateLineBlock(sizeof(TextLine)));
-  if (line == nullptr) return nullptr;
-  if (source != nullptr) std::memcpy(line->text, source, strnlen(source, kLineBytes));
-  return line;
+  std::memcpy(block, line->text_, static_cast<std::size_t>(line->capacity_));
+  if (line->text_ != line->OwnBytes()) std::free(line->text_);
+  line->text_ = block;
+  line->capacity_ = kLineBytes + 1;
+  ++fullLines_;
+  return block;
+}
+
+char* CTextBuffer::CutAt(TextLine* line, int column) {
+  if (column < line->capacity_) {
+    std::memset(line->text_ + column, 0, static_cast<std::size_t>(line->capacity_ - column));
+  }
+  return line->text_;
+}
+
+void CTextBuffer::ShrinkLine(TextLine* line) {
+  if (line == &reserveLine_ || line->text_ == line->OwnBytes() || !line->Full()) return;
+  const int size = static_cast<int>(std::strlen(line->text_)) + 1;
+  char* to = line->OwnBytes();
+  if (size > line->ownBytes_) {
+    // Longer than the line's own bytes: a block of its size of its own.
+    to = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+    if (to == nullptr) return;  // stays full, which is only larger
+  } else {
+    std::memset(to + size, 0, static_cast<std::size_t>(line->ownBytes_ - size));
+  }
+  std::memcpy(to, line->text_, static_cast<std::size_t>(size));
+  std::free(line->text_);
+  line->text_ = to;
+  line->capacity_ = to == line->OwnBytes() ? line->ownBytes_ : size;
+  --fullLines_;
+}
+
+void CTextBuffer::ShrinkFullLines() {
+  if (fullLines_ <= kFullLinesKept || UndoGroupOpen()) return;
+  for (TextLine* line = FirstLine(); line != nullptr && fullLines_ > 0; line = line->next) {
+    ShrinkLine(line);
+  }
 }
 
 void CTextBuffer::ReleaseLine(TextLine* line) {
   std::free(line->records);
   line->records = nullptr;
-  if (line != &reserveLine_) textbuf::FreeLineBlock(line);
+  if (line == &reserveLine_) return;
+  if (line->text_ != line->OwnBytes()) {
+    if (line->Full()) --fullLines_;
+    std::free(line->text_);
+  }
+  std::free(line);
 }
 
 void CTextBuffer::FreeLines(TextLine** link, int count) {
@@ -126,6 +209,7 @@ void CTextBuffer::FreeAllLines() {
   }
   current = nullptr;
   lineCount_ = 0;
+  fullLines_ = 0;
 }
 
 // Makes the list one empty line. When no line can be allocated the reserve
@@ -134,6 +218,9 @@ void CTextBuffer::StartWithOneLine() {
   TextLine* line = AllocLine();
   if (line == nullptr) {
     std::memset(&reserveLine_, 0, sizeof reserveLine_);
+    std::memset(reserveText_, 0, sizeof reserveText_);
+    reserveLine_.text_ = reserveText_;
+    reserveLine_.capacity_ = kLineBytes + 1;
     line = &reserveLine_;
     ShowMessage(kMemoryFull);
   }
@@ -145,25 +232,25 @@ void CTextBuffer::StartWithOneLine() {
 
 const char* CTextBuffer::LineText(int index) const {
   TextLine* line = LineAt(index);
-  return line != nullptr ? line->text : nullptr;
+  return line != nullptr ? line->Text() : nullptr;
 }
 
 std::vector<std::string> CTextBuffer::LineTexts() const {
   std::vector<std::string> texts;
   for (TextLine* line = FirstLine(); line != nullptr; line = line->next)
-    texts.emplace_back(line->text);
+    texts.emplace_back(line->Text());
   return texts;
 }
 
 void CTextBuffer::GetCurrentLine(std::string& out) const {
-  out.assign(current->text);
+  out.assign(current->Text());
 }
 
 void CTextBuffer::GetTextFromCurrent(std::string& out) const {
   out.clear();
   for (TextLine* line = current; line != nullptr; line = line->next) {
     if (line != current) out.append("\r\n");
-    out.append(line->text);
+    out.append(line->Text());
   }
 }
 
@@ -236,7 +323,7 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
     ~HistoryReset() { buffer.ResetHistory(); }
   } historyReset{*this};
   // Reading fills a fresh buffer: start from one empty line whatever was here.
-  if (current->next != nullptr || current->prev != nullptr || current->text[0] != 0) {
+  if (current->next != nullptr || current->prev != nullptr || current->Text()[0] != 0) {
     FreeAllLines();
     StartWithOneLine();
   }
@@ -307,12 +394,32 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
   constexpr std::size_t kReadPiece = std::size_t{1} << 20;
   std::string_view rest(block + skip, textLength);
   std::string piece;
+  // A line is gathered in `bytes` and given a block of its size when it is
+  // complete: the first replaces the empty current line, the others follow
+  // the last line.
+  char bytes[kLineBytes];
   TextLine* line = current;
   int fill = 0;
+  bool pending = true;  // `bytes` holds the line after `line` (the first: current)
   std::size_t lines = 1;
   bool truncated = false;
   bool outOfMemory = false;
   bool lineBreak = false;  // a line ended; the next byte starts a new one
+  auto completeLine = [&] {
+    pending = false;
+    TextLine* done = NewLine(bytes, fill);
+    if (done == nullptr) return false;
+    if (lines == 1) {
+      ReleaseLine(current);
+      current = done;
+    } else {
+      done->prev = line;
+      line->next = done;
+      ++lineCount_;
+    }
+    line = done;
+    return true;
+  };
   while (!rest.empty() && !outOfMemory && !lastRead_.tooLarge) {
     std::string_view text = rest;
     if (converting) {
@@ -332,19 +439,16 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     while (*p != 0) {
       if (lineBreak) {
-        if (++lines > maxTextLines) {
+        if (lines + 1 > maxTextLines) {
           lastRead_.tooLarge = true;
           break;
         }
-        TextLine* next = AllocLine();
-        if (next == nullptr) {
+        if (!completeLine() || TakeAllocFailure()) {
           outOfMemory = true;
           break;
         }
-        next->prev = line;
-        line->next = next;
-        ++lineCount_;
-        line = next;
+        ++lines;
+        pending = true;
         fill = 0;
         lineBreak = false;
       }
@@ -362,7 +466,7 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
         lineBreak = true;
       } else if (b == '\t') {
         const int to = std::min(fill / 8 * 8 + 8, kLineBytes);
-        std::memset(line->text + fill, ' ', to - fill);
+        std::memset(bytes + fill, ' ', to - fill);
         fill = to;
         ++p;
       } else if (b >= 0x80) {
@@ -370,17 +474,18 @@ bool CTextBuffer::ReadText(platform::ByteSource& source, int convert) {
           truncated = true;
           lineBreak = true;
         } else {
-          line->text[fill] = static_cast<char>(b);
-          line->text[fill + 1] = static_cast<char>(p[1]);
+          bytes[fill] = static_cast<char>(b);
+          bytes[fill + 1] = static_cast<char>(p[1]);
           fill += 2;
           p += 2;
         }
       } else {
-        line->text[fill++] = static_cast<char>(b);
+        bytes[fill++] = static_cast<char>(b);
         ++p;
       }
     }
   }
+  if (pending && !completeLine()) outOfMemory = true;
   std::free(block);
 
   if (outOfMemory) ShowMessage(kMemoryFull);
@@ -412,14 +517,14 @@ bool CTextBuffer::WriteText(platform::ByteSink& sink, int convert) {
   constexpr std::size_t kChunk = 1 << 16;
   for (TextLine* line = FirstLine(); line != nullptr; line = line->next) {
     if (coding != kCodingKjdd) {
-      out.append(theCodeTables.ToExternal(line->text, coding));
+      out.append(theCodeTables.ToExternal(line->Text(), coding));
       if (coding == kCodingUnicode) {
         out.append("\r\0\n\0", 4);
       } else {
         out.append("\r\n", 2);
       }
     } else {
-      out.append(line->text);
+      out.append(line->Text());
       out.append("\r\n", 2);
     }
     if (out.size() >= kChunk) {

@@ -1,6 +1,6 @@
 // CTextBuffer: the editor model behind one pane.
 //
-// A buffer is a doubly linked list of fixed-size lines with a caret, a
+// A buffer is a doubly linked list of lines with a caret, a
 // half-typed double-byte character, at most one selection, the pane's scroll
 // origin and size, the insert/overwrite and bilingual flags and the drawing
 // surface of the call in progress. It reads and writes text files and the
@@ -15,7 +15,7 @@
 //  1. The list holds at least one line; `current` is never null; `caretLine`
 //     is the index of `current`.
 //  2. A line's string is at most kLineBytes (1024) bytes long, and every byte
-//     after it, up to and including the extra byte text[1024], is zero.
+//     after it, up to and including column 1024, reads as zero (At()).
 //  3. No line holds CR or LF as a character; tabs are stored as spaces.
 //  4. `caretColumn` lies on a character boundary between 0 and the length of
 //     the current line; it is 1024 only after the caret was moved right past
@@ -45,11 +45,9 @@ struct UndoHistory;
 enum class UndoKind { kNone, kEdit, kTyping, kBackspace, kDelete };
 }  // namespace textbuf
 
-// Bytes of text a line holds; the line's block has one more, always zero.
+// Bytes of text a line holds; its full block has one more, always zero.
 inline constexpr int kLineBytes = 1024;
 // The largest text file that ReadText opens, and the most lines it fills.
-// Every line is a block of about 1 KB, so a buffer of the most lines takes
-// about 2 GB.
 inline constexpr std::size_t kMaxTextFileBytes = std::size_t{512} << 20;
 inline constexpr std::size_t kMaxTextLines = 2'000'000;
 // Test hook: lower limits for ReadText; 0 puts a limit back to its default.
@@ -120,18 +118,45 @@ static_assert(offsetof(AlignRecord, peerLength) == 12);
 static_assert(offsetof(AlignRecord, peerStart2) == 16);
 static_assert(offsetof(AlignRecord, peerLength2) == 20);
 
-// One line: a block of the line pool (line_pool.h), allocated by AllocLine and
-// freed by FreeLines or the buffer's destruction together with its records.
+// One line, allocated by AllocLine and freed by FreeLines or the buffer's
+// destruction together with its records.
+//
+// A line costs what its text costs: a line as read or made holds its string
+// in `Capacity()` bytes right after the line itself (the string and its
+// terminator, nothing more). Before an edit that may lengthen it, the buffer
+// gives the line a full block of kLineBytes + 1 bytes; when many lines are
+// full, the end of an editing call puts them back into blocks of their size.
+// Every byte after the string within the capacity is zero, and At() reads a
+// column past the capacity as zero: to every reader, the line is 1024 bytes
+// with zeros after its text.
 struct TextLine {
-  TextLine* prev;             // null for the first line
-  TextLine* next;             // null for the last line
-  AlignRecord* records;       // heap array ended by start == -1, or null
-  char text[kLineBytes + 1];  // zero-terminated; zero after the string
+  TextLine* prev;        // null for the first line
+  TextLine* next;        // null for the last line
+  AlignRecord* records;  // heap array ended by start == -1, or null
+
+  // The zero-terminated string. Only Capacity() bytes may be read there.
+  const char* Text() const { return text_; }
+  // The byte at `column` (0 to kLineBytes); zero after the string.
+  char At(int column) const { return column < capacity_ ? text_[column] : '\0'; }
+  // The bytes that may be read at Text(): at least the length plus one.
+  int Capacity() const { return capacity_; }
+  // True when the line has its full block and may be written anywhere.
+  bool Full() const { return capacity_ == kLineBytes + 1; }
+
+ private:
+  friend class CTextBuffer;
+  char* text_;             // the line's own bytes after it, or a full block
+  std::int32_t capacity_;  // bytes at text_
+  std::int32_t ownBytes_;  // bytes right after the line, in the same allocation
+  char* OwnBytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
 // Test hook: makes the next `count` calls of AllocLine (in any buffer) fail as
 // when memory is exhausted. 0 turns it off.
 void SetAllocLineFailures(int count);
+// Test hook: makes the next `count` times a line is given its full block for
+// an edit fail as when memory is exhausted. 0 turns it off.
+void SetFullBlockFailures(int count);
 
 class CTextBuffer {
  public:
@@ -235,6 +260,9 @@ class CTextBuffer {
   // The current line's first record whose stretch equals a one-line
   // selection, or null.
   const AlignRecord* FindRecord() const;
+  // The current line's first record whose stretch holds byte `column`, or
+  // null: the stretch a double click picks.
+  const AlignRecord* RecordAt(int column) const;
   // Redraws the current line on the band, then shows `record`'s counterpart
   // stretches (from the other buffer) as selected cells and selects the
   // first of them.
@@ -374,10 +402,30 @@ class CTextBuffer {
   CaretPair RemoveSelectedText(bool keepEmptyLine);
   bool HasRoomFor(std::uint8_t b) const;
   void ReleaseLine(TextLine* line);
+  // A line holding `length` bytes of `bytes` in a block of their size; null
+  // when memory is exhausted.
+  static TextLine* NewLine(const char* bytes, int length);
+  // Gives `line` its full block before an edit that may lengthen it; returns
+  // its writable bytes, or null ("memory is full !" shown) when memory is
+  // exhausted and the line stays as it was.
+  char* MakeFull(TextLine* line);
+  // Writable bytes of `line` for an edit that only shortens it: zeroes from
+  // `column` to the end of the capacity.
+  char* CutAt(TextLine* line, int column);
+  // Puts a line with a full block back into a block of its size (a line
+  // kept from memory that ran out stays full).
+  void ShrinkLine(TextLine* line);
+  // When more than a few lines have full blocks, puts each back into a block
+  // of its size. Called where an editing call ends, when no text pointer is
+  // held.
+  void ShrinkFullLines();
 
   // Used as the one line of the buffer when no line can be allocated, so
-  // that `current` is never null; never freed.
+  // that `current` is never null; never freed. Its full block is
+  // reserveText_.
   TextLine reserveLine_;
+  char reserveText_[kLineBytes + 1];
+  int fullLines_ = 0;  // lines of the list with a full block, reserveLine_ aside
   ReadReport lastRead_;
   int lineCount_ = 0;
 };

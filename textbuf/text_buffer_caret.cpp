@@ -32,14 +32,14 @@ int PreviousBoundary(const char* text, int column) {
 
 void CTextBuffer::MoveToLine(TextLine* line, int index) {
   if (line == current) return;
-  if (bilingual == 1) DrawPlainLine(caretLine, current->text);
+  if (bilingual == 1) DrawPlainLine(caretLine, current->Text());
   current = line;
   caretLine = index;
-  if (bilingual == 1) DrawCurrentLine(caretLine, current->text);
+  if (bilingual == 1) DrawCurrentLine(caretLine, current->Text());
 }
 
 void CTextBuffer::SnapColumn() {
-  const char* text = current->text;
+  const char* text = current->Text();
   const int wanted = caretColumn;
   const int length = Length(text);
   int at = 0;
@@ -70,14 +70,14 @@ void CTextBuffer::LineDown(bool clearSelection) {
 void CTextBuffer::LineHome() {
   ClearSelection(dc);
   int column = 0;
-  while (column < kLineBytes && current->text[column] == ' ') ++column;
+  while (column < kLineBytes && current->At(column) == ' ') ++column;
   caretColumn = column;
 }
 
 void CTextBuffer::LineEnd() {
   ClearSelection(dc);
-  const int length = Length(current->text);
-  caretColumn = length < kLineBytes ? length : PreviousBoundary(current->text, kLineBytes);
+  const int length = Length(current->Text());
+  caretColumn = length < kLineBytes ? length : PreviousBoundary(current->Text(), kLineBytes);
 }
 
 void CTextBuffer::CharLeft() {
@@ -89,13 +89,13 @@ void CTextBuffer::CharLeft() {
     }
     return;
   }
-  caretColumn = PreviousBoundary(current->text, caretColumn);
+  caretColumn = PreviousBoundary(current->Text(), caretColumn);
 }
 
 void CTextBuffer::CharRight() {
   ClearSelection(dc);
   const int column = std::min(caretColumn, kLineBytes);
-  const char c = current->text[column];
+  const char c = current->At(column);
   if (c != 0) {
     caretColumn = column + (IsLead(c) ? 2 : 1);
   } else if (current->next != nullptr) {
@@ -154,7 +154,7 @@ CaretPair CTextBuffer::MoveCaretTo(platform::Surface* surface, int line, int col
   const CaretPair before = Caret();
   const int wanted = std::max(line, 0);
   const bool otherLine = wanted != caretLine;
-  if (bilingual == 1 && otherLine) DrawPlainLine(caretLine, current->text);
+  if (bilingual == 1 && otherLine) DrawPlainLine(caretLine, current->Text());
   while (caretLine < wanted && current->next != nullptr) {
     current = current->next;
     ++caretLine;
@@ -165,7 +165,7 @@ CaretPair CTextBuffer::MoveCaretTo(platform::Surface* surface, int line, int col
   }
   caretColumn = std::max(column, 0);
   SnapColumn();
-  if (bilingual == 1 && otherLine) DrawCurrentLine(caretLine, current->text);
+  if (bilingual == 1 && otherLine) DrawCurrentLine(caretLine, current->Text());
   caretMoved = Caret() == before ? 0 : 1;
   return Caret();
 }

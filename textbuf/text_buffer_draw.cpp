@@ -26,20 +26,22 @@ int ClampColumn(long long column) {
 }  // namespace
 
 // Column kLineBytes, right after a full line's text, is the cell of its line
-// break; text[kLineBytes] is always zero.
+// break. Every column after the string is drawn as a zero byte; `text` is
+// read only up to its terminator.
 void CTextBuffer::FillRange(int line, const char* text, int from, int to, platform::Colour ink,
                             platform::Colour paper) {
   if (dc == nullptr) return;
   from = std::max(from, 0);
   to = std::min(to, kLineBytes);
+  const int length = Length(text);
   const int y = (line - topLine) * kCellHeight;
   const int shown = LastShownColumn();
   for (int c = from; c <= to; ++c) {
     // Past the pane's right edge nothing shows; a double-byte character
     // that starts on the edge is still drawn whole.
     if (c > shown && pendingLead == 0) break;
-    theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, static_cast<std::uint8_t>(text[c]), ink,
-                      paper);
+    const auto byte = static_cast<std::uint8_t>(c < length ? text[c] : 0);
+    theFonts.DrawByte(dc, (c - leftColumn) * kCellWidth, y, byte, ink, paper);
   }
 }
 
@@ -68,19 +70,19 @@ void CTextBuffer::PaintString(int line, int column, const char* text, platform::
 void CTextBuffer::DrawAll(platform::Surface* surface) {
   dc = surface;
   if (bilingual == 1) {
-    DrawCurrentLine(caretLine, current->text);
+    DrawCurrentLine(caretLine, current->Text());
   } else {
-    DrawLine(caretLine, current->text);
+    DrawLine(caretLine, current->Text());
   }
   const int last = topLine + pageLines;
   int index = caretLine - 1;
   for (TextLine* line = current->prev; line != nullptr && index >= topLine; line = line->prev) {
-    if (index <= last) DrawLine(index, line->text);
+    if (index <= last) DrawLine(index, line->Text());
     --index;
   }
   index = caretLine + 1;
   for (TextLine* line = current->next; line != nullptr && index <= last; line = line->next) {
-    if (index >= topLine) DrawLine(index, line->text);
+    if (index >= topLine) DrawLine(index, line->Text());
     ++index;
   }
 }
@@ -188,10 +190,10 @@ CaretPair CTextBuffer::ClampPosition(CaretPair position) const {
     --index;
   }
   const int want = std::max(position.column, 0);
-  const int length = Length(line->text);
+  const int length = Length(line->Text());
   int column = 0;
   while (column < want && column < length) {
-    column += static_cast<std::uint8_t>(line->text[column]) >= 0x80 ? 2 : 1;
+    column += static_cast<std::uint8_t>(line->Text()[column]) >= 0x80 ? 2 : 1;
   }
   return {index, std::min(column, length)};
 }
@@ -217,11 +219,11 @@ void CTextBuffer::InvalidateCells(int firstLine, int firstColumn, int lastLine, 
 
 void CTextBuffer::ShowCounterpart(platform::Surface* surface, const AlignRecord* record) {
   dc = surface;
-  DrawCurrentLine(caretLine, current->text);
+  DrawCurrentLine(caretLine, current->Text());
   if (record == nullptr) return;
   // The record comes from the other buffer (or a map file): its stretches are
   // drawn and selected only as far as they lie on this line.
-  const char* text = current->text;
+  const char* text = current->Text();
   const int start = ClampColumn(record->peerStart);
   const int end = ClampColumn(static_cast<long long>(record->peerStart) + record->peerLength);
   const int start2 = ClampColumn(record->peerStart2);

@@ -189,11 +189,10 @@ void CTextBuffer::TypeByte(std::uint8_t b) {
 // Whether `b` (with trailByte for a lead byte) can be inserted at the caret
 // without splitting the line.
 bool CTextBuffer::HasRoomFor(std::uint8_t b) const {
-  const char* text = current->text;
-  if (text[kLastColumn] != 0) return false;
+  if (current->At(kLastColumn) != 0) return false;
   // The line is shorter than kLastColumn exactly when its byte before the
   // last is zero (invariant 2); no need to measure it.
-  if (IsLead(b)) return text[kLastColumn - 1] == 0 && caretColumn != kLastColumn;
+  if (IsLead(b)) return current->At(kLastColumn - 1) == 0 && caretColumn != kLastColumn;
   return true;
 }
 
@@ -208,11 +207,12 @@ bool CTextBuffer::InsertByte(std::uint8_t b) {
       // the character goes to the end of the line above, where the split
       // left at most one byte.
       LineUp(true);
-      caretColumn = Length(current->text);
+      caretColumn = Length(current->Text());
     }
   }
+  char* text = MakeFull(current);
+  if (text == nullptr) return false;
   modified = 1;
-  char* text = current->text;
   const int c = caretColumn;
   // Only the text after the caret and its terminator move: every byte after
   // them is zero already (invariant 2), so a long paste that appends at the
@@ -243,8 +243,9 @@ void CTextBuffer::OverwriteByte(std::uint8_t b) {
   if ((IsLead(b) && caretColumn == kLastColumn) || caretColumn >= kLineBytes) {
     if (!SplitLine()) return;
   }
+  char* text = MakeFull(current);
+  if (text == nullptr) return;
   modified = 1;
-  char* text = current->text;
   const int c = caretColumn;
   int newColumn;
   if (!IsLead(b)) {
@@ -299,8 +300,10 @@ bool CTextBuffer::InsertLineAfter(const char* text) {
 bool CTextBuffer::SplitLine() {
   RemoveSelectedText(true);
   const int c = std::min(caretColumn, kLineBytes);
-  if (!InsertLineAfter(current->text + c)) return false;
-  std::memset(current->text + c, 0, kLineBytes - c);
+  if (!InsertLineAfter(current->Text() + c)) return false;
+  CutAt(current, c);
+  // The line is left: a full block goes back to one of its size.
+  ShrinkLine(current);
   InvalidateFromCaret(true);
   LineDown(true);
   caretColumn = 0;
@@ -320,14 +323,17 @@ void CTextBuffer::DeleteChar() {
     DeleteSelection(dc);
     return;
   }
-  modified = 1;
-  char* text = current->text;
+  char* text = current->text_;  // only shortened
   const int length = Length(text);
   const int c = caretColumn;
   if (c >= length) {
+    // Counts as a change even at the end of the text; not when the line
+    // could not take the next one.
+    if (current->next == nullptr) modified = 1;
     JoinNextLine();
     return;
   }
+  modified = 1;
   const int n = IsLead(static_cast<std::uint8_t>(text[c])) && c + 1 < length ? 2 : 1;
   std::memmove(text + c, text + c + n, length - c - n);
   std::memset(text + length - n, 0, n);
@@ -347,9 +353,10 @@ void CTextBuffer::BackspaceChar() {
 void CTextBuffer::JoinNextLine() {
   TextLine* next = current->next;
   if (next == nullptr) return;
+  char* text = MakeFull(current);
+  if (text == nullptr) return;
   modified = 1;
-  char* text = current->text;
-  char* from = next->text;
+  char* from = next->text_;  // only shortened
   const int c = std::min(caretColumn, kLineBytes);
   const int nextLength = Length(from);
   int column = c;
@@ -382,7 +389,7 @@ void CTextBuffer::DeleteLine() {
   modified = 1;
   InvalidateFromCaret(true);
   if (current->prev == nullptr && current->next == nullptr) {
-    std::memset(current->text, 0, kLineBytes);
+    CutAt(current, 0);
     caretLine = 0;
     caretColumn = 0;
   } else if (current->next == nullptr) {
@@ -411,18 +418,18 @@ void CTextBuffer::GetSelectedText(std::string& out) const {
     return std::string_view(text + from, to - from);
   };
   if (selStartLine == selEndLine) {
-    out.append(bytes(line->text, selStartColumn, selEndColumn));
+    out.append(bytes(line->Text(), selStartColumn, selEndColumn));
     return;
   }
-  out.append(bytes(line->text, selStartColumn, kLineBytes));
+  out.append(bytes(line->Text(), selStartColumn, kLineBytes));
   int index = selStartLine + 1;
   for (line = line->next; line != nullptr && index < selEndLine; line = line->next, ++index) {
     out.append("\r\n");
-    out.append(line->text);
+    out.append(line->Text());
   }
   if (line != nullptr) {
     out.append("\r\n");
-    out.append(bytes(line->text, 0, selEndColumn));
+    out.append(bytes(line->Text(), 0, selEndColumn));
   }
 }
 
@@ -444,30 +451,30 @@ CaretPair CTextBuffer::RemoveSelectedText(bool keepEmptyLine) {
   if (start == nullptr) return Caret();
   current = start;
   caretLine = selStartLine;
-  const int startColumn = std::clamp(selStartColumn, 0, Length(start->text));
+  const int startColumn = std::clamp(selStartColumn, 0, Length(start->Text()));
   caretColumn = startColumn;
 
   char tail[kLineBytes + 1] = {};
   if (selStartLine == selEndLine) {
-    const int length = Length(start->text);
+    const int length = Length(start->Text());
     InvalidateCells(caretLine, startColumn, caretLine, length - 1, true);
     const int endColumn = std::clamp(selEndColumn, startColumn, length);
-    std::memcpy(tail, start->text + endColumn, length - endColumn);
+    std::memcpy(tail, start->Text() + endColumn, length - endColumn);
   } else {
     InvalidateFromCaret(true);
     FreeLines(&start->next, selEndLine - selStartLine - 1);
     if (start->next != nullptr) {
       TextLine* end = start->next;
-      const int length = Length(end->text);
+      const int length = Length(end->Text());
       const int endColumn = std::clamp(selEndColumn, 0, length);
-      std::memcpy(tail, end->text + endColumn, length - endColumn);
+      std::memcpy(tail, end->Text() + endColumn, length - endColumn);
       FreeLines(&start->next, 1);
     }
     if (start->next != nullptr) start->next->prev = start;
   }
-  std::memset(start->text + startColumn, 0, kLineBytes - startColumn);
+  CutAt(start, startColumn);
 
-  if (start->text[0] == 0 && tail[0] == 0) {
+  if (start->Text()[0] == 0 && tail[0] == 0) {
     if (!keepEmptyLine && start->prev != nullptr) DeleteLine();
   } else if (tail[0] != 0) {
     InsertText(dc, tail);
@@ -481,9 +488,9 @@ CaretPair CTextBuffer::RemoveSelectedText(bool keepEmptyLine) {
 }
 
 bool CTextBuffer::AppendRun(const std::uint8_t*& p) {
-  char* text = current->text;
   const int start = caretColumn;
-  if (start >= kLastColumn || text[start] != 0) return false;
+  if (start >= kLastColumn || current->At(start) != 0 || !current->Full()) return false;
+  char* text = current->text_;
   // At the end of the line every character that leaves the line shorter
   // than kLastColumn goes in as InsertByte would put it, without moving
   // anything; the one that reaches the end of the line and every break or
@@ -517,8 +524,11 @@ CaretPair CTextBuffer::InsertText(platform::Surface* surface, const char* text) 
   if (hasSelection == 1) RemoveSelectedText(true);
   const auto* p = reinterpret_cast<const std::uint8_t*>(text != nullptr ? text : "");
   while (*p != 0) {
-    if (AppendRun(p)) continue;
     const std::uint8_t b = *p;
+    // A line that takes text gets its full block first; the break that
+    // leaves it gives the line back a block of its size.
+    if (b != '\r' && b != '\n' && MakeFull(current) == nullptr) break;
+    if (AppendRun(p)) continue;
     // Insertion stops at the first line that cannot be allocated ("memory
     // is full !" has been shown).
     if (b == '\r') {

@@ -151,6 +151,14 @@ bool CTextBuffer::ReadMap(platform::ByteSource& source) {
   return true;
 }
 
+const AlignRecord* CTextBuffer::RecordAt(int column) const {
+  if (current->records == nullptr) return nullptr;
+  for (const AlignRecord* r = current->records; r->start != -1; ++r) {
+    if (r->length > 0 && column >= r->start && column - r->start < r->length) return r;
+  }
+  return nullptr;
+}
+
 const AlignRecord* CTextBuffer::FindRecord() const {
   if (hasSelection != 1 || selStartLine != selEndLine) return nullptr;
   if (current->records == nullptr) return nullptr;

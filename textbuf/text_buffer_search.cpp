@@ -14,11 +14,12 @@ bool IsLead(char c) {
   return static_cast<std::uint8_t>(c) >= 0x80;
 }
 
-// The sentence marks, double-byte characters of the internal code.
+// The sentence marks, double-byte characters of the internal code. `at`
+// is read no further than its terminator.
 bool IsSentenceMark(const char* at) {
-  const auto lead = static_cast<std::uint8_t>(at[0]);
+  if (static_cast<std::uint8_t>(at[0]) != 0xA1) return false;
   const auto trail = static_cast<std::uint8_t>(at[1]);
-  return lead == 0xA1 && (trail == 0x31 || trail == 0x30 || trail == 0x2A);
+  return trail == 0x31 || trail == 0x30 || trail == 0x2A;
 }
 
 // A closing bracket or quote, which stays with the sentence mark before it:
@@ -26,8 +27,8 @@ bool IsSentenceMark(const char* at) {
 // the single-byte ) ] " '. Returns its length in bytes, or 0.
 int CloserLength(const char* at) {
   const auto lead = static_cast<std::uint8_t>(at[0]);
-  const auto trail = static_cast<std::uint8_t>(at[1]);
   if (lead == 0xA1) {
+    const auto trail = static_cast<std::uint8_t>(at[1]);
     const int n = trail - 0x28;  // row 1: n = cell - 1
     return n >= 38 && n <= 58 && n % 2 == 0 ? 2 : 0;
   }
@@ -116,13 +117,14 @@ CaretPair CTextBuffer::FindNext(platform::Surface* surface, const char* pattern)
   const std::string_view wanted(pattern);
   TextLine* line = current;
   int index = caretLine;
-  int from = std::min(caretColumn, Length(line->text));
+  int from = std::min(caretColumn, Length(line->Text()));
   while (line != nullptr) {
-    if (line->next != nullptr) __builtin_prefetch(line->next->text);
+    if (line->next != nullptr) __builtin_prefetch(line->next->Text());
     const int at = wanted.size() <= static_cast<std::size_t>(kLineBytes)
-                       ? FindInLine(line->text, from, wanted)
+                       ? FindInLine(line->Text(), from, wanted)
                        : -1;
     if (at >= 0) {
+      if (line != current) ShrinkLine(current);
       current = line;
       caretLine = index;
       const int end = at + static_cast<int>(wanted.size());
@@ -158,7 +160,9 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
   dc = surface;
   TextHome();
   while (true) {
-    char* text = current->text;
+    // Read-only: blanks are changed through the line's own bytes, and an
+    // edit that lengthens the line gives it a full block first.
+    const char* text = current->Text();
     bool mark = false;
     while (text[caretColumn] != 0) {
       if (IsSentenceMark(text + caretColumn)) {
@@ -173,12 +177,13 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
                                FirstAfterBlanks(text, caretColumn))) {
         // Between two single-byte words one space stays ("see the index").
         if (b != ' ') {
-          text[caretColumn] = ' ';
+          current->text_[caretColumn] = ' ';
           DrawCell(caretLine, caretColumn, ' ');
         }
         ++caretColumn;
       } else {
         DeleteChar();  // spaces and control bytes disappear; the caret stays
+        text = current->Text();
       }
     }
     if (mark) {
@@ -194,6 +199,7 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
         continue;
       }
       if (current->next == nullptr) break;
+      ShrinkLine(current);
       current = current->next;
       ++caretLine;
       caretColumn = 0;
@@ -201,7 +207,7 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
     }
     TextLine* next = current->next;
     if (next == nullptr) break;
-    const auto first = static_cast<std::uint8_t>(next->text[0]);
+    const auto first = static_cast<std::uint8_t>(next->Text()[0]);
     const int length = Length(text);
     // Single-byte words on both sides of the break keep a space between them.
     const bool space = KeepsOneSpace(SingleByteBefore(text, length), first);
@@ -209,7 +215,9 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
     const bool fits = room < kLineBytes && (first < 0x80 || room < kLineBytes - 1);
     if (first != ' ' && first != 0 && fits) {
       if (space) {
-        text[length] = ' ';
+        char* bytes = MakeFull(current);
+        if (bytes == nullptr) break;
+        bytes[length] = ' ';
         DrawCell(caretLine, length, ' ');
         caretColumn = length + 1;
         modified = 1;
@@ -217,6 +225,7 @@ CaretPair CTextBuffer::SplitSentences(platform::Surface* surface) {
       DeleteChar();  // at the line's end: joins as much of the next line as fits
       continue;
     }
+    ShrinkLine(current);
     current = next;
     ++caretLine;
     caretColumn = 0;

@@ -24,7 +24,7 @@ constexpr std::size_t kLineOverhead = sizeof(UndoLine) + 32;
 
 UndoLine CopyLine(const TextLine* line) {
   UndoLine copy;
-  copy.text.assign(line->text);
+  copy.text.assign(line->Text());
   if (line->records != nullptr) {
     const AlignRecord* begin = line->records;
     const AlignRecord* r = begin;
@@ -35,7 +35,7 @@ UndoLine CopyLine(const TextLine* line) {
 }
 
 bool SameLine(const UndoLine& kept, const TextLine* line) {
-  if (std::memcmp(kept.text.data(), line->text, kept.text.size() + 1) != 0) return false;
+  if (kept.text != line->Text()) return false;
   if (line->records == nullptr) return kept.records.empty();
   const AlignRecord* r = line->records;
   for (const AlignRecord& k : kept.records) {
@@ -133,6 +133,7 @@ CTextBuffer::UndoScope::UndoScope(CTextBuffer& buffer, UndoKind kind, int first,
 
 CTextBuffer::UndoScope::~UndoScope() {
   if (active_) buffer_.EndStep();
+  buffer_.ShrinkFullLines();
 }
 
 bool CTextBuffer::CanUndo() const {
@@ -162,6 +163,7 @@ void CTextBuffer::BeginUndoStep() {
 
 void CTextBuffer::EndUndoStep() {
   if (undo_ != nullptr && undo_->depth > 0) EndStep();
+  ShrinkFullLines();
 }
 
 void CTextBuffer::ClearUndoHistory() {
@@ -355,7 +357,7 @@ bool CTextBuffer::ApplyStep(bool undo) {
   const int target = std::clamp(state.caret.line, 0, lines - 1);
   current = LineAt(target);
   caretLine = target;
-  caretColumn = std::clamp(state.caret.column, 0, static_cast<int>(std::strlen(current->text)));
+  caretColumn = std::clamp(state.caret.column, 0, static_cast<int>(std::strlen(current->Text())));
   leadByte = 0;
   hasSelection = state.hasSelection;
   selStartLine = state.selStartLine;

@@ -662,8 +662,33 @@ void CTavoView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void CTavoView::mouseDoubleClickEvent(QMouseEvent*) {
-  // A double click is no second button-down for the pane.
+void CTavoView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click is no second button-down for the pane: the first press
+  // has put the caret where it points.
+  if (event->button() == Qt::LeftButton) OnLButtonDblClk();
+}
+
+void CTavoView::OnLButtonDblClk() {
+  if (TranslationRunning()) return;
+  CTextBuffer* buffer = Buffer();
+  CTavoView* other = GetOtherPane(1 - GetPaneRow());
+  if (!buffer->bilingual || other == nullptr) return;
+  // In a translated line, the aligned stretch under the caret is selected
+  // and its counterpart shown, as when it had been selected exactly with the
+  // mouse; elsewhere a double click does nothing.
+  const AlignRecord* record = buffer->RecordAt(curColumn);
+  if (record == nullptr) return;
+  const int line = curLine;
+  const int end = record->start + record->length;
+  CWindowImageSurface surface = ClientSurface();
+  const CaretPair caret = buffer->MoveCaretTo(&surface, line, end);
+  curLine = caret.line;
+  curColumn = caret.column;
+  buffer->SetSelection(&surface, {line, record->start}, {curLine, curColumn});
+  ScrollToCaret(0);
+  if (!buffer->hasSelection) return;
+  CWindowImageSurface otherSurface = other->ClientSurface();
+  other->Buffer()->ShowCounterpart(&otherSurface, buffer->FindRecord());
 }
 
 // --- Keys. ---

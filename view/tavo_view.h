@@ -137,6 +137,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void OnLButtonDown(Qt::KeyboardModifiers flags, QPoint point);
   void OnMouseMove(Qt::KeyboardModifiers flags, QPoint point);
   void OnLButtonUp(Qt::KeyboardModifiers flags, QPoint point);
+  // A double click where the first press of it put the caret.
+  void OnLButtonDblClk();
 
   // The editor key message; returns 1.
   int OnEditorKey(int code, int forced);

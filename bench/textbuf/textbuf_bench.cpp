@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     TextLine* line = text.current;
     int index = 0;
     while (line->next != nullptr && bytes < 10u * 1000 * 1000) {
-      bytes += std::char_traits<char>::length(line->text) + 2;
+      bytes += std::char_traits<char>::length(line->Text()) + 2;
       line = line->next;
       ++index;
     }
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     int n = 0;
     for (TextLine* line = text.current; n < 100000; line = line->next) {
       if (line == nullptr) line = text.current;
-      content += line->text;
+      content += line->Text();
       content += "\r\n";
       ++n;
     }

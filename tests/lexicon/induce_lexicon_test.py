@@ -29,6 +29,11 @@ EDICT = """\
 ますます /(adv) increasingly/more and more/(P)/
 だんだん /(adv) gradually/more and more/
 もう /(adv) already/(P)/
+鞄 [かばん] /(n) (uk) bag/satchel/(P)/
+眼鏡 [めがね;がんきょう] /(n) (uk) glasses/spectacles/(P)/
+煙草 [たばこ] /(n) (uk) tobacco/cigarette/(P)/
+莨 [たばこ] /(n) (uk) tobacco/(P)/
+ノート /(n) (uk) notebook/(P)/
 """
 
 CEDICT = [
@@ -48,6 +53,9 @@ CEDICT = [
     ["Ding", "丁", "Ding1", "surname Ding", [], []],
     ["越來越", "越来越", "yue4 lai2 yue4", ["increasingly", "more and more"], [], []],
     ["已經", "已经", "yi3 jing1", ["already"], [], []],
+    ["書包", "书包", "shu1 bao1", ["bag", "satchel"], [], []],
+    ["眼鏡", "眼镜", "yan3 jing4", ["glasses", "spectacles"], [], []],
+    ["香煙", "香烟", "xiang1 yan1", ["tobacco", "cigarette"], [], []],
     "not an entry",
 ]
 
@@ -65,12 +73,14 @@ JIEBA = """\
 超级市场 300 n
 越来越 8000 d
 已经 90000 d
+书包 500 n
+香烟 3000 n
 a line without a count
 """
 
 FORMS = {"コンビニ": "コンビニ", "腕時計": "腕时计", "検討": "检讨", "丁寧": "丁宁",
          "手紙": "手纸", "スーパー": "スーパー", "ますます": "ますます", "だんだん": "だんだん",
-         "もう": "もう"}
+         "もう": "もう", "鞄": "鞄", "眼鏡": "眼镜", "煙草": "烟草", "莨": "莨"}
 
 
 def run_induce(hand=()):
@@ -94,6 +104,11 @@ class InduceLexicon(unittest.TestCase):
             ("ますます", "越来越", "a common word of hiragana, three kana or more"),
             ("だんだん", None, "hiragana alone and not marked common"),
             ("もう", None, "hiragana alone, two kana: a function word"),
+            ("鞄", "书包", "a pivot for a word of kanji, no character shared, full agreement"),
+            ("かばん", "书包", "the usual kana form of 鞄 gets its Chinese"),
+            ("めがね", "眼镜", "the kana form of 眼鏡 gets the OpenCC form, a Chinese word"),
+            ("眼鏡", None, "the OpenCC form 眼镜 is the Chinese word: the engine gives it"),
+            ("たばこ", None, "two common words are read たばこ: neither gets the kana form"),
         ]
         got, _ = run_induce()
         for ja, zh, why in cases:

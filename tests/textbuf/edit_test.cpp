@@ -2,6 +2,8 @@
 // a text, runs commands and checks the lines, the caret and the selection.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -551,6 +553,94 @@ TEST(EditTest, ALineThatCannotBeAllocatedLeavesTheLineAndCaret) {
   EXPECT_EQ(Lines(buffer), std::vector<std::string>{"ab1cd"});
   SetAllocLineFailures(0);
   EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
+}
+
+TEST(EditTest, ALineThatCannotGrowForAnEditStaysAsItWas) {
+  // A line read from a file has a block of its size; every edit that may
+  // lengthen it needs the line's full block first. When memory for it runs
+  // out, the edit changes nothing and says so, and the next one works.
+  struct Case {
+    const char* name;
+    int column;
+    int key;
+    const char* after;  // once memory is back
+  };
+  const Case cases[] = {
+      {"typing", 2, 'x', "abxcd|ef"},
+      {"typing a double-byte character", 4, 0xB1, "abcd\xB1\x3A|ef"},
+      {"Delete at the end joins", 4, static_cast<int>(EditKey::kDelete), "abcdef"},
+      {"Backspace at the start joins", 0, static_cast<int>(EditKey::kBackspace), "abcdef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    textbuf_test::MessageRecorder messages;
+    CTextBuffer buffer;
+    textbuf_test::Fill(buffer, "abcd\r\nef");
+    const int line = c.key == static_cast<int>(EditKey::kBackspace) ? 1 : 0;
+    buffer.MoveCaretTo(nullptr, line, c.column);
+    buffer.modified = 0;
+    auto press = [&] {
+      buffer.HandleKey(nullptr, c.key);
+      if (c.key == 0xB1) buffer.HandleKey(nullptr, 0x3A);
+    };
+    SetFullBlockFailures(1);
+    press();
+    SetFullBlockFailures(0);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"memory is full !"});
+    EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"abcd", "ef"}));
+    EXPECT_EQ(buffer.modified, 0);
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
+    buffer.MoveCaretTo(nullptr, line, c.column);
+    press();
+    std::string all;
+    for (const std::string& text : Lines(buffer)) all += (all.empty() ? "" : "|") + text;
+    EXPECT_EQ(all, c.after);
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
+  }
+}
+
+TEST(EditTest, EditedLinesGoBackToBlocksOfTheirSize) {
+  // Whatever the edits, a buffer costs about what its text costs: a few
+  // lines being edited keep a full block, the rest no more than their bytes.
+  struct Case {
+    const char* name;
+    std::function<void(CTextBuffer&)> edit;
+  };
+  const Case cases[] = {
+      {"typing on every line",
+       [](CTextBuffer& b) {
+         for (int i = 0; i < b.LineCount(); ++i) {
+           b.MoveCaretTo(nullptr, i, 1);
+           b.HandleKey(nullptr, 'x');
+         }
+       }},
+      {"pasting many lines",
+       [](CTextBuffer& b) {
+         std::string text;
+         for (int i = 0; i < 2000; ++i) text += "pasted line\r\n";
+         b.InsertText(nullptr, text.c_str());
+       }},
+      {"replacing on every line", [](CTextBuffer& b) { b.ReplaceAll(nullptr, "ne", "NE!"); }},
+      {"splitting sentences", [](CTextBuffer& b) { b.SplitSentences(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextBuffer buffer;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    textbuf_test::Fill(buffer, text);
+    c.edit(buffer);
+    long long bytes = 0;
+    long long stored = 0;
+    const TextLine* line = buffer.current;
+    while (line->prev != nullptr) line = line->prev;
+    for (; line != nullptr; line = line->next) {
+      bytes += static_cast<long long>(std::strlen(line->Text())) + 1;
+      stored += line->Capacity();
+    }
+    EXPECT_LE(stored, bytes + 100 * (kLineBytes + 1)) << buffer.LineCount() << " lines";
+    EXPECT_EQ(textbuf_test::CheckInvariants(buffer), "");
+  }
 }
 
 TEST(EditTest, TypingAtTheStartOfFullLinesKeepsEveryByte) {

@@ -144,4 +144,60 @@ TEST(StressTest, RandomEditsKeepTheInvariants) {
   }
 }
 
+TEST(StressTest, HowALineIsStoredNeverChangesWhatAnEditDoes) {
+  // The same text read from a file (every line in a block of its size) and
+  // typed in (every line edited through its full block), then the same
+  // random edits, undos and redos on both: the lines agree after every step.
+  for (unsigned seed : {4u, 5u}) {
+    textbuf_test::MessageRecorder messages;
+    std::mt19937 random(seed);
+    auto pick = [&](int from, int to) {
+      return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+      const int length = pick(0, 3) == 0 ? pick(100, 200) : pick(0, 30);
+      for (int j = 0; j < length; ++j) {
+        if (pick(0, 5) == 0) {
+          text += "\xB1\x3A";
+          ++j;
+        } else {
+          text += pick(0, 8) == 0 ? ' ' : static_cast<char>('a' + pick(0, 25));
+        }
+      }
+      text += "\r\n";
+    }
+    text.resize(text.size() - 2);  // a file's last break opens no line
+    CTextBuffer read;
+    textbuf_test::Fill(read, text);
+    CTextBuffer typed;
+    typed.InsertText(nullptr, text.c_str());
+    typed.ClearUndoHistory();
+    typed.MoveCaretTo(nullptr, 0, 0);
+    ASSERT_EQ(textbuf_test::Lines(typed), textbuf_test::Lines(read));
+    ASSERT_EQ(typed.Caret(), read.Caret());
+    Stress readSteps(seed);
+    Stress typedSteps(seed);
+    for (int step = 0; step < 4000; ++step) {
+      std::string what;
+      if (pick(0, 15) == 0) {
+        const bool undo = pick(0, 2) != 0;
+        what = undo ? "undo" : "redo";
+        for (CTextBuffer* b : {&read, &typed}) undo ? b->Undo() : b->Redo();
+        readSteps.Pick(0, 0);  // both streams stay in step
+        typedSteps.Pick(0, 0);
+      } else {
+        readSteps.Step(read, nullptr, what);
+        std::string same;
+        typedSteps.Step(typed, nullptr, same);
+      }
+      ASSERT_EQ(textbuf_test::CheckInvariants(read), "") << "step " << step << " after " << what;
+      ASSERT_EQ(textbuf_test::CheckInvariants(typed), "") << "step " << step << " after " << what;
+      ASSERT_EQ(textbuf_test::Lines(read), textbuf_test::Lines(typed))
+          << "seed " << seed << " step " << step << " after " << what;
+      ASSERT_EQ(read.Caret(), typed.Caret()) << "step " << step << " after " << what;
+    }
+  }
+}
+
 }  // namespace

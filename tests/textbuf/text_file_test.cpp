@@ -360,7 +360,7 @@ TEST_F(TextFileTest, FreeLinesFreesConsecutiveLinesAndRelinksTheHead) {
   TextLine* first = buffer.current;
   buffer.FreeLines(&first->next, 2);
   ASSERT_NE(first->next, nullptr);
-  EXPECT_STREQ(first->next->text, "d");
+  EXPECT_STREQ(first->next->Text(), "d");
   first->next->prev = first;  // the caller relinks
   EXPECT_EQ(Lines(buffer), (std::vector<std::string>{"a", "d"}));
 }
@@ -372,8 +372,8 @@ TEST_F(TextFileTest, AllocLineCopiesItsSourceIntoAZeroedLine) {
   EXPECT_EQ(line->prev, nullptr);
   EXPECT_EQ(line->next, nullptr);
   EXPECT_EQ(line->records, nullptr);
-  EXPECT_STREQ(line->text, "xyz");
-  for (int i = 3; i <= kLineBytes; ++i) ASSERT_EQ(line->text[i], 0) << i;
+  EXPECT_STREQ(line->Text(), "xyz");
+  for (int i = 3; i <= kLineBytes; ++i) ASSERT_EQ(line->At(i), 0) << i;
   TextLine* link = line;
   buffer.FreeLines(&link, 1);
   EXPECT_EQ(link, nullptr);

@@ -44,7 +44,7 @@ State Capture(const CTextBuffer& b) {
   const TextLine* line = b.current;
   while (line->prev != nullptr) line = line->prev;
   for (; line != nullptr; line = line->next) {
-    s.lines.emplace_back(line->text);
+    s.lines.emplace_back(line->Text());
     std::vector<std::int32_t> r;
     for (const AlignRecord* a = line->records; a != nullptr && a->start != -1; ++a) {
       r.insert(r.end(),

@@ -96,6 +96,7 @@ class ViewTest : public QObject {
   void mirroringKeys_data();
   void mirroringKeys();
   void mirroringClick();
+  void doubleClickShowsTheCounterpart();
   void translationRunIgnoresClicksAndUnforcedKeys();
   void counterpartHighlight();
   void counterpartFollowsUndoAndRedo();
@@ -659,6 +660,56 @@ void ViewTest::mirroringClick() {
   QCOMPARE(panes.lower->curColumn, 3);
   QCOMPARE(panes.lower->tracking, 0);
   QCOMPARE(mirroring, 0);
+}
+
+// A double click in a translated line selects the aligned stretch under it
+// and selects its counterpart in the other pane; outside any stretch, or with
+// one pane, it selects nothing.
+void ViewTest::doubleClickShowsTheCounterpart() {
+  TwoPanes panes("l0\r\n0123456789abcdef", "t0\r\nABCDEFGHIJKLMNOP", QSize(400, 220), 1);
+  const unit units[] = {{2, 4, 0, 6, 10, 2}, {-1, 0, 0, 0, 0, 0}};
+  for (int side = 0; side < 2; ++side) {
+    panes.doc.buffers[side].MoveCaretTo(nullptr, 1, 0);
+    panes.doc.buffers[side].SetRecords(units, side);
+  }
+  auto doubleClick = [](CTavoView* pane, int line, int column) {
+    const QPoint point(column * kCellWidth + 2, line * kCellHeight + 3);
+    pane->OnLButtonDown(Qt::NoModifier, point);
+    pane->OnLButtonUp(Qt::NoModifier, point);
+    pane->OnLButtonDblClk();
+  };
+  struct Selection {
+    unsigned has;
+    int start, end;
+  };
+  auto selection = [](const CTextBuffer& b) {
+    return Selection{b.hasSelection, b.selStartColumn, b.selEndColumn};
+  };
+  CTextBuffer& source = panes.doc.buffers[0];
+  CTextBuffer& target = panes.doc.buffers[1];
+
+  doubleClick(panes.lower, 1, 3);  // inside the target stretch 0..6
+  QCOMPARE(selection(target).has, 1u);
+  QCOMPARE(selection(target).start, 0);
+  QCOMPARE(selection(target).end, 6);
+  QCOMPARE(panes.lower->curColumn, 6);
+  QCOMPARE(selection(source).has, 1u);
+  QCOMPARE(selection(source).start, 2);
+  QCOMPARE(selection(source).end, 6);
+
+  doubleClick(panes.upper, 1, 5);  // inside the source stretch 2..6
+  QCOMPARE(selection(source).start, 2);
+  QCOMPARE(selection(source).end, 6);
+  QCOMPARE(selection(target).has, 1u);
+  QCOMPARE(selection(target).start, 0);
+  QCOMPARE(selection(target).end, 6);
+
+  doubleClick(panes.upper, 1, 8);  // no stretch there
+  QCOMPARE(selection(source).has, 0u);
+
+  panes.doc.SetBilingual(0);
+  doubleClick(panes.lower, 1, 3);
+  QCOMPARE(selection(target).has, 0u);
 }
 
 void ViewTest::translationRunIgnoresClicksAndUnforcedKeys() {

@@ -137,7 +137,7 @@ void PrintState(const CTextBuffer& buffer, const Printer& print) {
   for (int i = 0; line != nullptr; line = line->next, ++i) {
     AppendNumber(out, i);
     out += ": ";
-    AppendEscaped(out, line->text);
+    AppendEscaped(out, line->Text());
     out += '\n';
     if (out.size() >= kPiece) {
       print(out);
