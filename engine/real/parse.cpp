@@ -314,7 +314,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
         np.back().zh = "全部";
       i += n;
-      if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix))
+      // 午後2時 → 下午2点: a time word before a number stays with it.
+      if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix) &&
+          !Is(i, Kind::kNumber))
         break;
       continue;
     }
@@ -363,9 +365,52 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
     pred.prefix.insert(pred.prefix.begin(), Function(v, "能请您"));
   } else if (b == "もらえる") {
     pred.prefix.insert(pred.prefix.begin(), Function(v, "能"));
-  } else if (b != "いただく" && b != "もらう" && b != "くれる") {
+  } else if (b == "くれる") {
+    pred.favourDone = true;
+  } else if (b != "いただく" && b != "もらう") {
     return false;
   }
+  return true;
+}
+
+bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
+  if (only_ == Only::kNone || !pred.negative) return false;
+  if (only_ == Only::kVerb) {
+    // できない → 只能, 分からない → 只知道: 只 before the (positive) verb.
+    bool can = false;
+    for (Piece& p : pred.prefix) {
+      if (p.zh == "无法" || p.zh == "不能" || p.zh == "可以" || p.zh == "能") {
+        p.zh = "只能";
+        can = true;
+      }
+    }
+    if (!can) pred.prefix.insert(pred.prefix.begin(), Inserted("只"));
+  }
+  only_ = Only::kNone;
+  negation = Piece{};
+  pred.negative = false;
+  return true;
+}
+
+bool CSentenceTranslator::AskingQuestion(std::size_t j, Predicate& pred, Piece& negation,
+                                         bool past) const {
+  bool asks = (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か";
+  asks = asks || SurfaceIs(j, "？") || SurfaceIs(j, "?");
+  if (!asks) return false;
+  if (pred.favourDone) {
+    // 手伝ってくれない？ → 能帮忙吗: the negation only softens the request.
+    pred.prefix.insert(pred.prefix.begin(), Inserted("能"));
+    if (pred.negative) negation = Piece{};
+    pred.negative = false;
+    if (SurfaceIs(j, "？") || SurfaceIs(j, "?")) pred.tail.push_back(Inserted("吗"));
+    return true;
+  }
+  // 一緒に行かない？, 見に行きませんか → 要不要去: an invitation.
+  if (!pred.negative || past || pred.exists || pred.copula || pred.adjective || pred.can ||
+      negation.b < 0 || pred.progressive)
+    return false;
+  negation.zh = "要不要";
+  pred.invitation = true;
   return true;
 }
 
@@ -439,6 +484,7 @@ bool CSentenceTranslator::ResultativeComplement(std::size_t verb, Predicate& pre
 
 std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   bool past = false;
+  bool without = false;  // 〜ず: an act that did not happen, 没
   Piece negPiece, pastPiece, progPiece;
   while (j < t_.size()) {
     const Token& t = t_[j];
@@ -455,6 +501,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       if (b == "ない" || b == "ぬ" || b == "ん" || b == "ず") {
         pred.negative = true;
         negPiece = Function(j, "不");
+        if (t.surface == "ず") without = true;  // 言わずに → 没说就
       } else if (t.ctype == "特殊・タ" && t.cform == "仮定形") {
         pred.conditional = Function(j, "如果");  // 降ったら → 如果下雨
       } else if (t.ctype == "特殊・タ") {
@@ -464,8 +511,9 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         pred.prefix.push_back(Function(j, "想"));
       } else if (b == "べし") {
         pred.prefix.push_back(Function(j, "应该"));
-      } else if ((b == "う" || b == "よう") && j > 0 && T(j - 1).base == "ます") {
-        pred.tail.push_back(Function(j, "吧"));  // 行きましょう → 去吧
+      } else if ((b == "う" || b == "よう") && j > 0 &&
+                 (T(j - 1).base == "ます" || Is(j - 1, Kind::kVerb))) {
+        pred.tail.push_back(Function(j, "吧"));  // 行きましょう, 見よう → 去吧, 看吧
       } else if (b == "ます" || b == "う" || b == "よう" || b == "らしい" || b == "そうだ" ||
                  b == "まい") {
         // politeness and mood: no Chinese word
@@ -541,6 +589,12 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       j += 2;
       continue;
     }
+    if (t.kind == Kind::kVerbAux && (t.base == "始める" || t.base == "続ける")) {
+      // 舞い始める → 开始飞舞, 待ち続ける → 继续等
+      pred.prefix.push_back(Function(j, t.base == "始める" ? "开始" : "继续"));
+      ++j;
+      continue;
+    }
     if (t.kind == Kind::kVerbAux && t.base == "すぎる") {
       pred.prefix.insert(pred.prefix.begin(), Function(j, "太"));  // 大きすぎる → 太大
       ++j;
@@ -575,13 +629,15 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "无法";
     if (pred.negative) negPiece = Piece{};
   }
+  AskingQuestion(j, pred, negPiece, past);
+  OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
     // 行かなかった → 没去, but 知らなかった → 不知道, 寒くなかった → 不冷: a
     // state or a quality in the past is negated with 不.
     bool have = !pred.core.empty() && pred.core[0].zh.rfind("有", 0) == 0;
-    if (((past && !state && !pred.adjective) || (pred.progressive && !state) || pred.exists ||
-         have) &&
-        !pred.copula)
+    if (((past && !state && !pred.adjective) || (without && !state) ||
+         (pred.progressive && !state) || pred.exists || have) &&
+        !pred.copula && !pred.invitation)
       negPiece.zh = "没";
     pred.prefix.push_back(negPiece);
   } else if (pred.progressive && !pred.negative && !state && !pred.adjective && !pred.exists) {
@@ -592,6 +648,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       pred.suffix.push_back(progPiece);
     }
   }
+  // 雨が降り始めた → 开始下雨: no 了 inside the verb phrase after 开始.
+  bool begins = std::any_of(pred.prefix.begin(), pred.prefix.end(),
+                            [](const Piece& p) { return p.zh == "开始" || p.zh == "继续"; });
+  if (begins) past = false;
   // 見ていた → 在看, 知っていた → 知道, 机があった → 有桌子: a state, an
   // action going on or a thing there in the past takes no 了.
   if (past && !pred.negative && !pred.copula && !pred.adjective && !pred.progressive &&
@@ -599,7 +659,9 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     pred.suffix.push_back(pastPiece);
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
       !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
-    pred.tail.push_back(Function(j, "吗"));
+    // 行きませんか → 要不要去？: the invitation asks already.
+    pred.tail.push_back(Function(j, pred.invitation ? "" : "吗"));
+    if (pred.invitation) question_ = true;
     ++j;
   }
   while (Is(j, Kind::kFinal)) ++j;  // ね, よ
@@ -634,6 +696,8 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     }
     if (T(noun + 1).base == "くださる")  // ご確認ください → 请确认
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "请"));
+    if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
+      pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
     j = noun + 2;
   } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
@@ -783,6 +847,10 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   } else if (it != roles.end()) {
     a.role = it->second;
     a.also = p == "も" || p == "でも";
+  } else if (p == "しか") {
+    a.role = Role::kTopic;  // 彼しか知らない → 只有他知道
+    a.np.insert(a.np.begin(), Function(j, "只有"));
+    only_ = Only::kNoun;
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
     a.np.insert(a.np.begin(), Function(j, "只"));
@@ -793,6 +861,12 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   ++j;
   // には, では, にも, とは: a second particle marks a topic.
   while (Is(j, Kind::kTopic)) {
+    if (T(j).surface == "しか") {
+      only_ = Only::kVerb;  // 中でしか → 只…在中
+      a.particle.e = T(j).e;
+      ++j;
+      continue;
+    }
     if (T(j).surface == "も") a.also = true;
     a.topicMarked = true;
     a.particle.e = T(j).e;

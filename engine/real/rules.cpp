@@ -24,11 +24,12 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::SetPhrase,         &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice, &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,  &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::FindingClause,     &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::PredicateClause,   &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::SetPhrase,          &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
+      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::PredicateClause,
+      &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -188,8 +189,12 @@ bool CSentenceTranslator::ExperienceClause() {
   pred.exists = true;
   std::size_t c = Auxiliaries(j + 2, pred);
   bool never = pred.negative || noneAdj;
+  // 読んだことがある → 曾经读; 原因となることがある → 有时成为原因: after a
+  // plain form it says the thing happens at times.
+  bool done = i > 0 && Is(i - 1, Kind::kAux) && T(i - 1).ctype == "特殊・タ";
   pred.prefix.clear();
-  pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
+  pred.prefix.push_back(
+      Span(i, j + 2, done ? (never ? "从来没有" : "曾经") : (never ? "不会" : "有时")));
   Pieces clause;
   EmitClause(args_, pred, clause);
   EndClause(clause);
@@ -236,6 +241,18 @@ bool CSentenceTranslator::AbilityClause() {
   pred.can = true;
   pred.prefix.push_back(Span(i, j + 2, "可以"));
   std::size_t c = Auxiliaries(j + 2, pred);
+  return ClauseWithItsVerb(pred, c);
+}
+
+bool CSentenceTranslator::DecisionClause() {
+  // 買うことにした → 决定买: the clause is what was decided.
+  const std::size_t i = i_;
+  if (!ClauseAsNoun(i) || !(SurfaceIs(i + 1, "に") && BaseIs(i + 2, "する"))) return false;
+  modifier_.pop_back();  // its 的
+  Predicate pred;
+  pred.prefix.push_back(Span(i, i + 3, "决定"));
+  std::size_t c = Auxiliaries(i + 3, pred);
+  pred.suffix.clear();  // 决定买, not 决定买了
   return ClauseWithItsVerb(pred, c);
 }
 
@@ -528,6 +545,7 @@ void CSentenceTranslator::ConditionalLink(const Predicate& pred, std::size_t& j)
   if (pred.conditional.b < 0) return;
   out_.insert(out_.begin() + std::min(clauseStart_, out_.size()), pred.conditional);
   out_.push_back(Inserted("，"));
+  linkAdverb_ = "就";
   if (Is(j, Kind::kComma)) ++j;
 }
 
@@ -553,6 +571,11 @@ void CSentenceTranslator::Concession(std::size_t at, std::size_t& j) {
 }
 
 void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateStart) {
+  if (SurfaceIs(j, "に") && j > 0 && T(j - 1).surface == "ず") {
+    linkAdverb_ = "就";  // 何も言わずに出た → 什么也没说就出去了
+    ++j;
+    return;
+  }
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());

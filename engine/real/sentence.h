@@ -83,6 +83,8 @@ class CSentenceTranslator {
     bool passive = false;  // される: 被 before a person's に-phrase
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
+    bool favourDone = false;   // てくれる: asked for with a question (能…吗)
+    bool invitation = false;   // 行かない？: 要不要, no 吗
     std::string plain;         // the verb's dictionary form (話せる: 話す), empty for nouns
     Piece conditional;         // たら: 如果 before the clause
     bool bare = true;          // an adjective that ends its clause: 很
@@ -102,8 +104,9 @@ class CSentenceTranslator {
   // する and its forms after a verbal noun: できる, humble いたす and
   // 申し上げる (お詫び申し上げます), and ください of a request (ご確認ください).
   bool IsSuruVerb(std::size_t i) const {
-    return (Is(i, Kind::kVerb) && (T(i).base == "する" || T(i).base == "できる" ||
-                                   T(i).base == "申し上げる" || T(i).base == "くださる")) ||
+    return (Is(i, Kind::kVerb) &&
+            (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる" ||
+             T(i).base == "くださる" || T(i).base == "いただく" || T(i).base == "いただける")) ||
            (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる"));
   }
   // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
@@ -113,8 +116,11 @@ class CSentenceTranslator {
     Kind k = T(i).kind;
     if (k == Kind::kSahenNoun) return true;
     if (k != Kind::kNoun) return false;
-    // お試しください → 请试: a verb's stem after お asks for the act.
-    if (i > 0 && Is(i - 1, Kind::kPrefix) && T(i + 1).base == "くださる") return true;
+    // お試しください, ご覧ください → 请试, 请看: a verb's stem after お, ご
+    // asks for the act.
+    bool honorific = (i > 0 && Is(i - 1, Kind::kPrefix)) || T(i).surface.rfind("ご", 0) == 0 ||
+                     T(i).surface.rfind("お", 0) == 0;
+    if (honorific && T(i + 1).base == "くださる") return true;
     return AllChars(T(i).surface, IsKatakana);
   }
   bool StartsNounPhrase(std::size_t i) const;
@@ -167,6 +173,13 @@ class CSentenceTranslator {
   // 見つからない → 找不到, 読めない → 看不懂, 間に合わない → 来不及 (in the
   // past 没赶上); false, changing nothing, for other verbs.
   bool ResultativeComplement(std::size_t verb, Predicate& pred, bool past) const;
+  // A question of pred that ends at j: 消してくれる？ → 能关…吗 (a favour
+  // asked), 行かない？ → 要不要去 (an invitation). `negation` is the piece of
+  // the negation (its text 不 or 没); false when it is no such question.
+  bool AskingQuestion(std::size_t j, Predicate& pred, Piece& negation, bool past) const;
+  // しか…ない: the negation of pred is the 只 of a しか before it; false when
+  // no しか waits.
+  bool OnlyWithNegation(Predicate& pred, Piece& negation);
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
   // The progressive 正在, 着 of pred left out with a place phrase or a time
   // of habit.
@@ -206,6 +219,8 @@ class CSentenceTranslator {
   bool FindingClause();
   // 弾くことができる → 可以弹.
   bool AbilityClause();
+  // 買うことにした → 决定买.
+  bool DecisionClause();
   // A noun phrase: an argument with its particle, or the start of a copula
   // clause, a named thing (config というファイル) or a noun used as the verb.
   bool NounPhraseArgument();
@@ -244,6 +259,9 @@ class CSentenceTranslator {
   std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
   bool question_ = false;               // the sentence so far ends in か
   const char* linkAdverb_ = nullptr;  // 也, 都, 就 for the main clause after 〜ても, 〜ば, 〜と
+  // しか before a negated predicate: 中でしか増殖できない → 只能在…增殖 (kVerb),
+  // 彼しか知らない → 只有他知道 (kNoun: the 只有 is the noun phrase's).
+  enum class Only { kNone, kVerb, kNoun } only_ = Only::kNone;
 
   // The sentence state the rules share.
   std::size_t i_ = 0;            // the next token

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"雨が降っているので、家にいます。", "正在下雨，所以在家。"},
         // ではない read with the particle で; conditional たら; passive with its agent
         TranslationCase{"それは私の責任ではない。", "那不是我的责任。"},
-        TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
+        TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛就取消。"},
         TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
         TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
         // と思う and と言う open their clause; かもしれない; という; a count before its noun
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"この映画を見たことがない。", "从来没有看这部电影。"},
         TranslationCase{"私の趣味は読書です。", "我的爱好是读书。"},
         // movement with its purpose; 给 as the verb itself
-        TranslationCase{"週末に映画を見に行きませんか。", "周末不去看电影吗？"},
+        TranslationCase{"週末に映画を見に行きませんか。", "周末要不要去看电影？"},
         TranslationCase{"私は彼女に花をあげた。", "我把花给了她。"},
         // なる after adjectives; a に-phrase without preposition
         TranslationCase{"サーバーの負荷が高くなっている。", "服务器的负载正在变高。"},
