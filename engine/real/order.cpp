@@ -29,6 +29,13 @@ void CSentenceTranslator::ProgressiveWithPlace(bool hasPlace, bool habitual,
                       pred.suffix.end());
 }
 
+bool CSentenceTranslator::LocatingVerb(const Predicate& pred) {
+  // Verbs that put someone or something at a place: its に-phrase follows
+  // the verb with 在.
+  static const std::string_view kLocating[] = {"座る", "立つ", "寝る", "横たわる"};
+  return std::find(std::begin(kLocating), std::end(kLocating), pred.plain) != std::end(kLocating);
+}
+
 void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out) {
   Pieces pre, post, between;
   const Arg* object = nullptr;
@@ -114,6 +121,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           postVerb = true;
         } else if (pred.exists) {
           // 机の上に本がある → 桌子上有书
+        } else if (LocatingVerb(pred)) {
+          postVerb = true;  // 窓のそばに座る → 坐在窗边
+          prep.zh = "在";
+          // 椅子に座っている → 坐在椅子: the place says the posture lasts.
+          pred.suffix.erase(std::remove_if(pred.suffix.begin(), pred.suffix.end(),
+                                           [](const Piece& p) { return p.zh == "着"; }),
+                            pred.suffix.end());
         } else if (e && e->after) {
           postVerb = true;
         } else if (e && e->cheng) {

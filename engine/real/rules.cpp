@@ -443,6 +443,8 @@ bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predi
   going.tail.clear();
   for (const Piece& p : tail)
     if (p.zh == "吗") question_ = true;
+  // 迎えに来てくれない？ → 能来接吗: a request takes no 就.
+  if (question_ && linkAdverb_ && std::string_view(linkAdverb_) == "就") linkAdverb_ = nullptr;
   pred.suffix.clear();
   EmitClause(outer, going, clause);
   EmitClause(args_, pred, clause);

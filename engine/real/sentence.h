@@ -181,6 +181,8 @@ class CSentenceTranslator {
   // no しか waits.
   bool OnlyWithNegation(Predicate& pred, Piece& negation);
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
+  // 座る, 立つ, 寝る: a に-phrase after the verb with 在 (坐在窗边).
+  static bool LocatingVerb(const Predicate& pred);
   // The progressive 正在, 着 of pred left out with a place phrase or a time
   // of habit.
   void ProgressiveWithPlace(bool hasPlace, bool habitual, Predicate& pred) const;
