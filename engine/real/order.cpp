@@ -275,8 +275,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), pred.core.begin(), pred.core.end());
     out.insert(out.end(), between.begin(), between.end());
     out.insert(out.end(), pred.coreAfter.begin(), pred.coreAfter.end());
+    // 駅まで歩いた → 走到了车站, 中国語に翻訳した → 翻译成了中文: 了 after the
+    // complement 到 or 成 that joins the verb.
+    bool joined = !post.empty() && (post[0].zh == "到" || post[0].zh == "成") &&
+                  !pred.suffix.empty() && pred.suffix[0].zh == "了";
+    if (joined) out.push_back(post[0]);
     out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
-    out.insert(out.end(), post.begin(), post.end());
+    out.insert(out.end(), post.begin() + (joined ? 1 : 0), post.end());
   }
   // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
   static const std::string_view kQuestionWords[] = {

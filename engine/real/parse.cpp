@@ -430,6 +430,13 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
     pred.prefix.push_back(marker);
     return;
   }
+  // A change of the body or the mind that is felt as a state: 疲れている → 累了.
+  static const std::string_view kFelt[] = {"疲れる", "困る", "慣れる", "太る", "痩せる", "飽きる"};
+  if (std::find(std::begin(kFelt), std::end(kFelt), word) != std::end(kFelt)) {
+    marker.zh = "了";
+    pred.suffix.push_back(marker);
+    return;
+  }
   // Verbs of a posture or a hold that lasts: 座っている → 坐着.
   static const std::string_view kLasting[] = {"座る",   "立つ", "持つ",   "着る", "並ぶ",
                                               "浮かぶ", "残る", "掛かる", "履く", "抱く"};
@@ -690,7 +697,13 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       p.zh.resize(split);
     }
     pred.core.push_back(std::move(p));
-    if (T(noun + 1).base == "できる") {
+    if (T(noun).surface == "お願い") {
+      // 予約をお願いします → 请…预约, お願いできますか → 能请您…吗: a request,
+      // no verb of its own.
+      pred.core.back().zh.clear();
+      pred.core.back().copy = false;
+      pred.prefix.push_back(Function(noun, BaseIs(noun + 1, "できる") ? "能请您" : "请"));
+    } else if (T(noun + 1).base == "できる") {
       pred.can = true;
       pred.prefix.push_back(Inserted("可以"));
     }

@@ -28,8 +28,8 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
       &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
       &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
-      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -391,6 +391,25 @@ bool CSentenceTranslator::VerbalNounObject(std::size_t j, Arg& a) {
     EndClause(clause);
   }
   i_ = c;
+  return true;
+}
+
+bool CSentenceTranslator::AdverbialAdjective() {
+  // 温かく迎える → 温暖地迎接, 詳しく説明する → 详细地说明, 早く起きる → 早起床:
+  // an adjective's く-form right before a verb says how.
+  const std::size_t i = i_;
+  if (!modifier_.empty() || !(Is(i, Kind::kAdj) && T(i).cform == "連用テ接続") ||
+      !(Is(i + 1, Kind::kVerb) || IsVerbalNoun(i + 1)) || BaseIs(i + 1, "なる") ||
+      BaseIs(i + 1, "ある") || BaseIs(i + 1, "する"))
+    return false;
+  Piece p = WordOf(i);
+  if (p.zh.empty() || p.copy) return false;
+  if (p.zh.size() > 3) p.zh += "地";  // one character needs no 地
+  Arg a;
+  a.role = Role::kFree;
+  a.np.push_back(std::move(p));
+  args_.push_back(std::move(a));
+  i_ = i + 1;
   return true;
 }
 

@@ -226,6 +226,8 @@ class CSentenceTranslator {
   // A noun phrase: an argument with its particle, or the start of a copula
   // clause, a named thing (config というファイル) or a noun used as the verb.
   bool NounPhraseArgument();
+  // An adjective's く-form before a verb: its manner (温暖地迎接).
+  bool AdverbialAdjective();
   // A verb, adjective or verbal noun: a relative clause before its noun, or
   // a clause with its arguments and the particle that links it onwards.
   bool PredicateClause();
