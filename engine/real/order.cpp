@@ -29,6 +29,19 @@ void CSentenceTranslator::ProgressiveWithPlace(bool hasPlace, bool habitual,
                       pred.suffix.end());
 }
 
+bool CSentenceTranslator::ActionComesAbout(const Arg& a, Predicate& pred) const {
+  // 試合は中止になった → 比赛取消了: an action noun with になる is the
+  // action, which came about.
+  if (!(a.np.size() == 1 && a.np[0].b >= 0 && !pred.core.empty() && pred.core[0].b >= 0 &&
+        T(IndexAt(pred.core[0].b)).base == "なる" &&
+        T(IndexAt(a.np[0].b)).kind == Kind::kSahenNoun))
+    return false;
+  pred.core[0].zh = a.np[0].zh;
+  pred.core[0].copy = a.np[0].copy;
+  pred.core[0].b = a.np[0].b;
+  return true;
+}
+
 bool CSentenceTranslator::LocatingVerb(const Predicate& pred) {
   // Verbs that put someone or something at a place: its に-phrase follows
   // the verb with 在.
@@ -99,6 +112,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         }
         break;
       case Role::kDative:
+        if (ActionComesAbout(a, pred)) continue;
         if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
             T(IndexAt(pred.core[0].b)).base == "なる") {
           pred.core[0].zh = "变得";  // 有効になる → 变得有效

@@ -181,6 +181,9 @@ class CSentenceTranslator {
   // no しか waits.
   bool OnlyWithNegation(Predicate& pred, Piece& negation);
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
+  // An action noun before になる (中止になった → 取消了): pred's verb becomes
+  // it and the argument is said; false, changing nothing, for other nouns.
+  bool ActionComesAbout(const Arg& a, Predicate& pred) const;
   // 座る, 立つ, 寝る: a に-phrase after the verb with 在 (坐在窗边).
   static bool LocatingVerb(const Predicate& pred);
   // The progressive 正在, 着 of pred left out with a place phrase or a time
