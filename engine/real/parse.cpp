@@ -283,6 +283,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (Is(j, Kind::kSuffix) && (T(j).surface == "ごろ" || T(j).surface == "頃")) {
         np.push_back(Function(j, "左右"));  // 八時ごろ → 八点左右
         ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "ぶり") {
+        // 十年ぶりに → 时隔十年: a phrase of its own, no preposition.
+        np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "时隔"));
+        a.adverbial = true;
+        ++j;
       }
       a.timeLike = e ? e->time : true;
       a.count = np.size() - numberAt <= 2 && !(e && e->time) && !Is(j, Kind::kCase);

@@ -625,6 +625,7 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     // 聞きながら → 一边听…一边, after the clause's subject
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));
     out_.push_back(Function(j, "一边"));
+    if (Is(j + 1, Kind::kComma)) ++j;  // 笑いながら、 → 一边笑，一边: no comma of its own
   } else if (c == "し") {
     out_.push_back(Function(j, "，"));
   } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "から")) {
