@@ -113,6 +113,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
       case Role::kDative:
         if (ActionComesAbout(a, pred)) continue;
+        if (a.timeLike && k + 1 == args.size() && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "なる") {
+          pred.core[0].zh = "到";  // 夜になる → 到晚上, 来月になる → 到下个月
+          postVerb = true;
+          break;
+        }
         if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
             T(IndexAt(pred.core[0].b)).base == "なる") {
           pred.core[0].zh = "变得";  // 有効になる → 变得有效
