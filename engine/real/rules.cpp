@@ -293,9 +293,37 @@ bool CSentenceTranslator::NounPhraseArgument() {
   }
   if (CopulaClause(i, j, a) || NamedModifier(j, a)) return true;
   j = Particle(j, a);
+  FrameOfObject(j, a);
   if (VerbalNounObject(j, a)) return true;
   args_.push_back(std::move(a));
   i_ = j;
+  return true;
+}
+
+bool CSentenceTranslator::FrameOfObject(std::size_t& j, Arg& a) const {
+  // 患者を対象に → 以患者为对象, 東京を中心に → 以东京为中心, 資料をもとに →
+  // 根据资料: a free phrase before the verb.
+  struct Frame {
+    std::string_view noun;
+    const char* before;
+    const char* after;
+  };
+  static const Frame kFrames[] = {
+      {"対象", "以", "为对象"}, {"中心", "以", "为中心"}, {"もと", "根据", ""},
+      {"基", "根据", ""},       {"通じ", "通过", ""},     {"通し", "通过", ""},
+  };
+  if (a.role != Role::kObject) return false;
+  const Frame* f = nullptr;
+  for (const Frame& candidate : kFrames)
+    if (T(j).surface == candidate.noun) f = &candidate;
+  bool verbal = f && (f->noun == "通じ" || f->noun == "通し");  // を通じて: a verb's て-form
+  if (!f || !(verbal ? SurfaceIs(j + 1, "て") : SurfaceIs(j + 1, "に"))) return false;
+  a.role = Role::kFree;
+  a.np.insert(a.np.begin(), Function(j, f->before));
+  a.particle = Piece{};
+  if (f->after[0] != '\0') a.np.push_back(Inserted(f->after));
+  j += 2;
+  if (!verbal && BaseIs(j, "する") && SurfaceIs(j + 1, "て")) j += 2;  // 対象にして
   return true;
 }
 
@@ -592,6 +620,15 @@ void CSentenceTranslator::Concession(std::size_t at, std::size_t& j) {
 }
 
 void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateStart) {
+  if (SurfaceIs(j, "に") && SurfaceIs(j + 1, "は") && j > 0 && T(j - 1).cform == "基本形" &&
+      (Is(j - 1, Kind::kVerb) || Is(j - 1, Kind::kVerbSuffix))) {
+    // 変更するには、… → 要更改…，: a purpose before what it needs.
+    out_.insert(out_.begin() + std::min(clauseStart_, out_.size()), Span(j, j + 2, "要"));
+    out_.push_back(Inserted("，"));
+    j += 2;
+    if (Is(j, Kind::kComma)) ++j;
+    return;
+  }
   if (SurfaceIs(j, "に") && j > 0 && T(j - 1).surface == "ず") {
     linkAdverb_ = "就";  // 何も言わずに出た → 什么也没说就出去了
     ++j;

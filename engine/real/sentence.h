@@ -249,6 +249,9 @@ class CSentenceTranslator {
   // Whether the clause before ため at i is its cause (由于), not its purpose (为了).
   bool ClauseIsCause(std::size_t i) const;
   bool CopulaClause(std::size_t i, std::size_t j, Arg& a);
+  // Xを対象に, Xを中心に, Xをもとに, Xを通じて after the を-phrase a at j: a
+  // free phrase 以X为对象, 根据X, 通过X; false, changing nothing, otherwise.
+  bool FrameOfObject(std::size_t& j, Arg& a) const;
   bool NamedModifier(std::size_t j, Arg& a);
   bool VerbalNounObject(std::size_t j, Arg& a);
   bool PurposeOfMovement(std::size_t i, std::size_t& j, Predicate& pred, Pieces& clause);

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         // かどうか; an ASCII run is one word; Y にする; ごとに
         TranslationCase{"入力した値が正しいかどうか確認する。", "确认输入的值是否正确。"},
         TranslationCase{"私は彼が来るかどうか知らない。", "我不知道他是否来。"},
-        TranslationCase{"プログラムを終了するには、Ctrl+C を押す。", "结束程序，按Ctrl+C。"},
+        TranslationCase{"プログラムを終了するには、Ctrl+C を押す。", "要结束程序，按Ctrl+C。"},
         TranslationCase{"設定を初期値に戻す。", "把设置恢复为初始值。"},
         TranslationCase{"ユーザーごとに異なる設定を使用できる。", "可以使用每用户不同的设置。"},
         // a question: 吗, or the question word alone
