@@ -601,6 +601,12 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       j += 2;
       continue;
     }
+    if (t.kind == Kind::kConjParticle && t.surface == "つつ" && BaseIs(j + 1, "ある")) {
+      // 戻りつつある → 正逐渐回到: a change under way.
+      pred.prefix.push_back(Span(j, j + 2, "正逐渐"));
+      j += 2;
+      continue;
+    }
     if (t.kind == Kind::kVerbAux && (t.base == "始める" || t.base == "続ける")) {
       // 舞い始める → 开始飞舞, 待ち続ける → 继续等
       pred.prefix.push_back(Function(j, t.base == "始める" ? "开始" : "继续"));
