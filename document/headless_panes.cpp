@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "document/tavo_doc.h"
+#include "platform/worker_thread.h"
 
 void HeadlessPanes::SendKey(int row, int code, int forced) {
   if (forced == 0 && doc_.translateThread != nullptr) return;
@@ -32,7 +33,7 @@ void HeadlessPanes::ClearPane(int row) {
 
 void HeadlessPanes::PostTransNext() {
   std::lock_guard lock(mutex_);
-  ++pending_;
+  posts_.store(++pending_, std::memory_order_release);
   posted_.notify_all();
 }
 
@@ -42,6 +43,8 @@ int HeadlessPanes::PendingPosts() {
 }
 
 bool HeadlessPanes::DeliverNext(int timeoutMs) {
+  // A short piece is often back before a sleep and a wake-up would be over.
+  if (timeoutMs != 0) platform::SpinUntilSet(posts_);
   {
     std::unique_lock lock(mutex_);
     auto ready = [&] { return pending_ > 0; };
@@ -50,7 +53,7 @@ bool HeadlessPanes::DeliverNext(int timeoutMs) {
     } else if (!posted_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
       return false;
     }
-    --pending_;
+    posts_.store(--pending_, std::memory_order_release);
   }
   doc_.ContinueTranslation();
   return true;

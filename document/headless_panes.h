@@ -5,6 +5,7 @@
 // plays the user-interface thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -43,4 +44,5 @@ class HeadlessPanes final : public DocumentPanes {
   std::mutex mutex_;
   std::condition_variable posted_;
   int pending_ = 0;
+  std::atomic<int> posts_{0};  // pending_, for looking without the lock
 };

@@ -16,6 +16,7 @@
 #include "platform/byte_stream.h"
 #include "platform/message_box.h"
 #include "platform/replacing_file.h"
+#include "platform/worker_thread.h"
 
 namespace {
 

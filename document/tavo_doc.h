@@ -13,12 +13,14 @@
 // name is the main file itself is never read or written, so a save cannot put the target text over
 // the source.
 //
-// Translation run: StartTranslation hands the first piece to a worker thread
-// that calls the engine; when it is done the worker posts TRANS_NEXT to the
-// upper pane, and ContinueTranslation (user-interface thread) places the
-// result in the lower pane and starts the next piece. The worker owns copies
-// of what it reads and writes; a worker that outlives the stop wait is
-// abandoned: it frees its own result when it ends and posts nothing.
+// Translation run: StartTranslation hands the first piece to the document's
+// worker, a thread of its own that lives from the first run to the
+// document's end and calls the engine; when a piece is done the worker posts
+// TRANS_NEXT to the upper pane, and ContinueTranslation (user-interface
+// thread) places the result in the lower pane and hands the worker the next
+// piece. The worker owns copies of what it reads and writes; a worker that
+// outlives the stop wait is abandoned: it frees its own result when it ends
+// and posts nothing, and the next run gets a fresh one.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +49,10 @@ inline constexpr std::int32_t kCodingFromSetting = -2;
 // abandon it.
 extern std::int32_t translateStopWaitMs;  // 10000
 
-class CTranslateThread;
+class CTranslateWorker;
+namespace platform {
+class WorkerThread;
+}
 
 class CTavoDoc {
  public:
@@ -61,8 +66,8 @@ class CTavoDoc {
   CTextBuffer buffers[2];      // 0 source (upper pane), 1 target (lower pane)
   std::int32_t bilingual = 0;  // 1 while both texts are shown side by side
   std::int32_t linesPerPage = 0;
-  // The worker of a running translation; null when none runs.
-  std::shared_ptr<CTranslateThread> translateThread;
+  // The worker while a translation runs; null when none runs.
+  std::shared_ptr<CTranslateWorker> translateThread;
   std::string pendingText;      // the text of the next piece
   char* resultText = nullptr;   // the last piece's output (C heap), or null
   const unit* units = nullptr;  // the last sentence piece's units, or null
@@ -173,11 +178,11 @@ class CTavoDoc {
   void EndRunUndoStep();
   bool runUndoStepOpen_ = false;
   void StartWorker();
-  // Lets go of a worker that has finished, once its thread has ended.
+  // Ends the run's hold on the worker, which has finished its piece.
   void ReleaseWorker();
   // Takes the finished worker's result into resultText and units.
-  void CollectResult(CTranslateThread& thread);
-  // Waits for the running worker; true when it ended in time.
+  void CollectResult(CTranslateWorker& worker);
+  // Waits for the piece under way; true when it ended in time.
   bool WaitForWorker(std::int32_t waitMs);
   // Opens the target line of the next sentence piece below the lower pane's
   // caret line and puts both panes on their next line.
@@ -200,6 +205,10 @@ class CTavoDoc {
   int loadError_ = 0;
   std::string storeError_;
   DocumentPanes* panes_ = nullptr;
+  // The document's worker and its thread, made at the first Start and kept
+  // until the document ends or the worker is abandoned.
+  std::shared_ptr<CTranslateWorker> worker_;
+  std::unique_ptr<platform::WorkerThread> workerThread_;
   // The mode the placed result was translated in, and the copy of its units.
   std::int32_t resultMode_ = 0;
   std::shared_ptr<std::vector<unit>> resultUnits_;

@@ -1,17 +1,15 @@
-// The translation run of CTavoDoc: workers, TRANS_NEXT hand-over, stop and
-// the wait at destruction.
+// The translation run of CTavoDoc: the document's worker, the TRANS_NEXT
+// hand-over, stop and the wait at destruction.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
+#include "platform/worker_thread.h"
 #include "textbuf/text_buffer.h"
 
 TranslationEngine theTranslationEngine = {&tavo_translate, &tavo_translate_para};
@@ -48,41 +46,38 @@ int LineBreaks(const char* text) {
 
 }  // namespace
 
-// One piece under way. The worker owns copies of what it reads (the text and
-// the mode) and writes only `block`, `units` and `finished`, under `mutex`.
-// It sets `finished` last and writes nothing after it, so that the
-// user-interface thread, having seen `finished`, takes the result without
-// the lock: the worker may still hold it while it posts TRANS_NEXT.
-class CTranslateThread {
+// The hand-over between a document and its worker thread. The worker writes
+// `block`, `units` and `finished` under `mutex` when a piece ends; it sets
+// `finished` last and writes nothing after it, so that the user-interface
+// thread, having seen `finished`, takes the result without the lock: the
+// worker may still hold it while it posts TRANS_NEXT. The user-interface
+// thread resets the fields only before it hands over the next piece.
+class CTranslateWorker {
  public:
-  std::string text;
-  std::int32_t mode = kSentenceMode;
-
+  std::int32_t mode = kSentenceMode;  // of the piece handed over last
   std::mutex mutex;
-  std::condition_variable ended;
   std::atomic<bool> finished{false};
   bool collected = false;                    // the user-interface thread has taken the result
   bool abandoned = false;                    // no one waits: the worker frees its block
   DocumentPanes* panes = nullptr;            // where TRANS_NEXT goes; null: nowhere
   char* block = nullptr;                     // the engine's output (C heap)
   std::shared_ptr<std::vector<unit>> units;  // a copy of the engine's list
-
-  std::thread thread;
 };
 
 namespace {
 
-void TranslateWorker(std::shared_ptr<CTranslateThread> job) {
-  const std::int32_t size = OutputSize(job->text.size());
+// One piece, on the worker thread. It owns its text and mode.
+void TranslateWorker(CTranslateWorker& worker, const std::string& text, std::int32_t mode) {
+  const std::int32_t size = OutputSize(text.size());
   // Cleared, so that an engine that writes nothing gives an empty insertion.
   char* block = static_cast<char*>(std::calloc(static_cast<std::size_t>(size), 1));
   std::shared_ptr<std::vector<unit>> copied;
   if (block != nullptr) {
-    if (job->mode == kParagraphMode) {
-      theTranslationEngine.translatePara(job->text.c_str(), block, size);
+    if (mode == kParagraphMode) {
+      theTranslationEngine.translatePara(text.c_str(), block, size);
     } else {
       unit* list = nullptr;
-      theTranslationEngine.translate(job->text.c_str(), block, size, &list);
+      theTranslationEngine.translate(text.c_str(), block, size, &list);
       // The engine keeps its list only until its next call, which another
       // document's worker may make at any time: copy it now.
       if (list != nullptr) {
@@ -95,29 +90,28 @@ void TranslateWorker(std::shared_ptr<CTranslateThread> job) {
     block[size - 1] = 0;  // the text ends inside the block whatever the engine did
   }
 
-  std::lock_guard lock(job->mutex);
-  if (job->abandoned) {
+  std::lock_guard lock(worker.mutex);
+  if (worker.abandoned) {
     std::free(block);
-    job->finished = true;
+    worker.finished = true;
   } else {
-    job->block = block;
-    job->units = std::move(copied);
-    job->finished.store(true, std::memory_order_release);
-    if (job->panes != nullptr) job->panes->PostTransNext();
+    worker.block = block;
+    worker.units = std::move(copied);
+    worker.finished.store(true, std::memory_order_release);
+    if (worker.panes != nullptr) worker.panes->PostTransNext();
   }
-  job->ended.notify_all();
 }
 
 }  // namespace
 
 CTavoDoc::~CTavoDoc() {
   SetPanes(nullptr);
-  if (translateThread != nullptr) {
-    if (WaitForWorker(translateStopWaitMs)) {
-      if (translateThread->thread.joinable()) translateThread->thread.join();
-      std::free(translateThread->block);
-      translateThread->block = nullptr;
-      translateThread.reset();
+  if (workerThread_ != nullptr) {
+    // A worker without a piece under way is idle at once.
+    if (workerThread_->WaitIdle(translateStopWaitMs)) {
+      workerThread_.reset();  // it ends at once
+      std::free(worker_->block);
+      worker_->block = nullptr;
     } else {
       AbandonWorker();
     }
@@ -127,9 +121,9 @@ CTavoDoc::~CTavoDoc() {
 
 void CTavoDoc::SetPanes(DocumentPanes* panes) {
   panes_ = panes;
-  if (translateThread != nullptr) {
-    std::lock_guard lock(translateThread->mutex);
-    translateThread->panes = panes;
+  if (worker_ != nullptr) {
+    std::lock_guard lock(worker_->mutex);
+    worker_->panes = panes;
   }
 }
 
@@ -139,43 +133,52 @@ void CTavoDoc::ReleaseResult() {
 }
 
 void CTavoDoc::ReleaseWorker() {
-  if (translateThread == nullptr) return;
-  // It has finished its piece and ends at once; joining gives its stack
-  // back for the next worker.
-  if (translateThread->thread.joinable()) translateThread->thread.join();
+  // The worker has finished its piece; it stays for the next run.
   translateThread.reset();
 }
 
 void CTavoDoc::StartWorker() {
-  ReleaseWorker();  // the worker of the piece just placed
-  auto job = std::make_shared<CTranslateThread>();
-  job->text = pendingText;
-  job->mode = translateMode;
-  job->panes = panes_;
-  translateThread = job;
-  job->thread = std::thread(TranslateWorker, job);
+  if (workerThread_ == nullptr) {
+    worker_ = std::make_shared<CTranslateWorker>();
+    workerThread_ = std::make_unique<platform::WorkerThread>();
+  }
+  {
+    std::lock_guard lock(worker_->mutex);
+    worker_->mode = translateMode;
+    worker_->finished = false;
+    worker_->collected = false;
+    worker_->panes = panes_;
+    std::free(worker_->block);  // null unless a result was never collected
+    worker_->block = nullptr;
+    worker_->units.reset();
+  }
+  translateThread = worker_;
+  workerThread_->Post([worker = worker_, text = pendingText, mode = translateMode] {
+    TranslateWorker(*worker, text, mode);
+  });
 }
 
 bool CTavoDoc::WaitForWorker(std::int32_t waitMs) {
-  CTranslateThread& job = *translateThread;
-  std::unique_lock lock(job.mutex);
-  return job.ended.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)),
-                            [&] { return job.finished.load(); });
+  return workerThread_->WaitIdle(waitMs);
 }
 
 void CTavoDoc::AbandonWorker() {
   {
-    std::lock_guard lock(translateThread->mutex);
-    translateThread->abandoned = true;
-    translateThread->panes = nullptr;
-    std::free(translateThread->block);  // null unless it ended just now
-    translateThread->block = nullptr;
+    std::lock_guard lock(worker_->mutex);
+    worker_->abandoned = true;
+    worker_->panes = nullptr;
+    std::free(worker_->block);  // null unless it ended just now
+    worker_->block = nullptr;
   }
-  translateThread->thread.detach();
+  // The thread keeps its own share of the hand-over until its piece returns;
+  // the next run gets a fresh worker.
+  workerThread_->Abandon();
+  workerThread_.reset();
+  worker_.reset();
   translateThread.reset();
 }
 
-void CTavoDoc::CollectResult(CTranslateThread& job) {
+void CTavoDoc::CollectResult(CTranslateWorker& job) {
   if (job.collected) return;
   job.collected = true;
   ReleaseResult();

@@ -23,12 +23,7 @@ done
 
 lines=$(mktemp)
 trap 'rm -f "$lines"' EXIT
-# Text lines of the pages: no requests, no font and character escapes, only
-# lines with Japanese in them.
-for page in /usr/share/man/ja/*/*.gz; do zcat "$page"; done 2>/dev/null |
-  grep -v -e '^[.'"'"']' |
-  sed -e 's/\\f[BIRP]//g' -e 's/\\f([A-Z][A-Z]//g' -e 's/\\(..//g' -e 's/\\\*(..//g' \
-      -e 's/\\[-&e|^]//g' -e 's/\\[0 ]/ /g' -e 's/\\[,\/]//g' |
-  grep -P '[^\x00-\x7F]' | head -n 10000 > "$lines" || true
+. "$root"/bench/common/manpages.sh
+text_lines "$lines" 10000
 echo "== speed on $(wc -l < "$lines") lines of manpages-ja"
 "$bench" speed "$real" "$simple" -- "$lines"

@@ -18,6 +18,14 @@ using document_test::Lines;
 using document_test::Records;
 using document_test::SameRecords;
 
+// A number for the calling thread, never given to another thread (thread ids
+// are reused once a thread has ended).
+int ThreadNumber() {
+  static std::atomic<int> last{0};
+  thread_local int number = ++last;
+  return number;
+}
+
 // A test engine: upper-cases ASCII, gives one unit per piece, records what it
 // was given, and can be held inside a call until released.
 struct RecordingEngine {
@@ -25,8 +33,10 @@ struct RecordingEngine {
   std::condition_variable changed;
   std::vector<std::string> sources;
   std::vector<std::int32_t> sizes;
+  std::vector<int> threads;  // the thread of each call, numbered as they first call
   bool hold = false;
-  int repeat = 1;  // the translation is the upper-cased source this many times
+  std::string holdOnly;  // when set, only a call with this source is held
+  int repeat = 1;        // the translation is the upper-cased source this many times
   int inside = 0;
   std::atomic<int> returned{0};
   // The engine's list, reused by every call as an engine may do.
@@ -36,9 +46,10 @@ struct RecordingEngine {
     std::unique_lock lock(mutex);
     sources.emplace_back(source);
     sizes.push_back(size);
+    threads.push_back(ThreadNumber());
     ++inside;
     changed.notify_all();
-    changed.wait(lock, [&] { return !hold; });
+    changed.wait(lock, [&] { return !hold || (!holdOnly.empty() && holdOnly != source); });
     --inside;
   }
   void Release() {
@@ -318,6 +329,71 @@ TEST_F(TranslateRunTest, StaleTransNextDoesNotStartASecondWorker) {
   Run();
   EXPECT_EQ(recorder.sources, (std::vector<std::string>{"ab", "ab", "cd"}));
   EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CD"}));
+}
+
+// One worker per document: every piece of every run goes to the same
+// thread, never the user-interface thread's.
+TEST_F(TranslateRunTest, EveryPieceOfEveryRunGoesToTheDocumentsOneWorker) {
+  Fill(doc.buffers[0], "ab\r\ncd\r\nef");
+  doc.StartTranslation();
+  Run();
+  doc.StartTranslation();
+  Run();
+  ASSERT_EQ(recorder.threads.size(), 6u);
+  for (int thread : recorder.threads) EXPECT_EQ(thread, recorder.threads.front());
+  EXPECT_NE(recorder.threads.front(), ThreadNumber());
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CD", "EF"}));
+}
+
+// A worker stuck in the engine is abandoned by Stop; the next run is served
+// by a fresh worker at once, and the old one, when it comes back, places
+// nothing and posts nothing.
+TEST_F(TranslateRunTest, AFreshWorkerServesTheRunAfterAnAbandonedOne) {
+  translateStopWaitMs = 50;
+  Fill(doc.buffers[0], "stuck\r\nx");
+  recorder.hold = true;
+  recorder.holdOnly = "stuck";
+  doc.StartTranslation();
+  recorder.WaitInside();
+  doc.StopTranslation();
+  EXPECT_TRUE(doc.CanStartTranslation());
+
+  Fill(doc.buffers[0], "ab\r\ncd");
+  doc.StartTranslation();
+  Run();
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CD"}));
+  ASSERT_EQ(recorder.threads.size(), 3u);
+  EXPECT_NE(recorder.threads[1], recorder.threads[0]);
+  EXPECT_EQ(recorder.threads[2], recorder.threads[1]);
+
+  recorder.Release();
+  while (recorder.returned < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(panes.DeliverNext(100));
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"AB", "CD"}));
+}
+
+// Each document has a worker of its own: one whose piece is stuck in the
+// engine holds up no other document's run.
+TEST_F(TranslateRunTest, ADocumentStuckInTheEngineHoldsUpNoOther) {
+  Fill(doc.buffers[0], "stuck\r\nz");
+  recorder.hold = true;
+  recorder.holdOnly = "stuck";
+  doc.StartTranslation();
+  recorder.WaitInside();
+
+  CTavoDoc other;
+  HeadlessPanes otherPanes{other};
+  other.SetPanes(&otherPanes);
+  Fill(other.buffers[0], "ab\r\ncd\r\nef");
+  other.StartTranslation();
+  ASSERT_TRUE(otherPanes.RunTranslation(10000));
+  EXPECT_EQ(Lines(other.buffers[1]), (std::vector<std::string>{"AB", "CD", "EF"}));
+  EXPECT_FALSE(doc.CanStartTranslation());  // still inside the engine
+
+  recorder.Release();
+  Run();
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"STUCK", "Z"}));
+  other.SetPanes(nullptr);
 }
 
 TEST(TranslateRunDestructionTest, WaitsForTheWorkerOrAbandonsIt) {

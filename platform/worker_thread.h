@@ -1,0 +1,69 @@
+// A thread that lives across many tasks. Tasks posted to it run on that one
+// thread, one after another, in the order posted; the thread sleeps between
+// them. Starting and joining a thread costs tens of microseconds, handing a
+// task to a thread that waits for one costs a wake-up.
+//
+// A task that never returns must not hold up its owner: Abandon lets the
+// thread go, it ends by itself once its task returns, and nothing waits
+// for it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace platform {
+
+// How long a thread that hands work to another and waits for the answer
+// keeps looking before it sleeps. Putting a thread to sleep and waking it
+// costs tens of microseconds of system time on each side; a short piece of
+// work is often back sooner.
+inline constexpr std::chrono::microseconds kSpinBeforeSleep{100};
+
+// Looks at `ready` (an atomic flag or counter) until it is non-zero or
+// kSpinBeforeSleep has passed; true when it became non-zero. The caller then
+// waits on its condition variable as usual.
+template <typename T>
+bool SpinUntilSet(const std::atomic<T>& ready) {
+  const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+  for (int i = 0;; ++i) {
+    if (ready.load(std::memory_order_acquire) != T{}) return true;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
+class WorkerThread {
+ public:
+  WorkerThread();
+  // Lets the tasks posted so far run to their end, then ends the thread and
+  // waits for it; an abandoned thread is not waited for.
+  ~WorkerThread();
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  // Runs `task` on the thread after the tasks posted before it. Never waits
+  // for a task. Posts to an abandoned thread are dropped.
+  void Post(std::function<void()> task);
+  // Waits up to `timeoutMs` milliseconds (0: not at all) until no task is
+  // under way or waiting. True when that came within the time.
+  bool WaitIdle(int timeoutMs);
+  // Lets the thread go: it ends once the task under way (if any) returns,
+  // tasks that have not started are dropped, and it is never waited for.
+  // What the task under way uses must be its own (shared with it), since
+  // the owner may be gone when it returns.
+  void Abandon();
+  bool Abandoned() const { return !thread_.joinable(); }
+
+ private:
+  struct State;
+  static void RunTasks(const std::shared_ptr<State>& state);
+  std::shared_ptr<State> state_;
+  std::thread thread_;
+};
+
+}  // namespace platform
