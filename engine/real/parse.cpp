@@ -91,7 +91,10 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     }
   }
   bool hasBase = to == from + 1 && t.base != surface && t.base != "*" && !t.base.empty();
-  if (const LexiconEntry* e = LookUp(surface, hasBase ? t.base : std::string_view())) {
+  // A verb by its dictionary form first: 思い of 思います is 思う, not the
+  // noun 思い (心情) that is written the same.
+  const LexiconEntry* verb = hasBase && t.kind == Kind::kVerb ? LookUp(t.base) : nullptr;
+  if (const LexiconEntry* e = verb ? verb : LookUp(surface, hasBase ? t.base : std::string_view())) {
     p.zh = e->chinese;
     return p;
   }
@@ -518,6 +521,12 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     std::string withSuru = std::string(surface) + "する";
     const LexiconEntry* e = lex_.Find(withSuru);
     if (!e) e = lex_.Find(surface);
+    if (!e && noun != i && (t.surface == "ご" || t.surface == "お" || t.surface == "御")) {
+      // ご検討ください → 请研究: the honorific prefix has no word of its own.
+      std::string_view word = text_.substr(T(noun).b, T(noun).e - T(noun).b);
+      e = lex_.Find(std::string(word) + "する");
+      if (!e) e = LookUp(word);
+    }
     pred.entry = e;
     Piece p = Word(i, noun + 1);
     if (e) p.zh = e->chinese, p.copy = false;

@@ -4,9 +4,6 @@
 #   sh files_test.sh TAVO DATA_DIR BIN_DIR
 tavo=$1
 . "$(dirname "$0")/session.sh"
-shots=${DESKTOP_SHOTS:-$work/shots}
-mkdir -p "$shots"
-shot() { desktop_shot "$shots/$1.png"; }
 desktop_start
 
 # Presses OK on every message box ("Tavo", not the main window's

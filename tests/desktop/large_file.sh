@@ -5,9 +5,6 @@
 #   sh large_file.sh TAVO DATA_DIR BIN_DIR
 tavo=$1
 . "$(dirname "$0")/session.sh"
-shots=${DESKTOP_SHOTS:-$work/shots}
-mkdir -p "$shots"
-shot() { desktop_shot "$shots/$1.png"; }
 desktop_start
 
 # 250,000 numbered lines of Japanese and ASCII, about 10 MB, with the UTF-8

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/real/kanji_converter.h"
 #include "engine/real/kjdd_codec.h"
 #include "engine/real/lexicon.h"
 #include "engine/real/translation_memory.h"
@@ -103,6 +104,19 @@ TEST(EngineLexicon, ParsesEntriesFlagsAndMeasureWords) {
   EXPECT_EQ(lex.Find("会う")->chinese, "跟…见面");  // CR LF line ends
 }
 
+TEST(EngineKanji, JapaneseFormsBecomeTheCharactersChineseWrites) {
+  // OpenCC alone gives 豫测, 驿前, 沈默, 鑛山 and leaves 働 and 値 as they are.
+  const tavo_engine::CKanjiConverter kanji;
+  struct Case {
+    const char* japanese;
+    const char* chinese;
+  } const cases[] = {
+      {"予測", "预测"}, {"駅前", "站前"}, {"沈黙", "沉默"}, {"鉱山", "矿山"},
+      {"労働", "劳动"}, {"数値", "数值"}, {"予約の駅", "预约の站"}, {"説明", "说明"}, {"連続", "连续"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kanji.Simplify(c.japanese), c.chinese) << c.japanese;
+}
+
 TEST(EngineLexicon, EveryBuiltInTranslationCanBeWritten) {
   // Each Chinese of lexicon.tsv fits the internal code, so no entry falls
   // back to the source's Japanese.
@@ -179,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"妹はピアノを弾くことができる。", "妹妹可以弹钢琴。"},
         TranslationCase{"サーバーに接続できません。", "不能连接到服务器。"},
         TranslationCase{"窓を開けてください。", "请打开窗户。"},
+        // ご before a サ変 noun has no word of its own: the noun's own entry
+        TranslationCase{"ご検討ください。", "请研究。"},
+        // common words of the hand word list: a word usually written in kana,
+        // an adjective that character conversion would cut to one character
+        TranslationCase{"かばんを買った。", "买了包。"},
+        TranslationCase{"冬は厳しい。", "冬天很严格。"},
         TranslationCase{"朝ご飯を食べなかった。", "没吃早饭。"},
         TranslationCase{"行きましょう。", "去吧。"},
         // a clause with から/ので: 因为 …，所以
