@@ -619,6 +619,8 @@ constexpr std::uint32_t PackUtf8(char16_t unit) {
 struct SinkTables {
   const char16_t* unitOfPair = nullptr;  // CCodeTables::Utf8Index
   const std::uint32_t* utf8OfPair = nullptr;
+  const char16_t* unitOfJis = nullptr;  // the same by JIS index
+  const std::uint32_t* utf8OfJis = nullptr;
   const std::uint16_t* kjddToGbk = nullptr;  // by internal code; 0 = not listed
 };
 
@@ -748,7 +750,11 @@ class UnicodeSink : public Writer {
   using Tables = SinkTables;
   static constexpr bool kInternal = false;
   UnicodeSink(std::string& out, std::size_t largest, const SinkTables& tables)
-      : Writer(out, largest), units_(tables.unitOfPair), utf8_(tables.utf8OfPair) {}
+      : Writer(out, largest),
+        units_(tables.unitOfPair),
+        utf8_(tables.utf8OfPair),
+        jisUnits_(tables.unitOfJis),
+        jisUtf8_(tables.utf8OfJis) {}
   TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) {
     if constexpr (kWide) {
       Put(b, 0);
@@ -773,36 +779,49 @@ class UnicodeSink : public Writer {
   TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
     const unsigned pair = static_cast<unsigned>(lead << 8 | trail);
     if constexpr (kWide) {
-      const char16_t unit = units_[pair];
-      if (unit == 0) {
-        failed_ = true;
-      } else if (unit == kStarsUnit) {
-        Put('*', 0);
-        Put('*', 0);
-      } else {
-        Put(unit & 0xFF, unit >> 8);
-      }
+      PutUnit(units_[pair]);
     } else {
-      // Three bytes are always written (the room allows it); the count
-      // tells how many of them stay.
-      const std::uint32_t packed = utf8_[pair];
-      p_[0] = static_cast<std::uint8_t>(packed);
-      p_[1] = static_cast<std::uint8_t>(packed >> 8);
-      p_[2] = static_cast<std::uint8_t>(packed >> 16);
-      p_ += packed >> 24;
-      failed_ |= packed == 0;
+      PutUtf8(utf8_[pair]);
     }
   }
+  // What Pair writes for the pair of JIS index n (the geta mark outside the
+  // region), by the index.
   TAVO_EVERY_CHARACTER void JisIndexCode(int n) {
-    const JisPair pair = JisPairOf(RegionIndex(n));
-    Pair(pair.lead, pair.trail);
+    const int jis = RegionIndex(n);
+    if constexpr (kWide) {
+      PutUnit(jisUnits_[jis]);
+    } else {
+      PutUtf8(jisUtf8_[jis]);
+    }
   }
   // The unit that stands for "**" in the unit index.
   static constexpr char16_t kStarsUnit = 0xFFFF;
 
  private:
+  TAVO_EVERY_CHARACTER void PutUnit(char16_t unit) {
+    if (unit == 0) {
+      failed_ = true;
+    } else if (unit == kStarsUnit) {
+      Put('*', 0);
+      Put('*', 0);
+    } else {
+      Put(unit & 0xFF, unit >> 8);
+    }
+  }
+  // Three bytes are always written (the room allows it); the count tells
+  // how many of them stay.
+  TAVO_EVERY_CHARACTER void PutUtf8(std::uint32_t packed) {
+    p_[0] = static_cast<std::uint8_t>(packed);
+    p_[1] = static_cast<std::uint8_t>(packed >> 8);
+    p_[2] = static_cast<std::uint8_t>(packed >> 16);
+    p_ += packed >> 24;
+    failed_ |= packed == 0;
+  }
+
   const char16_t* units_;
   const std::uint32_t* utf8_;
+  const char16_t* jisUnits_;
+  const std::uint32_t* jisUtf8_;
 };
 
 // Room for the external form of at most `largest` bytes of internal code.
@@ -1019,6 +1038,10 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
     index->utf8OfPair[pair] = unit == 0        ? 0
                               : unit == kStars ? 2u << 24 | '*' << 8 | '*'
                                                : PackUtf8(unit);
+  }
+  for (int n = 0; n < kJapaneseRegionSize; ++n) {
+    index->unitOfJis[n] = index->unitOfPair[JisPairCode(n)];
+    index->utf8OfJis[n] = index->utf8OfPair[JisPairCode(n)];
   }
   for (unsigned unit = 0x80; unit < 0x10000; ++unit) {
     std::uint16_t gbk = platform::UnicodeToGbkCode(static_cast<char16_t>(unit));
@@ -1422,6 +1445,8 @@ bool CCodeTables::ConvertPieceDirectly(std::string_view source, std::int32_t fro
     const Utf8Index& index = Utf8Tables();
     tables.unitOfPair = index.unitOfPair.data();
     tables.utf8OfPair = index.utf8OfPair.data();
+    tables.unitOfJis = index.unitOfJis.data();
+    tables.utf8OfJis = index.utf8OfJis.data();
   }
   switch (to) {
     case kCodingEuc:

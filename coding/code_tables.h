@@ -203,11 +203,14 @@ class CCodeTables {
   // unit of every internal pair (kStars: no GBK code, so "**"; 0: a pair whose
   // GBK form is irregular) and the internal code of every BMP unit ('?': GBK
   // lacks it; 0: irregular, the euro sign, the half-width sound marks).
-  // The UTF-8 form of each pair's unit is kept too, packed as in PackUtf8.
+  // The UTF-8 form of each pair's unit is kept too, packed as in PackUtf8,
+  // and both again for the pairs of the Japanese region by their JIS index.
   struct Utf8Index {
     std::array<char16_t, 65536> unitOfPair;
     std::array<std::uint16_t, 65536> codeOfUnit;
     std::array<std::uint32_t, 65536> utf8OfPair;
+    std::array<char16_t, kJapaneseRegionSize> unitOfJis;
+    std::array<std::uint32_t, kJapaneseRegionSize> utf8OfJis;
   };
   static constexpr char16_t kStars = 0xFFFF;
   const Utf8Index& Utf8Tables() const;
