@@ -169,10 +169,8 @@ void CChildFrame::InsertIntoPane(int row, const char* text) {
 void CChildFrame::PlaceCaret(int row, int line, int column) {
   CTavoView* view = View(row);
   if (view == nullptr) return;
-  // The pane takes a (line, column) pair as from the other pane's click.
-  mirroring = 1;
-  view->OnLButtonDown(Qt::NoModifier, QPoint(line, column));
-  mirroring = 0;
+  // The pane takes the pair as from the other pane's click.
+  view->TakeMirroredCaret(Qt::NoModifier, {line, column});
   view->RepaintNow();
 }
 

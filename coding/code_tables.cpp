@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "coding/coding_settings.h"
 #include "platform/byte_stream.h"
@@ -428,6 +433,19 @@ std::size_t ZeroUnitOffset(std::string_view bytes) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const std::size_t n = bytes.size() & ~std::size_t{1};
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Thirty-two units at a time; the lanes of 16 bits start at even offsets,
+  // so they are the units.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 64 <= n; i += 64) {
+    const auto* p = reinterpret_cast<const __m128i*>(s + i);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p), zero),
+                                                  _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p + 2), zero),
+                                                  _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), zero)));
+    if (_mm_movemask_epi8(any) != 0) break;  // the loops below find it
+  }
+#endif
   // Four units at a time: a word with no zero unit has no 16-bit lane whose
   // subtraction borrows into its top bit without that bit being set before.
   constexpr std::uint64_t kOnes = 0x0001000100010001ull;
@@ -454,29 +472,96 @@ std::size_t CCodeTables::EndOfText(std::string_view source, std::int32_t coding)
 
 namespace {
 
-// Appends to a string through a raw pointer. The caller reserves the largest
-// output first (Reserve); Finish trims the string to what was written.
-class Output {
+// What the converters do for every character is inlined into their loops,
+// also where the compiler would rather make a call.
+#if defined(__GNUC__)
+#define TAVO_EVERY_CHARACTER [[gnu::always_inline]] inline
+#else
+#define TAVO_EVERY_CHARACTER inline
+#endif
+
+// Writes to a string through a raw pointer: made for the largest output,
+// Finish trims the string to what was written.
+class Writer {
  public:
-  Output(std::string& out, std::size_t largest) : out_(out), start_(out.size()) {
-    out_.resize(start_ + largest);
-    p_ = reinterpret_cast<std::uint8_t*>(out_.data()) + start_;
+  Writer(std::string& out, std::size_t largest) : out_(out) {
+    const std::size_t start = out_.size();
+    out_.resize(start + largest);
+    p_ = reinterpret_cast<std::uint8_t*>(out_.data()) + start;
   }
-  void Byte(std::uint8_t b) { *p_++ = b; }
-  void Pair(int lead, int trail) {
+  void Finish() {
+    out_.resize(static_cast<std::size_t>(p_ - reinterpret_cast<std::uint8_t*>(out_.data())));
+  }
+  // True when the sink met what it cannot write in one pass.
+  bool Failed() const { return failed_; }
+
+ protected:
+  TAVO_EVERY_CHARACTER void Put(int lead, int trail) {
     p_[0] = static_cast<std::uint8_t>(lead);
     p_[1] = static_cast<std::uint8_t>(trail);
     p_ += 2;
   }
-  void Bytes(const std::uint8_t* s, std::size_t n) {
+  TAVO_EVERY_CHARACTER void Copy(const std::uint8_t* s, std::size_t n) {
     std::memcpy(p_, s, n);
     p_ += n;
+  }
+  // `count` UTF-16LE units below 0x80, as bytes.
+  void Narrow(const std::uint8_t* units, std::size_t count) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= count; k += 16) {
+      const auto* in = reinterpret_cast<const __m128i*>(units + 2 * k);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p_ + k),
+                       _mm_packus_epi16(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)));
+    }
+#endif
+    for (; k < count; ++k) p_[k] = units[2 * k];
+    p_ += count;
+  }
+  // ASCII bytes as UTF-16LE units.
+  void Widen(const std::uint8_t* s, std::size_t n) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      auto* out = reinterpret_cast<__m128i*>(p_ + 2 * k);
+      _mm_storeu_si128(out, _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; k < n; ++k) {
+      p_[2 * k] = s[k];
+      p_[2 * k + 1] = 0;
+    }
+    p_ += 2 * n;
+  }
+
+  std::string& out_;
+  std::uint8_t* p_;
+  bool failed_ = false;
+};
+
+struct NoTables {};
+
+// The internal code. Besides the decoders, the conversions to the external
+// codings write through it.
+class Output : public Writer {
+ public:
+  using Tables = NoTables;
+  static constexpr bool kInternal = true;
+  Output(std::string& out, std::size_t largest, const NoTables& = {}) : Writer(out, largest) {}
+  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
+  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) { Put(lead, trail); }
+  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    Narrow(units, count);
   }
   void Text(const char* s) {
     while (*s != '\0') *p_++ = static_cast<std::uint8_t>(*s++);
   }
   // The internal code of JIS index n, or the geta mark outside the region.
-  void JisIndexCode(int n) {
+  TAVO_EVERY_CHARACTER void JisIndexCode(int n) {
     if (n >= 0 && n < kJapaneseRegionSize) {
       Pair(JisPairOf(n).lead, JisPairOf(n).trail);
     } else {
@@ -504,18 +589,323 @@ class Output {
       Utf8(unit);
     }
   }
-  void Finish() {
-    out_.resize(static_cast<std::size_t>(p_ - reinterpret_cast<std::uint8_t*>(out_.data())));
+};
+
+// The JIS index of the geta mark (row 2, cell 14).
+constexpr int kGetaIndex = 1 * 94 + 13;
+
+// The JIS bytes (row and cell from 0) of an internal pair with a trail byte
+// below 0x80; the geta mark outside the Japanese region.
+TAVO_EVERY_CHARACTER int JisOf(std::uint8_t lead, std::uint8_t trail) {
+  return InJapaneseRegion(lead, trail) ? JisIndex(lead, trail) : kGetaIndex;
+}
+
+// The JIS index that the internal code gives JIS index n: n itself in the
+// Japanese region, the geta mark outside it.
+TAVO_EVERY_CHARACTER int RegionIndex(int n) {
+  return n >= 0 && n < kJapaneseRegionSize ? n : kGetaIndex;
+}
+
+// UTF-8 bytes of a BMP unit packed in a word: the bytes from the lowest, the
+// count in the top byte.
+constexpr std::uint32_t PackUtf8(char16_t unit) {
+  if (unit < 0x80) return 1u << 24 | unit;
+  if (unit < 0x800) return 2u << 24 | (0x80u | (unit & 0x3F)) << 8 | (0xC0u | unit >> 6);
+  return 3u << 24 | (0x80u | (unit & 0x3F)) << 16 | (0x80u | ((unit >> 6) & 0x3F)) << 8 |
+         (0xE0u | unit >> 12);
+}
+
+// What the sinks of the external codings look up.
+struct SinkTables {
+  const char16_t* unitOfPair = nullptr;  // CCodeTables::Utf8Index
+  const std::uint32_t* utf8OfPair = nullptr;
+  const char16_t* unitOfJis = nullptr;  // the same by JIS index
+  const std::uint32_t* utf8OfJis = nullptr;
+  const std::uint16_t* kjddToGbk = nullptr;  // by internal code; 0 = not listed
+};
+
+// The sinks below write what ToExternal writes for the internal code that a
+// decoder hands them, a character at a time. They take bytes below 0x80 and
+// whole pairs (Pairing joins the bytes of the decoder that copies others).
+
+// EUC (`kEuc`) or Shift JIS, by arithmetic on the JIS index.
+template <bool kEuc>
+class JapaneseSink : public Writer {
+ public:
+  using Tables = SinkTables;
+  static constexpr bool kInternal = false;
+  JapaneseSink(std::string& out, std::size_t largest, const SinkTables&) : Writer(out, largest) {}
+  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
+  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    Narrow(units, count);
+  }
+  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
+    if (trail >= 0x80) {
+      Put(lead, trail);  // a GBK code stays as it is
+    } else {
+      Jis(JisOf(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)));
+    }
+  }
+  TAVO_EVERY_CHARACTER void JisIndexCode(int n) { Jis(RegionIndex(n)); }
+
+ private:
+  void Jis(int jis) {
+    if constexpr (kEuc) {
+      Put(0xA1 + jis / 94, 0xA1 + jis % 94);
+    } else {
+      const int r = jis / 188;
+      const int c = jis % 188;
+      Put(r < 31 ? 0x81 + r : 0xC1 + r, c < 63 ? 0x40 + c : 0x41 + c);
+    }
+  }
+};
+
+// GBK through the KJDD table; "**" for an internal code that it lacks.
+class GbkSink : public Writer {
+ public:
+  using Tables = SinkTables;
+  static constexpr bool kInternal = false;
+  GbkSink(std::string& out, std::size_t largest, const SinkTables& tables)
+      : Writer(out, largest), toGbk_(tables.kjddToGbk) {}
+  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
+  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    Narrow(units, count);
+  }
+  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
+    if (trail >= 0x80) {
+      Put(lead, trail);
+    } else if (const std::uint16_t gbk = toGbk_[lead << 8 | trail]; gbk != 0) {
+      Put(gbk >> 8, gbk & 0xFF);
+    } else {
+      Put('*', '*');
+    }
+  }
+  TAVO_EVERY_CHARACTER void JisIndexCode(int n) {
+    const JisPair pair = JisPairOf(RegionIndex(n));
+    Pair(pair.lead, pair.trail);
   }
 
  private:
-  std::string& out_;
-  std::size_t start_;
-  std::uint8_t* p_;
+  const std::uint16_t* toGbk_;
 };
 
-// The end of the run of ASCII bytes that starts at i, eight bytes at a time.
-std::size_t AsciiRunEnd(const std::uint8_t* s, std::size_t i, std::size_t n) {
+// ISO-2022-JP: runs of Japanese characters between ESC $ B and ESC ( B.
+class JisSink : public Writer {
+ public:
+  using Tables = SinkTables;
+  static constexpr bool kInternal = false;
+  JisSink(std::string& out, std::size_t largest, const SinkTables&) : Writer(out, largest) {}
+  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) {
+    Close();
+    *p_++ = b;
+  }
+  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) {
+    if (n == 0) return;
+    Close();
+    Copy(s, n);
+  }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    if (count == 0) return;
+    Close();
+    Narrow(units, count);
+  }
+  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
+    if (trail >= 0x80) {
+      Close();
+      Put(lead, trail);
+    } else {
+      Jis(JisOf(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)));
+    }
+  }
+  TAVO_EVERY_CHARACTER void JisIndexCode(int n) { Jis(RegionIndex(n)); }
+  void Finish() {
+    Close();
+    Writer::Finish();
+  }
+
+ private:
+  void Jis(int jis) {
+    if (!inRun_) {
+      Copy(reinterpret_cast<const std::uint8_t*>("\x1B$B"), 3);
+      inRun_ = true;
+    }
+    Put(0x21 + jis / 94, 0x21 + jis % 94);
+  }
+  void Close() {
+    if (!inRun_) return;
+    Copy(reinterpret_cast<const std::uint8_t*>("\x1B(B"), 3);
+    inRun_ = false;
+  }
+  bool inRun_ = false;
+};
+
+// UTF-16LE (`kWide`) or UTF-8, through the unit of each pair; a pair whose
+// GBK form is irregular fails the sink (the conversion then takes the two
+// steps, as ToExternal does).
+template <bool kWide>
+class UnicodeSink : public Writer {
+ public:
+  using Tables = SinkTables;
+  static constexpr bool kInternal = false;
+  UnicodeSink(std::string& out, std::size_t largest, const SinkTables& tables)
+      : Writer(out, largest),
+        units_(tables.unitOfPair),
+        utf8_(tables.utf8OfPair),
+        jisUnits_(tables.unitOfJis),
+        jisUtf8_(tables.utf8OfJis) {}
+  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) {
+    if constexpr (kWide) {
+      Put(b, 0);
+    } else {
+      *p_++ = b;
+    }
+  }
+  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) {
+    if constexpr (kWide) {
+      Widen(s, n);
+    } else {
+      Copy(s, n);
+    }
+  }
+  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
+    if constexpr (kWide) {
+      Copy(units, 2 * count);
+    } else {
+      Narrow(units, count);
+    }
+  }
+  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
+    const unsigned pair = static_cast<unsigned>(lead << 8 | trail);
+    if constexpr (kWide) {
+      PutUnit(units_[pair]);
+    } else {
+      PutUtf8(utf8_[pair]);
+    }
+  }
+  // What Pair writes for the pair of JIS index n (the geta mark outside the
+  // region), by the index.
+  TAVO_EVERY_CHARACTER void JisIndexCode(int n) {
+    const int jis = RegionIndex(n);
+    if constexpr (kWide) {
+      PutUnit(jisUnits_[jis]);
+    } else {
+      PutUtf8(jisUtf8_[jis]);
+    }
+  }
+  // The unit that stands for "**" in the unit index.
+  static constexpr char16_t kStarsUnit = 0xFFFF;
+
+ private:
+  TAVO_EVERY_CHARACTER void PutUnit(char16_t unit) {
+    if (unit == 0) {
+      failed_ = true;
+    } else if (unit == kStarsUnit) {
+      Put('*', 0);
+      Put('*', 0);
+    } else {
+      Put(unit & 0xFF, unit >> 8);
+    }
+  }
+  // Three bytes are always written (the room allows it); the count tells
+  // how many of them stay.
+  TAVO_EVERY_CHARACTER void PutUtf8(std::uint32_t packed) {
+    p_[0] = static_cast<std::uint8_t>(packed);
+    p_[1] = static_cast<std::uint8_t>(packed >> 8);
+    p_[2] = static_cast<std::uint8_t>(packed >> 16);
+    p_ += packed >> 24;
+    failed_ |= packed == 0;
+  }
+
+  const char16_t* units_;
+  const std::uint32_t* utf8_;
+  const char16_t* jisUnits_;
+  const std::uint32_t* jisUtf8_;
+};
+
+// Room for the external form of at most `largest` bytes of internal code.
+template <class Sink>
+std::size_t RoomFor(std::size_t largest) {
+  if constexpr (std::is_same_v<Sink, JisSink>) {
+    return 3 * largest + 3;
+  } else if constexpr (std::is_same_v<Sink, UnicodeSink<true>>) {
+    return 2 * largest;
+  } else if constexpr (std::is_same_v<Sink, UnicodeSink<false>>) {
+    return largest + largest / 2 + 3;
+  } else {
+    return largest;
+  }
+}
+
+// A sink of an external coding made for `largest` bytes of internal code.
+template <class Sink>
+class Sized : public Sink {
+ public:
+  Sized(std::string& out, std::size_t largest, const typename Sink::Tables& tables)
+      : Sink(out, RoomFor<Sink>(largest), tables) {}
+};
+
+// Between a decoder that copies bytes of 0x80 and above one at a time (the
+// ISO-2022-JP one, outside its runs) and a sink of an external coding: such
+// a byte is the lead byte of a pair whose trail byte is whatever the decoder
+// writes next, as the two stand in the internal code. A lead byte left at
+// the end is dropped, as ToExternal drops it.
+template <class Sink>
+class Pairing {
+ public:
+  explicit Pairing(Sink& sink) : sink_(sink) {}
+  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) {
+    if (lead_ >= 0) {
+      const int lead = lead_;
+      lead_ = -1;
+      sink_.Pair(lead, b);
+    } else if (b >= 0x80) {
+      lead_ = b;
+    } else {
+      sink_.Byte(b);
+    }
+  }
+  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
+    if (lead_ < 0) {
+      sink_.Pair(lead, trail);
+    } else {
+      Byte(static_cast<std::uint8_t>(lead));
+      Byte(static_cast<std::uint8_t>(trail));
+    }
+  }
+  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) {
+    if (n > 0 && lead_ >= 0) {
+      Byte(*s++);
+      --n;
+    }
+    sink_.Bytes(s, n);
+  }
+  TAVO_EVERY_CHARACTER void JisIndexCode(int n) {
+    if (lead_ < 0) {
+      sink_.JisIndexCode(n);
+    } else {
+      const JisPair pair = JisPairOf(RegionIndex(n));
+      Pair(pair.lead, pair.trail);
+    }
+  }
+  void Finish() { sink_.Finish(); }
+
+ private:
+  Sink& sink_;
+  int lead_ = -1;
+};
+
+// The end of the run of ASCII bytes that starts at i, sixteen or eight bytes
+// at a time.
+TAVO_EVERY_CHARACTER std::size_t AsciiRunEnd(const std::uint8_t* s, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+  while (i + 16 <= n) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high));
+    i += 16;
+  }
+#endif
   while (i + 8 <= n) {
     std::uint64_t word;
     std::memcpy(&word, s + i, 8);
@@ -527,7 +917,9 @@ std::size_t AsciiRunEnd(const std::uint8_t* s, std::size_t i, std::size_t n) {
 }
 
 // Copies the ASCII run at i to `o` and returns its end.
-std::size_t CopyAscii(Output& o, const std::uint8_t* s, std::size_t i, std::size_t n) {
+template <class Sink>
+TAVO_EVERY_CHARACTER std::size_t CopyAscii(Sink& o, const std::uint8_t* s, std::size_t i,
+                                           std::size_t n) {
   std::size_t end = AsciiRunEnd(s, i, n);
   o.Bytes(s + i, end - i);
   return end;
@@ -535,8 +927,9 @@ std::size_t CopyAscii(Output& o, const std::uint8_t* s, std::size_t i, std::size
 
 // As CopyAscii, but a run that reaches `limit` ends after its first line
 // feed at or past `limit`; `stop` tells whether it did.
-std::size_t CopyAsciiUpTo(Output& o, const std::uint8_t* s, std::size_t i, std::size_t n,
-                          std::size_t limit, bool& stop) {
+template <class Sink>
+TAVO_EVERY_CHARACTER std::size_t CopyAsciiUpTo(Sink& o, const std::uint8_t* s, std::size_t i,
+                                               std::size_t n, std::size_t limit, bool& stop) {
   std::size_t end = AsciiRunEnd(s, i, n);
   if (end > limit) {
     std::size_t from = std::max(i, limit);
@@ -549,16 +942,12 @@ std::size_t CopyAsciiUpTo(Output& o, const std::uint8_t* s, std::size_t i, std::
   return end;
 }
 
-// The JIS bytes (row and cell from 0) of an internal pair with a trail byte
-// below 0x80; the geta mark outside the Japanese region.
-int JisOf(std::uint8_t lead, std::uint8_t trail) {
-  return InJapaneseRegion(lead, trail) ? JisIndex(lead, trail) : 1 * 94 + 13;
-}
-
 // Writes the internal code that `codes` (the index of the one-pass Unicode
 // conversions) gives for a BMP unit above ASCII. False when the unit needs
 // the step-by-step conversion (the index gives 0).
-bool PutCodeOfUnit(Output& o, const std::array<std::uint16_t, 65536>& codes, char16_t unit) {
+template <class Sink>
+TAVO_EVERY_CHARACTER bool PutCodeOfUnit(Sink& o, const std::array<std::uint16_t, 65536>& codes,
+                                        char16_t unit) {
   const std::uint16_t code = codes[unit];
   if (code == 0) return false;
   if (code < 0x100) {
@@ -571,12 +960,10 @@ bool PutCodeOfUnit(Output& o, const std::array<std::uint16_t, 65536>& codes, cha
 
 }  // namespace
 
-std::size_t CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out,
+template <class Sink>
+std::size_t CCodeTables::InternalFromGbk(const std::uint8_t* s, std::size_t n, Sink& o,
                                          std::size_t limit) const {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(gbk.data());
-  const std::size_t n = gbk.size();
   const auto& index = *gbkToKjdd_;
-  Output o(out, LargestInternal(n));
   bool stop = false;
   std::size_t i = 0;
   while (i < n && !stop) {
@@ -598,7 +985,6 @@ std::size_t CCodeTables::InternalFromGbk(std::string_view gbk, std::string& out,
     }
     i += 2;
   }
-  o.Finish();
   return stop ? i : n;
 }
 
@@ -632,6 +1018,7 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
   std::lock_guard lock(utf8Mutex_);
   if (const Utf8Index* index = utf8Index_.load(std::memory_order_relaxed)) return *index;
   auto index = std::make_unique<Utf8Index>();
+  static_assert(kStars == UnicodeSink<true>::kStarsUnit);
   for (unsigned pair = 0; pair < 65536; ++pair) {
     const std::uint8_t lead = pair >> 8;
     const std::uint8_t trail = pair & 0xFF;
@@ -648,6 +1035,13 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
       if (unit == 0) unit = u'?';
     }
     index->unitOfPair[pair] = unit;
+    index->utf8OfPair[pair] = unit == 0        ? 0
+                              : unit == kStars ? 2u << 24 | '*' << 8 | '*'
+                                               : PackUtf8(unit);
+  }
+  for (int n = 0; n < kJapaneseRegionSize; ++n) {
+    index->unitOfJis[n] = index->unitOfPair[JisPairCode(n)];
+    index->utf8OfJis[n] = index->utf8OfPair[JisPairCode(n)];
   }
   for (unsigned unit = 0x80; unit < 0x10000; ++unit) {
     std::uint16_t gbk = platform::UnicodeToGbkCode(static_cast<char16_t>(unit));
@@ -667,16 +1061,14 @@ const CCodeTables::Utf8Index& CCodeTables::Utf8Tables() const {
   return *index.release();
 }
 
-bool CCodeTables::InternalFromUtf8(std::string_view utf8, std::string& out, std::size_t limit,
+template <class Sink>
+bool CCodeTables::InternalFromUtf8(const std::uint8_t* s, std::size_t n, Sink& o, std::size_t limit,
                                    std::size_t& consumed) const {
   // One pass per character, for text whose GBK form has only ASCII and
   // two-byte codes. The euro sign (GBK 0x80, a single byte that the GBK step
   // would pair with the next byte) and anything beyond the BMP or malformed
   // send the caller to the step-by-step conversion.
-  const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
-  const std::size_t n = utf8.size();
   const auto& codes = Utf8Tables().codeOfUnit;
-  Output o(out, n);
   bool stop = false;
   std::size_t i = 0;
   while (i < n && !stop) {
@@ -699,17 +1091,8 @@ bool CCodeTables::InternalFromUtf8(std::string_view utf8, std::string& out, std:
     }
     if (!PutCodeOfUnit(o, codes, static_cast<char16_t>(cp))) return false;
   }
-  o.Finish();
   consumed = stop ? i : n;
   return true;
-}
-
-bool CCodeTables::Utf8FromInternal(std::string_view text, std::string& out) const {
-  return UnicodeFromInternal(text, out, false);
-}
-
-bool CCodeTables::Utf16FromInternal(std::string_view text, std::string& out) const {
-  return UnicodeFromInternal(text, out, true);
 }
 
 bool CCodeTables::UnicodeFromInternal(std::string_view text, std::string& out, bool wide) const {
@@ -747,26 +1130,39 @@ bool CCodeTables::UnicodeFromInternal(std::string_view text, std::string& out, b
   return true;
 }
 
-bool CCodeTables::InternalFromUtf16(std::string_view bytes, std::string& out, std::size_t limit,
-                                    std::size_t& consumed) const {
+template <class Sink>
+bool CCodeTables::InternalFromUtf16(const std::uint8_t* s, std::size_t n, Sink& o,
+                                    std::size_t limit, std::size_t& consumed) const {
   // One pass per unit on the terms of InternalFromUtf8: surrogates, the
   // half-width sound marks and the units whose GBK form is a single byte
   // above ASCII send the caller to the step-by-step conversion.
-  const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::size_t n = bytes.size() & ~std::size_t{1};
+  const std::size_t whole = n;
+  n &= ~std::size_t{1};
   const auto& codes = Utf8Tables().codeOfUnit;
-  Output o(out, n);
   bool stop = false;
   std::size_t i = 0;
   while (i < n && !stop) {
-    // Four ASCII units at a time, short of the place where a piece may end.
-    while (i + 8 <= n && i + 8 <= limit) {
+    // Eight or four ASCII units at a time, short of the place where a piece
+    // may end.
+    std::size_t end = i;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end + 16 <= n && end + 16 <= limit) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + end));
+      const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128());
+      if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+      end += 16;
+    }
+#endif
+    while (end + 8 <= n && end + 8 <= limit) {
       std::uint64_t word;
-      std::memcpy(&word, s + i, 8);
+      std::memcpy(&word, s + end, 8);
       if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
-      o.Pair(s[i], s[i + 2]);
-      o.Pair(s[i + 4], s[i + 6]);
-      i += 8;
+      end += 8;
+    }
+    if (end > i) {
+      o.AsciiUnits(s + i, (end - i) / 2);
+      i = end;
     }
     if (i >= n) break;
     const char16_t unit = static_cast<char16_t>(s[i] | s[i + 1] << 8);
@@ -778,8 +1174,7 @@ bool CCodeTables::InternalFromUtf16(std::string_view bytes, std::string& out, st
     }
     if ((unit >= 0xD800 && unit <= 0xDFFF) || !PutCodeOfUnit(o, codes, unit)) return false;
   }
-  o.Finish();
-  consumed = stop ? i : bytes.size();
+  consumed = stop ? i : whole;
   return true;
 }
 
@@ -790,33 +1185,76 @@ std::string CCodeTables::ToInternal(std::string_view source, std::int32_t coding
 
 std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t coding,
                                          std::size_t softLimit, std::size_t& consumed) const {
+  consumed = source.size();
+  if (!loaded || coding < 1 || coding > 6) {
+    return std::string(source.substr(0, EndOfText(source, coding)));
+  }
+  std::string out;
+  if (DecodePiece<Output>(source, coding, softLimit, consumed, out, NoTables{})) return out;
+  // UTF-8 and UTF-16 that the one-pass decoders do not take are converted
+  // step by step, by way of UTF-16 and GBK, from here to their end.
+  out.clear();
+  consumed = source.size();
+  const bool halfUnit = coding == kCodingUnicode && source.size() % 2 == 1 &&
+                        EndOfText(source, coding) == source.size() - 1 && source.back() != 0;
+  source = source.substr(0, EndOfText(source, coding));
+  std::string gbk;
+  if (coding == kCodingUtf8) {
+    gbk = platform::Utf16ToGbk(platform::Utf8ToUtf16(source));
+  } else {
+    std::u16string units = platform::Utf16FromBytes(source);
+    // Half a unit at the very end is a truncated character: the replacement
+    // character marks it, as a malformed UTF-8 sequence is marked.
+    if (halfUnit) units += u'\uFFFD';
+    gbk = platform::Utf16ToGbk(units);
+  }
+  Output o(out, LargestInternal(gbk.size()));
+  InternalFromGbk(reinterpret_cast<const std::uint8_t*>(gbk.data()), gbk.size(), o,
+                  std::string_view::npos);
+  o.Finish();
+  return out;
+}
+
+template <class Sink>
+bool CCodeTables::DecodePiece(std::string_view source, std::int32_t coding, std::size_t softLimit,
+                              std::size_t& consumed, std::string& out,
+                              const typename Sink::Tables& tables) const {
   // Look for the end of the text only as far as the piece is likely to
   // reach; a piece that would run past that window is taken again whole.
   constexpr std::size_t kLookahead = 1 << 16;
   if (softLimit < source.size() && source.size() - softLimit > kLookahead) {
     std::string_view window = source.substr(0, softLimit + kLookahead);
     if (EndOfText(window, coding) == window.size()) {
-      std::string piece = ToInternalPiece(window, coding, softLimit, consumed);
+      const std::size_t mark = out.size();
       // Ending at a line feed, the piece is a piece of the whole source too.
-      if (consumed < window.size()) return piece;
+      if (DecodeText<Sink>(window, window.size(), coding, softLimit, consumed, out, tables) &&
+          consumed < window.size()) {
+        return true;
+      }
+      out.resize(mark);
     }
   }
+  return DecodeText<Sink>(source, EndOfText(source, coding), coding, softLimit, consumed, out,
+                          tables);
+}
+
+template <class Sink>
+bool CCodeTables::DecodeText(std::string_view source, std::size_t end, std::int32_t coding,
+                             std::size_t softLimit, std::size_t& consumed, std::string& out,
+                             const typename Sink::Tables& tables) const {
   const std::size_t whole = source.size();
   const std::string_view wholeSource = source;
-  source = source.substr(0, EndOfText(source, coding));
-  consumed = whole;
-  if (!loaded || coding < 1 || coding > 6) return std::string(source);
-
+  source = source.substr(0, end);
   const auto* s = reinterpret_cast<const std::uint8_t*>(source.data());
   const std::size_t n = source.size();
-  std::string out;
   bool stop = false;
+  bool failed = false;
   std::size_t i = 0;
   // Half-width katakana at `at`: the first entry of the half-width kana table,
   // in file order, whose key matches there (in EUC each key byte stands after
   // a single shift). Writes its character and returns the bytes it took; a
   // byte that no key matches becomes the geta mark.
-  const auto HalfKana = [&](Output& o, std::size_t at, bool euc) -> std::size_t {
+  const auto HalfKana = [&](Sink& o, std::size_t at, bool euc) -> std::size_t {
     const std::size_t step = euc ? 2 : 1;
     for (const HalfKanaEntry& entry : halfKana_[s[at + step - 1]]) {
       const std::size_t length = entry.key.size() * step;
@@ -834,9 +1272,67 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
     o.Pair(kGetaLead, kGetaTrail);
     return step;
   };
+  // ISO-2022-JP; `o` is the sink or, for an external coding, Pairing on it.
+  const auto Jis = [&](auto& o) {
+    while (i < n && !stop) {
+      // A run of ASCII without escapes is copied at once; a piece may end
+      // after a line feed in it that ends at or past the limit.
+      if (s[i] < 0x80 && s[i] != 0x1B) {
+        // At most a stretch of 4 KiB at a time: a piece that ends at a line
+        // feed must not have looked through the rest of the text.
+        std::size_t end = std::min(n, i + 4096);
+        if (const void* esc = std::memchr(s + i, 0x1B, end - i); esc != nullptr) {
+          end = static_cast<const std::uint8_t*>(esc) - s;
+        }
+        end = AsciiRunEnd(s, i, end);
+        if (end >= softLimit) {
+          const std::size_t from = std::max(i, softLimit > 0 ? softLimit - 1 : 0);
+          if (const void* lf = std::memchr(s + from, '\n', end - from); lf != nullptr) {
+            end = static_cast<const std::uint8_t*>(lf) - s + 1;
+            stop = true;
+          }
+        }
+        o.Bytes(s + i, end - i);
+        i = end;
+        continue;
+      }
+      if (s[i] == 0x1B &&
+          (StartsWith(source, i, kEscKanji) || StartsWith(source, i, kEscOldKanji))) {
+        i += 3;
+        // The run ends at its closing escape, and also at a line break (a
+        // writer that lost the escape does not garble the lines after it).
+        while (i < n && s[i] != '\n' && s[i] != '\r' &&
+               !(s[i] == 0x1B &&
+                 (StartsWith(source, i, kEscAscii) || StartsWith(source, i, kEscRoman)))) {
+          std::uint8_t b1 = s[i];
+          if (i + 1 >= n || s[i + 1] == '\n' || s[i + 1] == '\r') {
+            o.Pair(kGetaLead, kGetaTrail);  // half a character
+            ++i;
+            break;
+          }
+          std::uint8_t b2 = s[i + 1];
+          bool ok = b1 >= 0x21 && b1 <= 0x7E && b2 >= 0x21 && b2 <= 0x7E;
+          o.JisIndexCode(ok ? (b1 - 0x21) * 94 + (b2 - 0x21) : -1);
+          i += 2;
+        }
+        if (i < n && s[i] == 0x1B) i += 3;  // the closing escape
+        continue;
+      }
+      std::uint8_t b = s[i];
+      if (b >= 0x80 && IsTruncated(s, i, n)) {
+        o.Pair(kGetaLead, kGetaTrail);
+        ++i;
+        continue;
+      }
+      o.Byte(b);
+      ++i;
+      stop = b == '\n' && i >= softLimit;
+    }
+    o.Finish();
+  };
   switch (coding) {
     case kCodingEuc: {
-      Output o(out, LargestInternal(n));
+      Sink o(out, LargestInternal(n), tables);
       while (i < n && !stop) {
         std::uint8_t l = s[i];
         if (l < 0x80) {
@@ -860,10 +1356,11 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
         i += 2;
       }
       o.Finish();
+      failed = o.Failed();
       break;
     }
     case kCodingShiftJis: {
-      Output o(out, 2 * n);
+      Sink o(out, 2 * n, tables);
       while (i < n && !stop) {
         std::uint8_t l = s[i];
         if (l < 0x80) {
@@ -879,99 +1376,95 @@ std::string CCodeTables::ToInternalPiece(std::string_view source, std::int32_t c
         }
       }
       o.Finish();
+      failed = o.Failed();
       break;
     }
     case kCodingJis: {
-      Output o(out, LargestInternal(n));
-      while (i < n && !stop) {
-        // A run of ASCII without escapes is copied at once; a piece may end
-        // after a line feed in it that ends at or past the limit.
-        if (s[i] < 0x80 && s[i] != 0x1B) {
-          // At most a stretch of 4 KiB at a time: a piece that ends at a line
-          // feed must not have looked through the rest of the text.
-          std::size_t end = std::min(n, i + 4096);
-          if (const void* esc = std::memchr(s + i, 0x1B, end - i); esc != nullptr) {
-            end = static_cast<const std::uint8_t*>(esc) - s;
-          }
-          end = AsciiRunEnd(s, i, end);
-          if (end >= softLimit) {
-            const std::size_t from = std::max(i, softLimit > 0 ? softLimit - 1 : 0);
-            if (const void* lf = std::memchr(s + from, '\n', end - from); lf != nullptr) {
-              end = static_cast<const std::uint8_t*>(lf) - s + 1;
-              stop = true;
-            }
-          }
-          o.Bytes(s + i, end - i);
-          i = end;
-          continue;
-        }
-        if (s[i] == 0x1B &&
-            (StartsWith(source, i, kEscKanji) || StartsWith(source, i, kEscOldKanji))) {
-          i += 3;
-          // The run ends at its closing escape, and also at a line break (a
-          // writer that lost the escape does not garble the lines after it).
-          while (i < n && s[i] != '\n' && s[i] != '\r' &&
-                 !(s[i] == 0x1B &&
-                   (StartsWith(source, i, kEscAscii) || StartsWith(source, i, kEscRoman)))) {
-            std::uint8_t b1 = s[i];
-            if (i + 1 >= n || s[i + 1] == '\n' || s[i + 1] == '\r') {
-              o.Pair(kGetaLead, kGetaTrail);  // half a character
-              ++i;
-              break;
-            }
-            std::uint8_t b2 = s[i + 1];
-            bool ok = b1 >= 0x21 && b1 <= 0x7E && b2 >= 0x21 && b2 <= 0x7E;
-            o.JisIndexCode(ok ? (b1 - 0x21) * 94 + (b2 - 0x21) : -1);
-            i += 2;
-          }
-          if (i < n && s[i] == 0x1B) i += 3;  // the closing escape
-          continue;
-        }
-        std::uint8_t b = s[i];
-        if (b >= 0x80 && IsTruncated(s, i, n)) {
-          o.Pair(kGetaLead, kGetaTrail);
-          ++i;
-          continue;
-        }
-        o.Byte(b);
-        ++i;
-        stop = b == '\n' && i >= softLimit;
+      Sink o(out, LargestInternal(n), tables);
+      if constexpr (Sink::kInternal) {
+        Jis(o);
+      } else {
+        Pairing<Sink> pairing(o);
+        Jis(pairing);
       }
-      o.Finish();
+      failed = o.Failed();
       break;
     }
-    case kCodingUtf8:
-      if (InternalFromUtf8(source, out, softLimit, i)) {
-        stop = i < n;
-      } else {
-        out.clear();
-        InternalFromGbk(platform::Utf16ToGbk(platform::Utf8ToUtf16(source)), out,
-                        std::string_view::npos);
-        i = n;
-      }
-      break;
-    case kCodingGbk:
-      i = InternalFromGbk(source, out, softLimit);
+    case kCodingUtf8: {
+      Sink o(out, n, tables);
+      if (!InternalFromUtf8(s, n, o, softLimit, i)) return false;
+      o.Finish();
+      failed = o.Failed();
       stop = i < n;
       break;
-    case kCodingUnicode: {
-      // Half a unit at the very end is a truncated character: the replacement
-      // character marks it, as a malformed UTF-8 sequence is marked.
-      const bool halfUnit = whole % 2 == 1 && n == whole - 1 && wholeSource[n] != 0;
-      if (!halfUnit && InternalFromUtf16(source, out, softLimit, i)) {
-        stop = i < n;
-        break;
-      }
-      out.clear();
-      std::u16string units = platform::Utf16FromBytes(source);
-      if (halfUnit) units += u'\uFFFD';
-      InternalFromGbk(platform::Utf16ToGbk(units), out, std::string_view::npos);
-      i = n;
+    }
+    case kCodingGbk: {
+      Sink o(out, LargestInternal(n), tables);
+      i = InternalFromGbk(s, n, o, softLimit);
+      o.Finish();
+      failed = o.Failed();
+      stop = i < n;
       break;
     }
+    case kCodingUnicode: {
+      // Half a unit at the very end is a truncated character, which only the
+      // step-by-step conversion marks.
+      if (whole % 2 == 1 && n == whole - 1 && wholeSource[n] != 0) return false;
+      Sink o(out, n, tables);
+      if (!InternalFromUtf16(s, n, o, softLimit, i)) return false;
+      o.Finish();
+      failed = o.Failed();
+      stop = i < n;
+      break;
+    }
+    default:
+      return false;
   }
   consumed = stop ? i : whole;
-  return out;
+  return !failed;
+}
+
+std::size_t CCodeTables::ConvertPiece(std::string_view source, std::int32_t from, std::int32_t to,
+                                      std::size_t softLimit, std::string& out) const {
+  std::size_t consumed = 0;
+  const std::size_t start = out.size();
+  if (ConvertPieceDirectly(source, from, to, softLimit, consumed, out)) return consumed;
+  out.resize(start);
+  const std::string internal = ToInternalPiece(source, from, softLimit, consumed);
+  out += ToExternal(internal, to);
+  return consumed;
+}
+
+bool CCodeTables::ConvertPieceDirectly(std::string_view source, std::int32_t from, std::int32_t to,
+                                       std::size_t softLimit, std::size_t& consumed,
+                                       std::string& out) const {
+  if (!loaded || from < 1 || from > 6) return false;
+  SinkTables tables;
+  tables.kjddToGbk = kjddToGbk_->data();
+  if (to == kCodingUtf8 || to == kCodingUnicode) {
+    const Utf8Index& index = Utf8Tables();
+    tables.unitOfPair = index.unitOfPair.data();
+    tables.utf8OfPair = index.utf8OfPair.data();
+    tables.unitOfJis = index.unitOfJis.data();
+    tables.utf8OfJis = index.utf8OfJis.data();
+  }
+  switch (to) {
+    case kCodingEuc:
+      return DecodePiece<Sized<JapaneseSink<true>>>(source, from, softLimit, consumed, out, tables);
+    case kCodingShiftJis:
+      return DecodePiece<Sized<JapaneseSink<false>>>(source, from, softLimit, consumed, out,
+                                                     tables);
+    case kCodingJis:
+      return DecodePiece<Sized<JisSink>>(source, from, softLimit, consumed, out, tables);
+    case kCodingUtf8:
+      return DecodePiece<Sized<UnicodeSink<false>>>(source, from, softLimit, consumed, out, tables);
+    case kCodingGbk:
+      return DecodePiece<Sized<GbkSink>>(source, from, softLimit, consumed, out, tables);
+    case kCodingUnicode:
+      return DecodePiece<Sized<UnicodeSink<true>>>(source, from, softLimit, consumed, out, tables);
+    default:
+      return false;
+  }
 }
 
 std::string CCodeTables::ToExternal(std::string_view source, std::int32_t coding) const {
@@ -1042,7 +1535,7 @@ std::string CCodeTables::ToExternal(std::string_view source, std::int32_t coding
       break;
     }
     case kCodingUtf8:
-      if (!Utf8FromInternal(source, out)) {
+      if (!UnicodeFromInternal(source, out, false)) {
         out.clear();
         std::string gbk;
         GbkFromInternal(source, gbk);
@@ -1053,7 +1546,7 @@ std::string CCodeTables::ToExternal(std::string_view source, std::int32_t coding
       GbkFromInternal(source, out);
       break;
     case kCodingUnicode:
-      if (!Utf16FromInternal(source, out)) {
+      if (!UnicodeFromInternal(source, out, true)) {
         out.clear();
         std::string gbk;
         GbkFromInternal(source, gbk);

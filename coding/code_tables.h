@@ -122,6 +122,13 @@ class CCodeTables {
   // The external form of internal-code `source` in `coding` (UTF-16LE bytes
   // for kCodingUnicode), ending as above.
   std::string ToExternal(std::string_view source, std::int32_t coding) const;
+  // Converts a leading piece of `source` from coding `from` into coding `to`,
+  // appended to `out`, and returns the piece's length in source bytes: the
+  // piece and the bytes of ToExternal(ToInternalPiece(source, from,
+  // softLimit, consumed), to), made in one pass from the source to the
+  // target wherever the two codings allow it.
+  std::size_t ConvertPiece(std::string_view source, std::int32_t from, std::int32_t to,
+                           std::size_t softLimit, std::string& out) const;
 
   // 1 when every double-byte character at byte offsets from, from + 2, ... to
   // of `text` is a kana or the prolonged sound mark; an empty range gives 1.
@@ -147,19 +154,45 @@ class CCodeTables {
   void BuildIndex();
   void ClearIndex();
   std::size_t EndOfText(std::string_view source, std::int32_t coding) const;
-  // Returns the source bytes consumed.
-  std::size_t InternalFromGbk(std::string_view gbk, std::string& out, std::size_t limit) const;
-  void GbkFromInternal(std::string_view text, std::string& out) const;
-  // One-pass forms of the UTF-8 conversions; false when the text needs the
-  // conversion step by step (the result is then incomplete).
-  bool InternalFromUtf8(std::string_view utf8, std::string& out, std::size_t limit,
+
+  // The decoders of the external codings write to a sink: the internal code
+  // (ToInternalPiece), or straight the external form of what they decode
+  // (ConvertPiece). A Sink is made on `out` for at most `largest` bytes of
+  // internal code and given `tables`.
+  //
+  // DecodePiece decodes a leading piece of `source` as ToInternalPiece
+  // delimits it; false when the piece needs the conversion step by step or
+  // the sink cannot write what it was given (`out` then holds an incomplete
+  // result). DecodeText does it without looking ahead, for a source whose
+  // text ends at `end` (EndOfText).
+  template <class Sink>
+  bool DecodePiece(std::string_view source, std::int32_t coding, std::size_t softLimit,
+                   std::size_t& consumed, std::string& out,
+                   const typename Sink::Tables& tables) const;
+  template <class Sink>
+  bool DecodeText(std::string_view source, std::size_t end, std::int32_t coding,
+                  std::size_t softLimit, std::size_t& consumed, std::string& out,
+                  const typename Sink::Tables& tables) const;
+  // GBK bytes into `o`; returns the source bytes consumed.
+  template <class Sink>
+  std::size_t InternalFromGbk(const std::uint8_t* s, std::size_t n, Sink& o,
+                              std::size_t limit) const;
+  // One-pass forms of the UTF-8 and UTF-16LE (an even number of bytes)
+  // decoders; false when the text needs the conversion step by step.
+  template <class Sink>
+  bool InternalFromUtf8(const std::uint8_t* s, std::size_t n, Sink& o, std::size_t limit,
                         std::size_t& consumed) const;
-  bool Utf8FromInternal(std::string_view text, std::string& out) const;
-  // The same for UTF-16LE bytes (an even number of them).
-  bool InternalFromUtf16(std::string_view bytes, std::string& out, std::size_t limit,
+  template <class Sink>
+  bool InternalFromUtf16(const std::uint8_t* s, std::size_t n, Sink& o, std::size_t limit,
                          std::size_t& consumed) const;
-  bool Utf16FromInternal(std::string_view text, std::string& out) const;
-  // Utf8FromInternal (`wide` false) and Utf16FromInternal (`wide` true).
+  // ConvertPiece in one pass; false when it takes the two steps.
+  bool ConvertPieceDirectly(std::string_view source, std::int32_t from, std::int32_t to,
+                            std::size_t softLimit, std::size_t& consumed, std::string& out) const;
+
+  void GbkFromInternal(std::string_view text, std::string& out) const;
+  // One-pass forms of the conversions from the internal code to UTF-8
+  // (`wide` false) and UTF-16LE (`wide` true); false when the text needs the
+  // conversion step by step (the result is then incomplete).
   bool UnicodeFromInternal(std::string_view text, std::string& out, bool wide) const;
 
   // Index of the two tables by code; 0 = not listed. First entry wins, so a
@@ -170,9 +203,14 @@ class CCodeTables {
   // unit of every internal pair (kStars: no GBK code, so "**"; 0: a pair whose
   // GBK form is irregular) and the internal code of every BMP unit ('?': GBK
   // lacks it; 0: irregular, the euro sign, the half-width sound marks).
+  // The UTF-8 form of each pair's unit is kept too, packed as in PackUtf8,
+  // and both again for the pairs of the Japanese region by their JIS index.
   struct Utf8Index {
     std::array<char16_t, 65536> unitOfPair;
     std::array<std::uint16_t, 65536> codeOfUnit;
+    std::array<std::uint32_t, 65536> utf8OfPair;
+    std::array<char16_t, kJapaneseRegionSize> unitOfJis;
+    std::array<std::uint32_t, kJapaneseRegionSize> utf8OfJis;
   };
   static constexpr char16_t kStars = 0xFFFF;
   const Utf8Index& Utf8Tables() const;

@@ -16,10 +16,14 @@
 //   4. the internal code's Japanese pairs (lead 0xA1 and above, trail 0x28
 //      to 0x7E) among its Chinese ones, and no other byte of 0x80 or above:
 //      KJDD, the code of Tavo's own documents;
-//   5. bytes that read as Shift JIS or as EUC-JP, and not as the other: that
-//      one; both: the reading with fewer half-width katakana in Shift JIS
-//      (EUC-JP kana and kanji read as runs of them);
-//   6. otherwise `fallback` (plain ASCII, GBK, damaged text).
+//   5. of the readings as EUC-JP, Shift JIS and GBK that keep their coding's
+//      byte rules, the most plausible one: each character counts by how
+//      often such a character stands in text of that language (kana and
+//      、。 in Japanese, the most frequent kanji and hanzi, JIS X 0208 level 1
+//      and GB2312 level 1 before level 2, half-width katakana in Shift JIS,
+//      undefined and user-defined pairs least). Of equal readings `fallback`
+//      if it is one of them, else EUC-JP, then Shift JIS, then GBK;
+//   6. otherwise `fallback` (plain ASCII, damaged text).
 // Only the first kDetectSampleBytes bytes are looked at; a character cut at
 // the end of the sample does not count against a coding.
 std::int32_t DetectCoding(std::string_view bytes, std::int32_t fallback);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_lock.h"
 #include "platform/user_data.h"
 
 namespace lexora {
@@ -69,10 +70,39 @@ bool CGlossaryStore::Write(const std::vector<GlossaryEntry>& entries, std::strin
   return true;
 }
 
-bool CGlossaryStore::Add(const GlossaryEntry& entry, std::string& error) {
+template <typename Edit>
+bool CGlossaryStore::Update(Edit change, std::string& error) {
+  platform::FileLock lock(path_);
+  if (!lock.Locked()) {
+    error = lock.Error();
+    return false;
+  }
+  if (ChangedOnDisk()) {
+    // Another program wrote the file: the change goes to what it holds now.
+    std::vector<GlossaryProblem> problems;
+    if (!Load(problems, error)) return false;
+  }
   std::vector<GlossaryEntry> entries = entries_;
-  entries.push_back(entry);
+  if (!change(entries)) return true;
   return Write(entries, error);
+}
+
+namespace {
+
+std::ptrdiff_t IndexOf(const std::vector<GlossaryEntry>& entries, const GlossaryEntry& entry) {
+  const auto it = std::find(entries.begin(), entries.end(), entry);
+  return it == entries.end() ? -1 : it - entries.begin();
+}
+
+}  // namespace
+
+bool CGlossaryStore::Add(const GlossaryEntry& entry, std::string& error) {
+  return Update(
+      [&](std::vector<GlossaryEntry>& entries) {
+        entries.push_back(entry);
+        return true;
+      },
+      error);
 }
 
 bool CGlossaryStore::Change(std::size_t index, const GlossaryEntry& entry, std::string& error) {
@@ -80,9 +110,18 @@ bool CGlossaryStore::Change(std::size_t index, const GlossaryEntry& entry, std::
     error = "no such entry";
     return false;
   }
-  std::vector<GlossaryEntry> entries = entries_;
-  entries[index] = entry;
-  return Write(entries, error);
+  const GlossaryEntry original = entries_[index];
+  return Update(
+      [&](std::vector<GlossaryEntry>& entries) {
+        const std::ptrdiff_t at = IndexOf(entries, original);
+        if (at < 0) {
+          entries.push_back(entry);
+        } else {
+          entries[static_cast<std::size_t>(at)] = entry;
+        }
+        return true;
+      },
+      error);
 }
 
 bool CGlossaryStore::Remove(std::size_t index, std::string& error) {
@@ -90,17 +129,25 @@ bool CGlossaryStore::Remove(std::size_t index, std::string& error) {
     error = "no such entry";
     return false;
   }
-  std::vector<GlossaryEntry> entries = entries_;
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
-  return Write(entries, error);
+  const GlossaryEntry original = entries_[index];
+  return Update(
+      [&](std::vector<GlossaryEntry>& entries) {
+        const std::ptrdiff_t at = IndexOf(entries, original);
+        if (at < 0) return false;  // already gone
+        entries.erase(entries.begin() + at);
+        return true;
+      },
+      error);
 }
 
 bool CGlossaryStore::Import(const std::vector<GlossaryEntry>& imported, ImportCount& count,
                             std::string& error) {
-  std::vector<GlossaryEntry> entries = entries_;
-  count = MergeEntries(entries, imported);
-  if (count.added == 0 && count.replaced == 0) return true;
-  return Write(entries, error);
+  return Update(
+      [&](std::vector<GlossaryEntry>& entries) {
+        count = MergeEntries(entries, imported);
+        return count.added != 0 || count.replaced != 0;
+      },
+      error);
 }
 
 }  // namespace lexora

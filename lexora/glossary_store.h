@@ -47,21 +47,29 @@ class CGlossaryStore {
   // (another program, or another lexora, changed it).
   bool ChangedOnDisk() const { return platform::StampOf(path_) != stamp_; }
 
-  // Each change writes the file at once; on failure the store keeps its
-  // entries as they were and returns false with `error` set.
+  // Each change writes the file at once, holding the file's lock (FileLock)
+  // from reading to writing: when another program changed the file since
+  // this store read it, the change is made to what the file holds now, so
+  // that both programs' entries stay. Change and Remove find their entry
+  // again by its content; a changed entry that is gone is added. On failure
+  // the store keeps the entries it had before the change (read again when
+  // the file had changed) and returns false with `error` set.
   bool Add(const GlossaryEntry& entry, std::string& error);
   bool Change(std::size_t index, const GlossaryEntry& entry, std::string& error);
   bool Remove(std::size_t index, std::string& error);
   bool Import(const std::vector<GlossaryEntry>& imported, ImportCount& count, std::string& error);
 
  private:
+  // Under the lock: reads the file again when it changed, lets `change`
+  // make the new entries from the current ones, and writes them.
+  template <typename Edit>
+  bool Update(Edit change, std::string& error);
   bool Write(const std::vector<GlossaryEntry>& entries, std::string& error);
 
   std::string path_;
   std::vector<GlossaryEntry> entries_;
-  std::string damagedText_;
-  platform::FileStamp
-      stamp_;  // the file as last read or written  // the file as read, while it had damaged lines
+  std::string damagedText_;    // the file as read, while it had damaged lines
+  platform::FileStamp stamp_;  // the file as last read or written
 };
 
 }  // namespace lexora

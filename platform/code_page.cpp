@@ -67,12 +67,33 @@ struct Cp936 {
     if (cd != reinterpret_cast<iconv_t>(-1)) {
       const char euro = static_cast<char>(0x80);
       if (char16_t u = convert(&euro, 1); u != 0) Set(0x80, u);
+      // A row of codes (one lead byte) at a time, when each of them gives a
+      // unit; otherwise code by code.
+      constexpr int kRow = 0xFE - 0x40;  // trail bytes 40..FE but 7F
+      char row[2 * kRow];
+      unsigned char units[2 * kRow];
       for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        int count = 0;
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
           if (trail == 0x7F) continue;
-          const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-          if (char16_t u = convert(pair, 2); u != 0)
-            Set(static_cast<std::uint16_t>(lead << 8 | trail), u);
+          row[2 * count] = static_cast<char>(lead);
+          row[2 * count + 1] = static_cast<char>(trail);
+          ++count;
+        }
+        char* inPtr = row;
+        char* outPtr = reinterpret_cast<char*>(units);
+        size_t inLeft = sizeof row;
+        size_t outLeft = sizeof units;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool whole =
+            iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+            inLeft == 0 && outLeft == 0;
+        for (int k = 0; k < count; ++k) {
+          const auto code =
+              static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(row[2 * k + 1]));
+          const char16_t u = whole ? static_cast<char16_t>(units[2 * k] | units[2 * k + 1] << 8)
+                                   : convert(row + 2 * k, 2);
+          if (u != 0) Set(code, u);
         }
       }
       iconv_close(cd);
@@ -210,56 +231,64 @@ bool IsHalfWidthSoundMark(char16_t unit) {
   return unit == kHalfWidthVoiced || unit == kHalfWidthSemiVoiced;
 }
 
+namespace {
+
+// The unit at `i`, a half-width katakana folded to its full-width kana; a
+// sound mark that joins it is taken along (`i` then stands on the mark).
+char16_t FoldedAt(std::u16string_view utf16, size_t& i) {
+  const char16_t u = utf16[i];
+  if (!IsHalfWidthKana(u)) return u;
+  const char16_t full = kFullWidthKana[u - 0xFF61];
+  if (i + 1 < utf16.size() && IsHalfWidthSoundMark(utf16[i + 1])) {
+    if (const char16_t joined = JoinSoundMark(full, utf16[i + 1]); joined != 0) {
+      ++i;
+      return joined;
+    }
+  }
+  return full;
+}
+
+}  // namespace
+
 std::u16string FoldHalfWidthKana(std::u16string_view utf16) {
   std::u16string out;
   out.reserve(utf16.size());
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    const char16_t u = utf16[i];
-    if (!IsHalfWidthKana(u)) {
-      out += u;
-      continue;
-    }
-    const char16_t full = kFullWidthKana[u - 0xFF61];
-    if (i + 1 < utf16.size() && IsHalfWidthSoundMark(utf16[i + 1])) {
-      if (char16_t joined = JoinSoundMark(full, utf16[i + 1]); joined != 0) {
-        out += joined;
-        ++i;
-        continue;
-      }
-    }
-    out += full;
-  }
+  for (size_t i = 0; i < utf16.size(); ++i) out += FoldedAt(utf16, i);
   return out;
 }
 
-std::string Utf16ToGbk(std::u16string_view text) {
+std::string Utf16ToGbk(std::u16string_view utf16) {
   const Cp936& cp = TheCp936();
-  const std::u16string folded = FoldHalfWidthKana(text);
-  const std::u16string_view utf16 = folded;
-  std::string out;
-  out.reserve(utf16.size() * 2);
+  // At most two bytes a unit; written through a pointer, half-width katakana
+  // folded on the way (as FoldHalfWidthKana does), since a 5 MB paste goes
+  // through here.
+  std::string out(utf16.size() * 2, '\0');
+  char* o = out.data();
   for (size_t i = 0; i < utf16.size(); ++i) {
     char16_t u = utf16[i];
     if (u < 0x80) {
-      out += static_cast<char>(u);
+      *o++ = static_cast<char>(u);
       continue;
     }
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
+    if (IsHalfWidthKana(u)) {
+      u = FoldedAt(utf16, i);
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+               utf16[i + 1] <= 0xDFFF) {
       ++i;  // a character beyond the BMP is one "?"
-      out += '?';
+      *o++ = '?';
       continue;
     }
-    std::uint16_t code = cp.toGbk[u];
+    const std::uint16_t code = cp.toGbk[u];
     if (code == 0) {
-      out += '?';
+      *o++ = '?';
     } else if (code < 0x100) {
-      out += static_cast<char>(code);
+      *o++ = static_cast<char>(code);
     } else {
-      out += static_cast<char>(code >> 8);
-      out += static_cast<char>(code & 0xFF);
+      *o++ = static_cast<char>(code >> 8);
+      *o++ = static_cast<char>(code & 0xFF);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

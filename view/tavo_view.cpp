@@ -31,9 +31,6 @@ std::int32_t mirroring = 0;
 
 namespace {
 
-constexpr int kLineHeight = kCellHeight;  // pixels per text line
-constexpr int kColumnWidth = kCellWidth;  // pixels per text column
-constexpr int kLastColumn = 1023;         // a line holds columns 0 to 1023
 constexpr int kCaretWidth = 2;
 constexpr int kCaretHeight = 16;
 constexpr int kFrameMs = 16;  // a paced pane shows its changes at most this often
@@ -45,10 +42,8 @@ CStatusPanes* mainStatusPanes = nullptr;
 
 constexpr QRgb kPaperRgb = qRgb(255, 255, 255);
 
-// The scroll model compares on unsigned 32-bit values: a page that ends
-// before line 0 (P = 0) counts as running past the end.
-bool UnsignedGreater(int a, int b) {
-  return static_cast<std::uint32_t>(a) > static_cast<std::uint32_t>(b);
+ScrollAxis AxisOf(Qt::Orientation orientation) {
+  return orientation == Qt::Vertical ? ScrollAxis::kVertical : ScrollAxis::kHorizontal;
 }
 
 }  // namespace
@@ -147,7 +142,11 @@ void CTavoView::OnInitialUpdate() {
   UpdateLayout();
 }
 
-void CTavoView::ScrollPixels(int dx, int dy) {
+QScrollBar* CTavoView::Bar(ScrollAxis axis) const {
+  return axis == ScrollAxis::kVertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+void CTavoView::ScrollWindow(int dx, int dy) {
   if (dx == 0 && dy == 0) return;
   // The caret bar moves with the pixels, as the system caret does.
   caretPoint += QPoint(dx, dy);
@@ -177,135 +176,38 @@ void CTavoView::ScrollPixels(int dx, int dy) {
   viewport()->update(invalid + shown);
 }
 
-void CTavoView::SetBar(Qt::Orientation orientation, const ScrollInfo& info) {
-  (orientation == Qt::Vertical ? vInfo : hInfo) = info;
+void CTavoView::SetScrollInfo(ScrollAxis axis, const ScrollInfo& info) {
   if (paced) {
     barsPending = true;
     ScreenUpdate(QRegion());
     return;
   }
-  QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-  // A bar of maximum M and page P reaches positions 0 to M - P + 1.
-  const int top = std::max(info.minimum, info.maximum - std::max(info.page - 1, 0));
+  QScrollBar* bar = Bar(axis);
+  const int top = info.LastPosition();
   bar->setRange(info.minimum, top);
   bar->setPageStep(std::max(info.page, 1));
   bar->setValue(std::clamp(info.position, info.minimum, top));
 }
 
-void CTavoView::SetBarPosition(Qt::Orientation orientation, int position) {
-  ScrollInfo info = orientation == Qt::Vertical ? vInfo : hInfo;
-  info.position = position;
-  SetBar(orientation, info);
-}
-
 void CTavoView::UpdateLayout() {
-  CTextBuffer* buffer = Buffer();
   const QSize client = ClientSize();
-  const int w = client.width();
-  const int h = client.height();
-  const int n = buffer->LineCount();
-  const int p = h / kLineHeight;
-  int t = buffer->topLine;
-  if (UnsignedGreater(t + p - 1, n - 1)) {
-    const int t2 = std::max(n - p, 0);
-    ScrollPixels(0, (t - t2) * kLineHeight);
-    t = t2;
-  }
-  SetBar(Qt::Vertical, {0, n - 1, p, t});
-
-  const int q = w / kColumnWidth;
-  int l = buffer->leftColumn;
-  if (UnsignedGreater(l + q - 1, kLastColumn)) {
-    const int l2 = q > kLastColumn + 1 ? 0 : kLastColumn + 1 - q;
-    ScrollPixels((l - l2) * kColumnWidth, 0);
-    l = l2;
-  }
-  SetBar(Qt::Horizontal, {0, kLastColumn, q, l});
-
-  buffer->topLine = t;
-  buffer->leftColumn = l;
-  buffer->pageColumns = w / kColumnWidth;
-  buffer->pageLines = h / kLineHeight;
+  scroll.UpdateLayout(*Buffer(), client.width(), client.height());
 }
 
 void CTavoView::ScrollToCaret(int center) {
-  UpdateLayout();
-  CTextBuffer* buffer = Buffer();
-  const int t = buffer->topLine;
-  const int p = buffer->pageLines;
-  int t2 = t;
-  if (curLine < t) {
-    t2 = curLine;
-  } else if (curLine < t + p) {
-    t2 = t;
-  } else {
-    t2 = curLine - (center ? p / 2 : p) + 1;
-  }
-  const int l = buffer->leftColumn;
-  const int q = buffer->pageColumns;
-  int l2 = l;
-  if (curColumn < l) {
-    l2 = curColumn;
-  } else if (curColumn < l + q) {
-    l2 = l;
-  } else {
-    l2 = curColumn - (center ? q / 2 : q) + 1;
-  }
-  ScrollPixels((l - l2) * kColumnWidth, (t - t2) * kLineHeight);
-  SetBarPosition(Qt::Vertical, t2);
-  SetBarPosition(Qt::Horizontal, l2);
-  buffer->topLine = t2;
-  buffer->leftColumn = l2;
+  const QSize client = ClientSize();
+  scroll.ScrollToCaret(*Buffer(), client.width(), client.height(), {curLine, curColumn},
+                       center != 0);
   if (HasFocus()) UpdateCaretStatus();
 }
 
 void CTavoView::OnScroll(Qt::Orientation orientation, ScrollRequest request, int trackPosition) {
-  CTextBuffer* buffer = Buffer();
-  const bool vertical = orientation == Qt::Vertical;
-  const int pos = vertical ? buffer->topLine : buffer->leftColumn;
-  const int page = vertical ? buffer->pageLines : buffer->pageColumns;
-  const int last = vertical ? buffer->LineCount() - 1 : kLastColumn;
-  const int unit = vertical ? kLineHeight : kColumnWidth;
-  int next = pos;
-  switch (request) {
-    case ScrollRequest::kLineUp:
-      if (pos <= 0) return;
-      next = pos - 1;
-      break;
-    case ScrollRequest::kLineDown:
-      if (!UnsignedGreater(last, pos + page - 1)) return;
-      next = pos + 1;
-      break;
-    case ScrollRequest::kPageUp:
-      if (pos <= 0) return;
-      next = std::max(pos - page + 1, 0);
-      break;
-    case ScrollRequest::kPageDown:
-      if (!UnsignedGreater(last, pos + page - 1)) return;
-      next = pos + page - 1;
-      if (UnsignedGreater(next + page - 1, last)) next = last + 1 - page;
-      break;
-    case ScrollRequest::kThumbTrack:
-      next = trackPosition;
-      break;
-    default:
-      // The end of a thumb drag and every other request: the position that
-      // tracking reached stays.
-      return;
-  }
-  if (vertical) {
-    buffer->topLine = next;
-  } else {
-    buffer->leftColumn = next;
-  }
-  SetBarPosition(orientation, next);
-  const int delta = (pos - next) * unit;
-  ScrollPixels(vertical ? 0 : delta, vertical ? delta : 0);
+  if (!scroll.Scroll(*Buffer(), AxisOf(orientation), request, trackPosition)) return;
   if (HasFocus()) UpdateCaretStatus();
 }
 
 void CTavoView::OnBarAction(Qt::Orientation orientation, int action) {
-  QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+  QScrollBar* bar = Bar(AxisOf(orientation));
   const int track = bar->sliderPosition();
   CTextBuffer* buffer = Buffer();
   const int before = orientation == Qt::Vertical ? buffer->topLine : buffer->leftColumn;
@@ -345,14 +247,14 @@ void CTavoView::scrollContentsBy(int, int) {
   // The pane moves its pixels itself, by the scroll requests. A bar that
   // moved without one (its menu's Scroll Here) goes back to the origin.
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
-    const ScrollInfo& info = bar->orientation() == Qt::Vertical ? vInfo : hInfo;
+    const ScrollInfo& info = scroll.Info(AxisOf(bar->orientation()));
     const int position = std::clamp(info.position, bar->minimum(), bar->maximum());
     if (bar->value() != position) bar->setValue(position);
   }
 }
 
 void CTavoView::OnMouseWheel(int delta) {
-  OnScroll(Qt::Vertical, delta > 0 ? ScrollRequest::kLineUp : ScrollRequest::kLineDown);
+  OnScroll(Qt::Vertical, WheelRequest(delta));
 }
 
 void CTavoView::wheelEvent(QWheelEvent* event) {
@@ -384,7 +286,7 @@ void CTavoView::resizeEvent(QResizeEvent* event) {
   eraseInvalid = true;
   shown = QRegion();
   const QSize client = ClientSize();
-  if (client.width() != 0 && client.height() != 0) UpdateLayout();
+  scroll.Resize(*Buffer(), client.width(), client.height());
 }
 
 // --- Painting. ---
@@ -410,7 +312,7 @@ void CTavoView::paintEvent(QPaintEvent* event) {
     // The system input method's composition, underlined, over the cells at
     // the caret.
     const QRect box(caretPoint,
-                    QSize(painter.fontMetrics().horizontalAdvance(preedit) + 2, kLineHeight - 1));
+                    QSize(painter.fontMetrics().horizontalAdvance(preedit) + 2, kCellHeight - 1));
     painter.fillRect(box, Qt::white);
     painter.setPen(Qt::black);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, preedit);
@@ -463,8 +365,9 @@ void CTavoView::ShowOwnFrame() {
   paced = false;
   if (barsPending) {
     barsPending = false;
-    SetBar(Qt::Vertical, vInfo);
-    SetBar(Qt::Horizontal, hInfo);
+    for (ScrollAxis axis : {ScrollAxis::kVertical, ScrollAxis::kHorizontal}) {
+      SetScrollInfo(axis, scroll.Info(axis));
+    }
   }
   if (statusPending) {
     statusPending = false;
@@ -544,8 +447,8 @@ void CTavoView::ShowCaret() {
 void CTavoView::UpdateCaretStatus() {
   CTextBuffer* buffer = Buffer();
   InvalidateCaret();
-  caretPoint = QPoint((curColumn - buffer->leftColumn) * kColumnWidth,
-                      (curLine - buffer->topLine) * kLineHeight);
+  const CellPoint cell = CellOrigin(*buffer, {curLine, curColumn});
+  caretPoint = QPoint(cell.x, cell.y);
   blinkOn = true;
   InvalidateCaret();
   if (paced) {
@@ -584,29 +487,35 @@ void CTavoView::focusOutEvent(QFocusEvent* event) {
   blinkTimer->stop();
 }
 
-CTavoView::Position CTavoView::PointToPosition(QPoint point) const {
-  const CTextBuffer* buffer = Buffer();
-  return {buffer->topLine + point.y() / kLineHeight, buffer->leftColumn + point.x() / kColumnWidth};
+CaretPair CTavoView::PointToPosition(QPoint point) const {
+  return ::PointToPosition(*Buffer(), point.x(), point.y());
 }
 
 // --- Mouse. ---
 
 void CTavoView::OnLButtonDown(Qt::KeyboardModifiers flags, QPoint point) {
+  OnLButtonDownAt(flags, PointToPosition(point));
+}
+
+void CTavoView::TakeMirroredCaret(Qt::KeyboardModifiers flags, CaretPair position) {
+  mirroring = 1;
+  OnLButtonDownAt(flags, position);
+  mirroring = 0;
+}
+
+void CTavoView::OnLButtonDownAt(Qt::KeyboardModifiers flags, CaretPair position) {
   if (TranslationRunning() && mirroring == 0) return;
   CTextBuffer* buffer = Buffer();
   CWindowImageSurface surface = ClientSurface();
-  const Position pos = mirroring == 1 ? Position{point.x(), point.y()} : PointToPosition(point);
   buffer->ClearSelection(&surface);
-  const CaretPair caret = buffer->MoveCaretTo(&surface, pos.line, pos.column);
+  const CaretPair caret = buffer->MoveCaretTo(&surface, position.line, position.column);
   curLine = caret.line;
   curColumn = caret.column;
   ScrollToCaret(0);
   CTavoView* other = GetOtherPane(1 - GetPaneRow());
   if (buffer->bilingual && other != nullptr) {
     if (mirroring == 1) return;
-    mirroring = 1;
-    other->OnLButtonDown(flags, QPoint(pos.line, pos.column));
-    mirroring = 0;
+    other->TakeMirroredCaret(flags, position);
   } else if (mirroring == 1) {
     return;
   }
@@ -621,7 +530,7 @@ void CTavoView::OnMouseMove(Qt::KeyboardModifiers, QPoint point) {
   if (tracking == 0) return;
   CTextBuffer* buffer = Buffer();
   CWindowImageSurface surface = ClientSurface();
-  const Position pos = PointToPosition(point);
+  const CaretPair pos = PointToPosition(point);
   const CaretPair caret = buffer->MoveCaretTo(&surface, pos.line, pos.column);
   if (caret.line == curLine && caret.column == curColumn) return;
   curLine = caret.line;
@@ -756,9 +665,7 @@ int CTavoView::OnEditorKey(int code, int forced) {
   CTavoView* other = GetOtherPane(1 - GetPaneRow());
   if (buffer->bilingual && other != nullptr && (buffer->caretMoved || forced == 1) &&
       IsMirroredKey(code)) {
-    mirroring = 1;
-    other->OnLButtonDown(Qt::NoModifier, QPoint(curLine, curColumn));
-    mirroring = 0;
+    other->TakeMirroredCaret(Qt::NoModifier, {curLine, curColumn});
     other->RepaintNow();
   }
   return 1;
@@ -987,9 +894,7 @@ void CTavoView::OnEditUndo(bool redo) {
   // there, and shows the counterpart of a selection the step gave back.
   CTavoView* other = GetOtherPane(1 - GetPaneRow());
   if (buffer->bilingual && other != nullptr) {
-    mirroring = 1;
-    other->OnLButtonDown(Qt::NoModifier, QPoint(curLine, curColumn));
-    mirroring = 0;
+    other->TakeMirroredCaret(Qt::NoModifier, {curLine, curColumn});
     ShowCounterpartInOtherPane();
     other->RepaintNow();
   }

@@ -6,10 +6,9 @@
 // scrolls its pixels, keeps its scroll bars, caret bar and the status panes
 // current and marks the document modified. The buffer draws itself.
 //
-// Scroll model, in the buffer's units: vertically one line (22 pixels), range
-// 0 to LineCount - 1, page pageLines = client height / 22, position topLine;
-// horizontally one column (8 pixels), range 0 to 1023, page pageColumns =
-// client width / 8, position leftColumn.
+// The scroll model (view/pane_scroll.h) decides every scroll; the pane gives
+// it the client size and the caret and applies its two calls to the Qt
+// scroll bars and the window's pixels.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -22,6 +21,7 @@
 #include "platform/pane_window.h"
 #include "view/command_ids.h"
 #include "view/painter_surface.h"
+#include "view/pane_scroll.h"
 #include "view/print_loop.h"
 
 class CPaneDocument;
@@ -53,33 +53,15 @@ class CTransNextEvent : public QEvent {
 };
 
 // 1 only while a pane forwards a caret placement to the other pane of its
-// splitter; the receiving pane then takes its point as a (line, column)
-// pair, ignores a running translation, and neither forwards again nor starts
-// a mouse selection.
+// splitter (TakeMirroredCaret): the receiving pane takes the (line, column)
+// pair it is given, ignores a running translation, and neither forwards
+// again nor starts a mouse selection.
 extern std::int32_t mirroring;
 
-// What UpdateLayout and the scroll requests last gave a scroll bar, in the
-// scroll model's terms (maximum N - 1 and page P, not Qt's slider range).
-struct ScrollInfo {
-  int minimum = 0;
-  int maximum = 0;
-  int page = 0;
-  int position = 0;
-};
-
-// The scroll bar requests of the pane.
-enum class ScrollRequest {
-  kLineUp,
-  kLineDown,
-  kPageUp,
-  kPageDown,
-  kThumbTrack,
-  kThumbPosition,
-  kTop,
-  kBottom,
-};
-
-class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, public CPrintHooks {
+class CTavoView : public QAbstractScrollArea,
+                  public platform::PaneWindow,
+                  public PaneScrollWindow,
+                  public CPrintHooks {
   Q_OBJECT
 
  public:
@@ -117,11 +99,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
 
   // Caret and status.
   void UpdateCaretStatus();
-  struct Position {
-    int line;
-    int column;
-  };
-  Position PointToPosition(QPoint point) const;
+  // The (line, column) under a client point.
+  CaretPair PointToPosition(QPoint point) const;
   QPoint CaretPoint() const;  // the caret bar's top-left corner, client pixels
   // The pane's picture as the screen shows it (without the caret bar).
   QImage WindowImage() const { return windowImage.Picture(); }
@@ -132,9 +111,15 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   // What the desktop's input method is composing, shown at the caret.
   const QString& Preedit() const { return preedit; }
 
-  // Mouse handlers, with the button flags and a client point (under
-  // mirroring the point is a (line, column) pair).
+  // Mouse handlers, with the button flags and a client point.
   void OnLButtonDown(Qt::KeyboardModifiers flags, QPoint point);
+  // The left button down on a (line, column) pair: what a click does once
+  // its point is turned into the pair, and what a pane does under
+  // mirroring with the pair the other pane forwards.
+  void OnLButtonDownAt(Qt::KeyboardModifiers flags, CaretPair position);
+  // Places the caret at `position` as the other pane of a bilingual pair
+  // forwards its own: with mirroring set for the call.
+  void TakeMirroredCaret(Qt::KeyboardModifiers flags, CaretPair position);
   void OnMouseMove(Qt::KeyboardModifiers flags, QPoint point);
   void OnLButtonUp(Qt::KeyboardModifiers flags, QPoint point);
   // A double click where the first press of it put the caret.
@@ -195,8 +180,8 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void OnEndPrinting(QPainter* painter, CPrintInfo* info) override;
 
   // The last scroll bar settings, in the scroll model's terms.
-  const ScrollInfo& VerticalInfo() const { return vInfo; }
-  const ScrollInfo& HorizontalInfo() const { return hInfo; }
+  const ScrollInfo& VerticalInfo() const { return scroll.Info(ScrollAxis::kVertical); }
+  const ScrollInfo& HorizontalInfo() const { return scroll.Info(ScrollAxis::kHorizontal); }
   // The widget size that gives a client area of `client`.
   QSize SizeForClient(QSize client) const;
   QSize ClientSize() const;
@@ -217,6 +202,11 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void HideCaret() override;
   void ShowCaret() override;
   void RequestPageScroll(bool down) override;
+
+  // PaneScrollWindow: the scroll model's calls, applied to the Qt scroll
+  // bars and the window image.
+  void SetScrollInfo(ScrollAxis axis, const ScrollInfo& info) override;
+  void ScrollWindow(int dx, int dy) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -249,9 +239,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   // when it is the caret itself; else the pane follows the match.
   bool TakeMatch(CaretPair caret);
   void SetModifiedFlag(bool modified);
-  void ScrollPixels(int dx, int dy);
-  void SetBar(Qt::Orientation orientation, const ScrollInfo& info);
-  void SetBarPosition(Qt::Orientation orientation, int position);
+  QScrollBar* Bar(ScrollAxis axis) const;
   void OnBarAction(Qt::Orientation orientation, int action);
   void InvalidateCaret();
   bool HasFocus() const;
@@ -268,8 +256,7 @@ class CTavoView : public QAbstractScrollArea, public platform::PaneWindow, publi
   void ShowOwnFrame();
 
   CPaneDocument* document;
-  ScrollInfo vInfo;
-  ScrollInfo hInfo;
+  CPaneScroll scroll{this};
   bool painting = false;
   // The window image: the pane's picture, which the paint event puts on the
   // screen. `invalid` is the part the buffer must draw again (DrawAll) at

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # tavo-convert against iconv on the same real Japanese text (Debian's
-# manpages-ja, over 10 MB), in one run. Prints the best of five wall-clock
-# times of each and the ratio tavo/iconv for every pair of codings, and
-# tavo-convert's peak resident memory as a multiple of the input's size.
+# manpages-ja, over 10 MB), in one run. For every pair of codings it runs the
+# two in turn RUNS times (default 7) and prints the median wall-clock and
+# processor times of each, their ratios tavo/iconv, and tavo-convert's peak
+# resident memory as a multiple of the input's size. The machine may be
+# shared: the processor times are the steadier of the two.
 #
-# usage: bench/convert/run.sh [BUILD_DIR]   (default: build)
+# usage: bench/convert/run.sh [BUILD_DIR [RUNS]]   (default: build 7)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
+runs=${2:-7}
 convert=$build/bin/tavo-convert
 [ -x "$convert" ] || { echo "run.sh: build $convert first (cmake --build $build)" >&2; exit 1; }
 [ -d /usr/share/man/ja ] || { echo "run.sh: needs Debian's manpages-ja" >&2; exit 1; }
@@ -26,9 +29,10 @@ iconv -c -f UTF-8 -t GBK "$work/text.utf8" 2>/dev/null > "$work/text.gbk" || tru
 iconv -f EUC-JP -t UTF-16LE "$work/text.euc" > "$work/text.utf16"
 echo "corpus: $(wc -c < "$work/text.euc") bytes of EUC-JP, $(grep -c '' "$work/text.euc") lines"
 
-. bench/common/best_time.sh
+. bench/common/median_time.sh
 
-printf '%-22s %10s %10s %8s %10s\n' pair "tavo s" "iconv s" ratio "peak/input"
+printf '%-22s %8s %8s %6s %9s %9s %6s %10s\n' pair "tavo s" "iconv s" ratio "tavo cpu" "iconv cpu" \
+  ratio "peak/input"
 for pair in "euc-jp shift_jis EUC-JP SHIFT_JIS euc" "shift_jis euc-jp SHIFT_JIS EUC-JP sjis" \
             "euc-jp utf-8 EUC-JP UTF-8 euc" "utf-8 euc-jp UTF-8 EUC-JP utf8" \
             "gbk utf-8 GBK UTF-8 gbk" "utf-16le euc-jp UTF-16LE EUC-JP utf16" \
@@ -38,9 +42,11 @@ for pair in "euc-jp shift_jis EUC-JP SHIFT_JIS euc" "shift_jis euc-jp SHIFT_JIS 
   set -- $pair
   input=$work/text.$5
   iconv -f "$3" -t "$4" "$input" > /dev/null || { echo "iconv fails on $input" >&2; exit 1; }
-  t=$(best "$convert" -f "$1" -t "$2" "$input")
-  i=$(best iconv -f "$3" -t "$4" "$input")
+  read -r tw iw tc ic < <(median_pair "$runs" "$convert" -f "$1" -t "$2" "$input" -- \
+    iconv -f "$3" -t "$4" "$input")
   peak=$( { /usr/bin/time -f %M "$convert" -f "$1" -t "$2" "$input" > /dev/null; } 2>&1 | tail -n 1)
   memory=$(echo "$peak * 1024 / $(stat -c %s "$input")" | bc -l)
-  printf '%-22s %10.4f %10.4f %8.2f %10.2f\n' "$1->$2" "$t" "$i" "$(echo "$t / $i" | bc -l)" "$memory"
+  ratio() { if [ "$(echo "$2 > 0" | bc -l)" = 1 ]; then echo "$1 / $2" | bc -l; else echo 0; fi; }
+  printf '%-22s %8.4f %8.4f %6.2f %9.4f %9.4f %6.2f %10.2f\n' "$1->$2" "$tw" "$iw" \
+    "$(ratio "$tw" "$iw")" "$tc" "$ic" "$(ratio "$tc" "$ic")" "$memory"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the engine benchmark: chrF of the translation engine against the
 # character-conversion engine on data/eval/*.tsv and, domain by domain, on
-# the development and test parts of data/eval/domains/, with the share of
+# the development parts (dev.tsv, dev2.tsv) and the test part of
+# data/eval/domains/, with the share of
 # kana left in each engine's output; then lines per second of
 # both on 10,000 lines of Japanese manual pages (manpages-ja, roff stripped).
 #   bench/engine/run.sh [BUILD_DIR]

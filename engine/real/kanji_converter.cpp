@@ -2,6 +2,9 @@
 
 #include <opencc/opencc.h>
 
+#include <string_view>
+#include <utility>
+
 namespace tavo_engine {
 
 COpenCC::COpenCC(const char* config) {
@@ -25,6 +28,41 @@ bool COpenCC::Convert(const std::string& in, std::string& out) const {
 
 CKanjiConverter::CKanjiConverter() : toTraditional_("jp2t.json"), toSimplified_("t2s.json") {}
 
+namespace {
+
+// Japanese kanji that OpenCC carries to a character Chinese does not use in
+// their sense (予測 → 豫测, 駅 → 驿, 沈黙 → 沈默, 鉱 → 鑛) or leaves as a
+// Japanese form (働, 値, 隣), or gives one sense everywhere (連 → 联 in
+// 連続 as in 連合): each is replaced by the simplified character
+// Chinese writes before the conversion, which leaves it as it is.
+constexpr std::pair<std::string_view, std::string_view> kBeforeConversion[] = {
+    {"予", "预"}, {"値", "值"}, {"働", "动"}, {"隣", "邻"}, {"砲", "炮"}, {"銃", "枪"},
+    {"疎", "疏"}, {"緒", "绪"}, {"鉱", "矿"}, {"駅", "站"}, {"刈", "割"}, {"氷", "冰"},
+    {"窓", "窗"}, {"駄", "驮"}, {"菓", "果"}, {"姉", "姐"}, {"兎", "兔"}, {"沈", "沉"},
+    {"弁", "辩"}, {"連", "连"}, {"払", "付"}, {"戻", "返"},
+};
+
+std::string WithChineseCharacters(const std::string& japanese) {
+  std::string out;
+  out.reserve(japanese.size());
+  for (std::size_t i = 0; i < japanese.size();) {
+    std::string_view rest = std::string_view(japanese).substr(i);
+    bool replaced = false;
+    for (const auto& [from, to] : kBeforeConversion) {
+      if (rest.substr(0, from.size()) == from) {
+        out += to;
+        i += from.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += japanese[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string CKanjiConverter::Simplify(const std::string& japanese) const {
   {
     std::shared_lock lock(cacheMutex_);
@@ -35,7 +73,7 @@ std::string CKanjiConverter::Simplify(const std::string& japanese) const {
   if (toTraditional_.IsOpen() && toSimplified_.IsOpen()) {
     std::lock_guard lock(openccMutex_);
     std::string traditional, simplified;
-    if (toTraditional_.Convert(japanese, traditional) &&
+    if (toTraditional_.Convert(WithChineseCharacters(japanese), traditional) &&
         toSimplified_.Convert(traditional, simplified))
       result = simplified;
   }

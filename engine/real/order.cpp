@@ -15,16 +15,50 @@ void CSentenceTranslator::FlushArgs(std::vector<Arg>& args, Pieces& out) {
   args.clear();
 }
 
+void CSentenceTranslator::ProgressiveWithPlace(bool hasPlace, bool habitual,
+                                               Predicate& pred) const {
+  // 庭で遊んでいる → 在院子玩: the place's 在 says the action goes on; 毎日
+  // 勉強している → 每天学习: a habit is no action going on.
+  if (!hasPlace && !habitual) return;
+  pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                   [](const Piece& p) { return p.zh == "正在"; }),
+                    pred.prefix.end());
+  if (habitual)
+    pred.suffix.erase(std::remove_if(pred.suffix.begin(), pred.suffix.end(),
+                                     [](const Piece& p) { return p.zh == "着"; }),
+                      pred.suffix.end());
+}
+
+bool CSentenceTranslator::ActionComesAbout(const Arg& a, Predicate& pred) const {
+  // 試合は中止になった → 比赛取消了: an action noun with になる is the
+  // action, which came about.
+  if (!(a.np.size() == 1 && a.np[0].b >= 0 && !pred.core.empty() && pred.core[0].b >= 0 &&
+        T(IndexAt(pred.core[0].b)).base == "なる" &&
+        T(IndexAt(a.np[0].b)).kind == Kind::kSahenNoun))
+    return false;
+  pred.core[0].zh = a.np[0].zh;
+  pred.core[0].copy = a.np[0].copy;
+  pred.core[0].b = a.np[0].b;
+  return true;
+}
+
+bool CSentenceTranslator::LocatingVerb(const Predicate& pred) {
+  // Verbs that put someone or something at a place: its に-phrase follows
+  // the verb with 在.
+  static const std::string_view kLocating[] = {"座る", "立つ", "寝る", "横たわる"};
+  return std::find(std::begin(kLocating), std::end(kLocating), pred.plain) != std::end(kLocating);
+}
+
 void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out) {
   Pieces pre, post, between;
   const Arg* object = nullptr;
   const Arg* goalAfter = nullptr;
   std::string goalPrep;
   bool also = false;
-  bool hasPlace = false;
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  std::size_t placeAt = std::string::npos;   // the 在 of a place phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false;
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
@@ -73,12 +107,18 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kObject:
         if (e && e->path) {
           prep.zh = "在";  // 公園を散歩する → 在公园散步
-          hasPlace = true;
         } else {
           postVerb = true;
         }
         break;
       case Role::kDative:
+        if (ActionComesAbout(a, pred)) continue;
+        if (a.timeLike && k + 1 == args.size() && !pred.core.empty() && pred.core[0].b >= 0 &&
+            T(IndexAt(pred.core[0].b)).base == "なる") {
+          pred.core[0].zh = "到";  // 夜になる → 到晚上, 来月になる → 到下个月
+          postVerb = true;
+          break;
+        }
         if (a.adjectival && !pred.core.empty() && pred.core[0].b >= 0 &&
             T(IndexAt(pred.core[0].b)).base == "なる") {
           pred.core[0].zh = "变得";  // 有効になる → 变得有效
@@ -101,6 +141,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           postVerb = true;
         } else if (pred.exists) {
           // 机の上に本がある → 桌子上有书
+        } else if (LocatingVerb(pred)) {
+          postVerb = true;  // 窓のそばに座る → 坐在窗边
+          prep.zh = "在";
+          // 椅子に座っている → 坐在椅子: the place says the posture lasts.
+          pred.suffix.erase(std::remove_if(pred.suffix.begin(), pred.suffix.end(),
+                                           [](const Piece& p) { return p.zh == "着"; }),
+                            pred.suffix.end());
         } else if (e && e->after) {
           postVerb = true;
         } else if (e && e->cheng) {
@@ -122,13 +169,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           // 処理には時間がかかる → 处理需要时间
         } else {
           prep.zh = "在";
-          hasPlace = true;
         }
         break;
       case Role::kPlace:
         if (a.adverbial) break;  // 無料で → 免费
         prep.zh = a.ride ? "坐" : a.tool ? "用" : "在";
-        if (!a.ride && !a.tool) hasPlace = true;
         break;
       case Role::kWith:
         prep.zh = "和";
@@ -180,6 +225,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       goalAfter = &a;
       goalPrep = prep.zh;
     }
+    if (!postVerb && prep.zh == "在" && placeAt == std::string::npos) placeAt = pre.size();
     if (!prep.zh.empty()) dst.push_back(prep.b >= 0 ? prep : Inserted(prep.zh));
     dst.insert(dst.end(), a.np.begin(), a.np.end());
   }
@@ -203,12 +249,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool habitual = false;  // 毎日勉強している → 每天学习: a habit, not an action going on
   for (const Arg& a : args)
     if (a.timeLike && a.role != Role::kDative && !a.np.empty()) habitual = true;
-  if (hasPlace || habitual) {
-    // 庭で遊んでいる → 在院子玩: one 在 is enough.
-    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
-                                     [](const Piece& p) { return p.zh == "在"; }),
-                      pred.prefix.end());
-  }
+  ProgressiveWithPlace(placeAt != std::string::npos, habitual, pred);
   // 冬は寒い → 冬天很冷: a bare adjective predicate takes 很, unless an
   // adverb of degree (とても, 少し) stands before it or it is negated.
   bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&
@@ -234,6 +275,17 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   lastPredicateStart_ = out.size() + std::min(topics, pre.size());
   out.insert(out.end(), pre.begin(), pre.end());
   if (also) out.push_back(Inserted("也"));
+  if (linkAdverb_ && !pred.attributive) {
+    // 即使下雨，也去; 如果下雨，就在家看: the main clause after 〜ても, 〜ば,
+    // 〜と, before its phrases of place and manner; no 就 before a request
+    // or a question.
+    bool request = (!pred.prefix.empty() && pred.prefix[0].zh == "请") ||
+                   (!pred.tail.empty() && pred.tail[0].zh == "吗");
+    std::string_view link = linkAdverb_;
+    if (!also && !(link == "就" && request))
+      out.insert(out.begin() + std::min(lastPredicateStart_, out.size()), Inserted(linkAdverb_));
+    linkAdverb_ = nullptr;
+  }
   out.insert(out.end(), pred.prefix.begin(), pred.prefix.end());
   if (pred.copula) {
     out.insert(out.end(), pred.core.begin(), pred.core.end());
@@ -243,8 +295,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), pred.core.begin(), pred.core.end());
     out.insert(out.end(), between.begin(), between.end());
     out.insert(out.end(), pred.coreAfter.begin(), pred.coreAfter.end());
+    // 駅まで歩いた → 走到了车站, 中国語に翻訳した → 翻译成了中文: 了 after the
+    // complement 到 or 成 that joins the verb.
+    bool joined = !post.empty() && (post[0].zh == "到" || post[0].zh == "成") &&
+                  !pred.suffix.empty() && pred.suffix[0].zh == "了";
+    if (joined) out.push_back(post[0]);
     out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
-    out.insert(out.end(), post.begin(), post.end());
+    out.insert(out.end(), post.begin() + (joined ? 1 : 0), post.end());
   }
   // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
   static const std::string_view kQuestionWords[] = {

@@ -91,7 +91,10 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
     }
   }
   bool hasBase = to == from + 1 && t.base != surface && t.base != "*" && !t.base.empty();
-  if (const LexiconEntry* e = LookUp(surface, hasBase ? t.base : std::string_view())) {
+  // A verb by its dictionary form first: 思い of 思います is 思う, not the
+  // noun 思い (心情) that is written the same.
+  const LexiconEntry* verb = hasBase && t.kind == Kind::kVerb ? LookUp(t.base) : nullptr;
+  if (const LexiconEntry* e = verb ? verb : LookUp(surface, hasBase ? t.base : std::string_view())) {
     p.zh = e->chinese;
     return p;
   }
@@ -183,6 +186,10 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
       {"パーセント", "", ""},     {"％", "", ""},           {"キロメートル", "公里", "公里"},
       {"メートル", "米", "米"},   {"キロ", "公斤", "公斤"}, {"グラム", "克", "克"},
       {"センチ", "厘米", "厘米"}, {"円", "日元", "日元"},   {"歳", "岁", "岁"},
+      {"ドル", "美元", "美元"},   {"分間", "分钟", "分钟"}, {"ポイント", "个百分点", "个百分点"},
+      {"部", "份", "份"},         {"割", "成", "成"},       {"個", "个", "个"},
+      {"枚", "张", "张"},         {"冊", "本", "本"},       {"匹", "只", "只"},
+      {"件", "件", "件"},         {"台", "台", "台"},       {"階", "楼", "楼"},
   };
   std::string_view counter = T(j).surface;
   const CounterWord* c = nullptr;
@@ -202,7 +209,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
     return true;
   }
   // 二人 → 两人, 二倍 → 两倍 (but 十二人, 二度 stay)
-  if (source == "二" && counter != "度") number.zh = "两", number.copy = false;
+  if (source == "二" && counter != "度" && counter != "階") number.zh = "两", number.copy = false;
   np.push_back(Function(j, c->chinese));
   return true;
 }
@@ -252,6 +259,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       continue;
     }
     if (k == Kind::kNumber) {
+      const std::size_t numberAt = np.size();  // after 約 and other prefixes
       std::size_t j = i;
       while (Is(j, Kind::kNumber)) ++j;
       np.push_back(Word(i, j));
@@ -275,8 +283,17 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         ++j;
       }
       const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(j - 1).e - t.b));
+      if (Is(j, Kind::kSuffix) && (T(j).surface == "ごろ" || T(j).surface == "頃")) {
+        np.push_back(Function(j, "左右"));  // 八時ごろ → 八点左右
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "ぶり") {
+        // 十年ぶりに → 时隔十年: a phrase of its own, no preposition.
+        np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "时隔"));
+        a.adverbial = true;
+        ++j;
+      }
       a.timeLike = e ? e->time : true;
-      a.count = np.size() <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
+      a.count = np.size() - numberAt <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
       a.number = true;
       i = j;
       continue;
@@ -305,7 +322,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
         np.back().zh = "全部";
       i += n;
-      if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix))
+      // 午後2時 → 下午2点: a time word before a number stays with it.
+      if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix) &&
+          !Is(i, Kind::kNumber))
         break;
       continue;
     }
@@ -314,7 +333,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
       if (a.count) {
-        ++i;  // 三つのファイル → 三个文件
+        ++i;  // 三つのファイル → 三个文件, 三百人の選手 → 三百名选手
+        if (np.back().zh == "人") np.back().zh = "名";
         a.count = false;
         continue;
       }
@@ -353,14 +373,133 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
     pred.prefix.insert(pred.prefix.begin(), Function(v, "能请您"));
   } else if (b == "もらえる") {
     pred.prefix.insert(pred.prefix.begin(), Function(v, "能"));
-  } else if (b != "いただく" && b != "もらう" && b != "くれる") {
+  } else if (b == "くれる") {
+    pred.favourDone = true;
+  } else if (b != "いただく" && b != "もらう") {
     return false;
   }
   return true;
 }
 
+bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
+  if (only_ == Only::kNone || !pred.negative) return false;
+  if (only_ == Only::kVerb) {
+    // できない → 只能, 分からない → 只知道: 只 before the (positive) verb.
+    bool can = false;
+    for (Piece& p : pred.prefix) {
+      if (p.zh == "无法" || p.zh == "不能" || p.zh == "可以" || p.zh == "能") {
+        p.zh = "只能";
+        can = true;
+      }
+    }
+    if (!can) pred.prefix.insert(pred.prefix.begin(), Inserted("只"));
+  }
+  only_ = Only::kNone;
+  negation = Piece{};
+  pred.negative = false;
+  return true;
+}
+
+bool CSentenceTranslator::AskingQuestion(std::size_t j, Predicate& pred, Piece& negation,
+                                         bool past) const {
+  bool asks = (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か";
+  asks = asks || SurfaceIs(j, "？") || SurfaceIs(j, "?");
+  if (!asks) return false;
+  if (pred.favourDone) {
+    // 手伝ってくれない？ → 能帮忙吗: the negation only softens the request.
+    pred.prefix.insert(pred.prefix.begin(), Inserted("能"));
+    if (pred.negative) negation = Piece{};
+    pred.negative = false;
+    if (SurfaceIs(j, "？") || SurfaceIs(j, "?")) pred.tail.push_back(Inserted("吗"));
+    return true;
+  }
+  // 一緒に行かない？, 見に行きませんか → 要不要去: an invitation.
+  if (!pred.negative || past || pred.exists || pred.copula || pred.adjective || pred.can ||
+      negation.b < 0 || pred.progressive)
+    return false;
+  negation.zh = "要不要";
+  pred.invitation = true;
+  return true;
+}
+
+void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, bool past,
+                                            Piece marker) const {
+  // 保存されている: a passive with ている is the state the action left.
+  if (pred.passive) return;
+  // Verbs of a change: ている is the state after it (終了している → 已结束).
+  static const std::string_view kChange[] = {"終了",   "完了", "終わる", "止む",   "止まる",
+                                             "決まる", "結婚", "死ぬ",   "壊れる", "消える",
+                                             "到着",   "届く", "始まる", "来る",   "なる"};
+  std::string_view word = verb < t_.size()
+                              ? (Is(verb, Kind::kVerb) ? T(verb).base : T(verb).surface)
+                              : std::string_view();
+  if (std::find(std::begin(kChange), std::end(kChange), word) != std::end(kChange)) {
+    marker.zh = "已";
+    pred.prefix.push_back(marker);
+    return;
+  }
+  // A change of the body or the mind that is felt as a state: 疲れている → 累了.
+  static const std::string_view kFelt[] = {"疲れる", "困る", "慣れる", "太る", "痩せる", "飽きる"};
+  if (std::find(std::begin(kFelt), std::end(kFelt), word) != std::end(kFelt)) {
+    marker.zh = "了";
+    pred.suffix.push_back(marker);
+    return;
+  }
+  // Verbs of a posture or a hold that lasts: 座っている → 坐着.
+  static const std::string_view kLasting[] = {"座る",   "立つ", "持つ",   "着る", "並ぶ",
+                                              "浮かぶ", "残る", "掛かる", "履く", "抱く"};
+  std::string_view base = verb < t_.size() ? T(verb).base : std::string_view();
+  bool lasting = std::find(std::begin(kLasting), std::end(kLasting), base) != std::end(kLasting);
+  // 見ていた → 看着: a scene in the past with a verb of one character.
+  bool scene = past && pred.core.size() == 1 && pred.coreAfter.empty() && !pred.core[0].copy &&
+               pred.core[0].zh.size() == 3 && Is(verb, Kind::kVerb);
+  if (lasting || scene) {
+    marker.zh = "着";
+    pred.suffix.push_back(marker);
+  } else {
+    pred.prefix.push_back(marker);
+  }
+}
+
+bool CSentenceTranslator::ResultativeComplement(std::size_t verb, Predicate& pred,
+                                                bool past) const {
+  struct Resultative {
+    std::string_view plain;  // the verb's dictionary form
+    bool potential;       // only as a potential (読めない), or also plain (見つからない)
+    const char* chinese;  // the negated verb with its complement
+    const char* past = nullptr;  // in the past, when it differs: 没赶上
+  };
+  static const Resultative kResultatives[] = {
+      {"見つかる", false, "找不到"}, {"分かる", false, "不明白"},
+      {"わかる", false, "不明白"},   {"間に合う", false, "来不及", "没赶上"},
+      {"聞こえる", false, "听不见"}, {"見える", false, "看不见"},
+      {"読む", true, "看不懂"},      {"聞き取る", true, "听不懂"},
+      {"覚える", true, "记不住"},    {"食べる", true, "吃不了"},
+      {"眠る", true, "睡不着"},      {"寝る", true, "睡不着"},
+      {"見つける", true, "找不到"},  {"思い出す", true, "想不起来"},
+      {"忘れる", true, "忘不了"},
+  };
+  if (verb >= t_.size() || pred.core.size() != 1) return false;
+  std::string_view plain = pred.plain.empty() ? T(verb).base : std::string_view(pred.plain);
+  for (const Resultative& r : kResultatives) {
+    if (r.plain != plain || (r.potential && !pred.can)) continue;
+    pred.core[0].zh = past && r.past ? r.past : r.chinese;
+    pred.core[0].copy = false;
+    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                     [](const Piece& p) {
+                                       return p.zh == "能" || p.zh == "可以" || p.zh == "不" ||
+                                              p.zh == "没";
+                                     }),
+                      pred.prefix.end());
+    pred.can = false;  // the negation stays set: no 了 after the complement
+    return true;
+  }
+  return false;
+}
+
 std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   bool past = false;
+  bool without = false;  // 〜ず: an act that did not happen, 没
   Piece negPiece, pastPiece, progPiece;
   while (j < t_.size()) {
     const Token& t = t_[j];
@@ -377,6 +516,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       if (b == "ない" || b == "ぬ" || b == "ん" || b == "ず") {
         pred.negative = true;
         negPiece = Function(j, "不");
+        if (t.surface == "ず") without = true;  // 言わずに → 没说就
       } else if (t.ctype == "特殊・タ" && t.cform == "仮定形") {
         pred.conditional = Function(j, "如果");  // 降ったら → 如果下雨
       } else if (t.ctype == "特殊・タ") {
@@ -386,8 +526,9 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         pred.prefix.push_back(Function(j, "想"));
       } else if (b == "べし") {
         pred.prefix.push_back(Function(j, "应该"));
-      } else if ((b == "う" || b == "よう") && j > 0 && T(j - 1).base == "ます") {
-        pred.tail.push_back(Function(j, "吧"));  // 行きましょう → 去吧
+      } else if ((b == "う" || b == "よう") && j > 0 &&
+                 (T(j - 1).base == "ます" || Is(j - 1, Kind::kVerb))) {
+        pred.tail.push_back(Function(j, "吧"));  // 行きましょう, 見よう → 去吧, 看吧
       } else if (b == "ます" || b == "う" || b == "よう" || b == "らしい" || b == "そうだ" ||
                  b == "まい") {
         // politeness and mood: no Chinese word
@@ -411,8 +552,16 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       }
     }
     if (t.kind == Kind::kVerbSuffix) {
-      // される → 被; other voices (られる, せる) are left unmarked.
-      if (t.base == "れる" || t.base == "られる") pred.passive = true;
+      // 覚えられない → 记不住: られる before a negation is the potential.
+      std::size_t after = BaseIs(j + 1, "ます") ? j + 2 : j + 1;
+      bool negated = Is(after, Kind::kAux) && (T(after).base == "ない" || T(after).base == "ん");
+      if (t.base == "られる" && negated) {
+        pred.can = true;
+        pred.prefix.push_back(Function(j, "能"));
+      } else if (t.base == "れる" || t.base == "られる") {
+        // される → 被; other voices (せる) are left unmarked.
+        pred.passive = true;
+      }
       ++j;
       continue;
     }
@@ -442,7 +591,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       std::string_view aux = T(j + 1).base;
       if (aux == "いる" || aux == "おる") {
         pred.progressive = true;
-        progPiece = Span(j, j + 2, "在");
+        progPiece = Span(j, j + 2, "正在");
       } else if (aux == "しまう") {
         past = true;
         pastPiece = Span(j, j + 2, "了");
@@ -453,6 +602,18 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         negPiece = Span(j, j + 2, "不");
       }
       j += 2;
+      continue;
+    }
+    if (t.kind == Kind::kConjParticle && t.surface == "つつ" && BaseIs(j + 1, "ある")) {
+      // 戻りつつある → 正逐渐回到: a change under way.
+      pred.prefix.push_back(Span(j, j + 2, "正逐渐"));
+      j += 2;
+      continue;
+    }
+    if (t.kind == Kind::kVerbAux && (t.base == "始める" || t.base == "続ける")) {
+      // 舞い始める → 开始飞舞, 待ち続ける → 继续等
+      pred.prefix.push_back(Function(j, t.base == "始める" ? "开始" : "继续"));
+      ++j;
       continue;
     }
     if (t.kind == Kind::kVerbAux && t.base == "すぎる") {
@@ -479,20 +640,39 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     break;
   }
   bool state = pred.entry && pred.entry->state;
-  if (pred.can) {
-    // できる → 可以; できない → 不能.
+  const std::size_t verb =
+      pred.core.empty() || pred.core[0].b < 0 ? t_.size() : IndexAt(pred.core[0].b);
+  if (pred.negative && ResultativeComplement(verb, pred, past)) {
+    negPiece = Piece{};
+  } else if (pred.can) {
+    // できる → 可以; できない, 開けない → 无法.
     for (Piece& p : pred.prefix)
-      if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "不能";
+      if ((p.zh == "可以" || p.zh == "能") && pred.negative) p.zh = "无法";
     if (pred.negative) negPiece = Piece{};
   }
+  AskingQuestion(j, pred, negPiece, past);
+  OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
+    // 行かなかった → 没去, but 知らなかった → 不知道, 寒くなかった → 不冷: a
+    // state or a quality in the past is negated with 不.
     bool have = !pred.core.empty() && pred.core[0].zh.rfind("有", 0) == 0;
-    if ((past || (pred.progressive && !state) || pred.exists || have) && !pred.copula)
+    if (((past && !state && !pred.adjective) || (without && !state) ||
+         (pred.progressive && !state) || pred.exists || have) &&
+        !pred.copula && !pred.invitation)
       negPiece.zh = "没";
     pred.prefix.push_back(negPiece);
-  } else if (pred.progressive && !state && !pred.adjective && !pred.exists) {
-    pred.prefix.push_back(progPiece);
+  } else if (pred.progressive && !pred.negative && !state && !pred.adjective && !pred.exists) {
+    ProgressiveAspect(verb, pred, past, progPiece);
+    if (past && !pred.prefix.empty() && pred.prefix.back().zh == "已") {
+      pred.prefix.pop_back();  // 止んでいた → 停了: the change, in the past
+      progPiece.zh = "了";
+      pred.suffix.push_back(progPiece);
+    }
   }
+  // 雨が降り始めた → 开始下雨: no 了 inside the verb phrase after 开始.
+  bool begins = std::any_of(pred.prefix.begin(), pred.prefix.end(),
+                            [](const Piece& p) { return p.zh == "开始" || p.zh == "继续"; });
+  if (begins) past = false;
   // 見ていた → 在看, 知っていた → 知道, 机があった → 有桌子: a state, an
   // action going on or a thing there in the past takes no 了.
   if (past && !pred.negative && !pred.copula && !pred.adjective && !pred.progressive &&
@@ -500,7 +680,9 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     pred.suffix.push_back(pastPiece);
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
       !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
-    pred.tail.push_back(Function(j, "吗"));
+    // 行きませんか → 要不要去？: the invitation asks already.
+    pred.tail.push_back(Function(j, pred.invitation ? "" : "吗"));
+    if (pred.invitation) question_ = true;
     ++j;
   }
   while (Is(j, Kind::kFinal)) ++j;  // ね, よ
@@ -518,6 +700,12 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     std::string withSuru = std::string(surface) + "する";
     const LexiconEntry* e = lex_.Find(withSuru);
     if (!e) e = lex_.Find(surface);
+    if (!e && noun != i && (t.surface == "ご" || t.surface == "お" || t.surface == "御")) {
+      // ご検討ください → 请研究: the honorific prefix has no word of its own.
+      std::string_view word = text_.substr(T(noun).b, T(noun).e - T(noun).b);
+      e = lex_.Find(std::string(word) + "する");
+      if (!e) e = LookUp(word);
+    }
     pred.entry = e;
     Piece p = Word(i, noun + 1);
     if (e) p.zh = e->chinese, p.copy = false;
@@ -529,12 +717,20 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       p.zh.resize(split);
     }
     pred.core.push_back(std::move(p));
-    if (T(noun + 1).base == "できる") {
+    if (T(noun).surface == "お願い") {
+      // 予約をお願いします → 请…预约, お願いできますか → 能请您…吗: a request,
+      // no verb of its own.
+      pred.core.back().zh.clear();
+      pred.core.back().copy = false;
+      pred.prefix.push_back(Function(noun, BaseIs(noun + 1, "できる") ? "能请您" : "请"));
+    } else if (T(noun + 1).base == "できる") {
       pred.can = true;
       pred.prefix.push_back(Inserted("可以"));
     }
     if (T(noun + 1).base == "くださる")  // ご確認ください → 请确认
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "请"));
+    if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
+      pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
     j = noun + 2;
   } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
@@ -546,6 +742,7 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     pred.core.push_back(Function(i, "没有"));
   } else {
     Piece p = WordOf(i);
+    if (t.kind == Kind::kVerb && t.base != "*") pred.plain = std::string(t.base);
     pred.entry = lex_.Find(t.base);
     if (!pred.entry) pred.entry = lex_.Find(t.surface);
     if (!pred.entry && t.kind == Kind::kVerb) {
@@ -563,6 +760,7 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
           pred.entry = e;
           p.zh = e->chinese;
           p.copy = false;
+          pred.plain = candidate;
           pred.can = true;
           pred.prefix.push_back(Inserted("能"));
           break;
@@ -682,6 +880,10 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   } else if (it != roles.end()) {
     a.role = it->second;
     a.also = p == "も" || p == "でも";
+  } else if (p == "しか") {
+    a.role = Role::kTopic;  // 彼しか知らない → 只有他知道
+    a.np.insert(a.np.begin(), Function(j, "只有"));
+    only_ = Only::kNoun;
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
     a.np.insert(a.np.begin(), Function(j, "只"));
@@ -692,6 +894,12 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   ++j;
   // には, では, にも, とは: a second particle marks a topic.
   while (Is(j, Kind::kTopic)) {
+    if (T(j).surface == "しか") {
+      only_ = Only::kVerb;  // 中でしか → 只…在中
+      a.particle.e = T(j).e;
+      ++j;
+      continue;
+    }
     if (T(j).surface == "も") a.also = true;
     a.topicMarked = true;
     a.particle.e = T(j).e;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/real/sentence.h"
@@ -23,11 +24,12 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::SetPhrase,         &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice, &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,  &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::FindingClause,     &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::PredicateClause,   &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::SetPhrase,          &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
+      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -135,8 +137,8 @@ bool CSentenceTranslator::ModalNounClause() {
   };
   static const ModalNoun kModalNouns[] = {
       {"予定", "预计", false}, {"見込み", "预计", false}, {"見通し", "预计", false},
-      {"方針", "计划", false}, {"つもり", "打算", false}, {"はず", "应该", false},
-      {"そう", "听说", true},
+      {"方針", "计划", false}, {"計画", "计划", false},   {"つもり", "打算", false},
+      {"はず", "应该", false}, {"そう", "听说", true},
   };
   const std::size_t i = i_;
   if (modifier_.empty() || !IsCopula(i + 1)) return false;
@@ -187,8 +189,12 @@ bool CSentenceTranslator::ExperienceClause() {
   pred.exists = true;
   std::size_t c = Auxiliaries(j + 2, pred);
   bool never = pred.negative || noneAdj;
+  // 読んだことがある → 曾经读; 原因となることがある → 有时成为原因: after a
+  // plain form it says the thing happens at times.
+  bool done = i > 0 && Is(i - 1, Kind::kAux) && T(i - 1).ctype == "特殊・タ";
   pred.prefix.clear();
-  pred.prefix.push_back(Span(i, j + 2, never ? "从来没有" : "曾经"));
+  pred.prefix.push_back(
+      Span(i, j + 2, done ? (never ? "从来没有" : "曾经") : (never ? "不会" : "有时")));
   Pieces clause;
   EmitClause(args_, pred, clause);
   EndClause(clause);
@@ -238,6 +244,18 @@ bool CSentenceTranslator::AbilityClause() {
   return ClauseWithItsVerb(pred, c);
 }
 
+bool CSentenceTranslator::DecisionClause() {
+  // 買うことにした → 决定买: the clause is what was decided.
+  const std::size_t i = i_;
+  if (!ClauseAsNoun(i) || !(SurfaceIs(i + 1, "に") && BaseIs(i + 2, "する"))) return false;
+  modifier_.pop_back();  // its 的
+  Predicate pred;
+  pred.prefix.push_back(Span(i, i + 3, "决定"));
+  std::size_t c = Auxiliaries(i + 3, pred);
+  pred.suffix.clear();  // 决定买, not 决定买了
+  return ClauseWithItsVerb(pred, c);
+}
+
 bool CSentenceTranslator::NounPhraseArgument() {
   const std::size_t i = i_;
   const Token& t = t_[i];
@@ -275,9 +293,37 @@ bool CSentenceTranslator::NounPhraseArgument() {
   }
   if (CopulaClause(i, j, a) || NamedModifier(j, a)) return true;
   j = Particle(j, a);
+  FrameOfObject(j, a);
   if (VerbalNounObject(j, a)) return true;
   args_.push_back(std::move(a));
   i_ = j;
+  return true;
+}
+
+bool CSentenceTranslator::FrameOfObject(std::size_t& j, Arg& a) const {
+  // 患者を対象に → 以患者为对象, 東京を中心に → 以东京为中心, 資料をもとに →
+  // 根据资料: a free phrase before the verb.
+  struct Frame {
+    std::string_view noun;
+    const char* before;
+    const char* after;
+  };
+  static const Frame kFrames[] = {
+      {"対象", "以", "为对象"}, {"中心", "以", "为中心"}, {"もと", "根据", ""},
+      {"基", "根据", ""},       {"通じ", "通过", ""},     {"通し", "通过", ""},
+  };
+  if (a.role != Role::kObject) return false;
+  const Frame* f = nullptr;
+  for (const Frame& candidate : kFrames)
+    if (T(j).surface == candidate.noun) f = &candidate;
+  bool verbal = f && (f->noun == "通じ" || f->noun == "通し");  // を通じて: a verb's て-form
+  if (!f || !(verbal ? SurfaceIs(j + 1, "て") : SurfaceIs(j + 1, "に"))) return false;
+  a.role = Role::kFree;
+  a.np.insert(a.np.begin(), Function(j, f->before));
+  a.particle = Piece{};
+  if (f->after[0] != '\0') a.np.push_back(Inserted(f->after));
+  j += 2;
+  if (!verbal && BaseIs(j, "する") && SurfaceIs(j + 1, "て")) j += 2;  // 対象にして
   return true;
 }
 
@@ -376,6 +422,25 @@ bool CSentenceTranslator::VerbalNounObject(std::size_t j, Arg& a) {
   return true;
 }
 
+bool CSentenceTranslator::AdverbialAdjective() {
+  // 温かく迎える → 温暖地迎接, 詳しく説明する → 详细地说明, 早く起きる → 早起床:
+  // an adjective's く-form right before a verb says how.
+  const std::size_t i = i_;
+  if (!modifier_.empty() || !(Is(i, Kind::kAdj) && T(i).cform == "連用テ接続") ||
+      !(Is(i + 1, Kind::kVerb) || IsVerbalNoun(i + 1)) || BaseIs(i + 1, "なる") ||
+      BaseIs(i + 1, "ある") || BaseIs(i + 1, "する"))
+    return false;
+  Piece p = WordOf(i);
+  if (p.zh.empty() || p.copy) return false;
+  if (p.zh.size() > 3) p.zh += "地";  // one character needs no 地
+  Arg a;
+  a.role = Role::kFree;
+  a.np.push_back(std::move(p));
+  args_.push_back(std::move(a));
+  i_ = i + 1;
+  return true;
+}
+
 bool CSentenceTranslator::PredicateClause() {
   const std::size_t i = i_;
   Kind k = T(i).kind;
@@ -425,6 +490,8 @@ bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predi
   going.tail.clear();
   for (const Piece& p : tail)
     if (p.zh == "吗") question_ = true;
+  // 迎えに来てくれない？ → 能来接吗: a request takes no 就.
+  if (question_ && linkAdverb_ && std::string_view(linkAdverb_) == "就") linkAdverb_ = nullptr;
   pred.suffix.clear();
   EmitClause(outer, going, clause);
   EmitClause(args_, pred, clause);
@@ -455,32 +522,68 @@ bool CSentenceTranslator::WhetherClause(std::size_t& j, Predicate& pred, Pieces&
 }
 
 bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause) {
-  // 降ると思う → 认为下雨, 上がると発表した → 宣布了上涨: the verb of saying,
-  // thinking or reporting opens the clause.
-  // Verbs and verbal nouns of saying, thinking and reporting.
-  static const std::string_view kReporting[] = {
-      "思う", "考える", "言う", "述べる", "話す", "伝える", "感じる", "信じる", "発表",
-      "予測", "予想",   "報告", "説明",   "主張", "期待",   "判断",   "確認",   "存じる"};
-  auto reporting = [&](std::size_t v) {
-    if (!(Is(v, Kind::kVerb) || IsVerbalNoun(v))) return false;
-    std::string_view word = Is(v, Kind::kVerb) ? T(v).base : T(v).surface;
-    for (std::string_view r : kReporting)
-      if (word == r) return true;
-    return false;
+  // 降ると思う → 认为下雨, 上がると発表した → 宣布上涨: the verb of saying,
+  // thinking or reporting opens the clause. In the passive (と言われている,
+  // と考えられている) and as hearsay (〜という。) no one says it: 据说, 据认为.
+  struct Reporting {
+    std::string_view verb;  // a verb's dictionary form or a verbal noun
+    const char* says;       // its Chinese before a quotation; empty: the lexicon's
+    const char* said;       // its passive; null: none of its own
   };
-  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && reporting(j + 1))) return false;
+  static const Reporting kReporting[] = {
+      {"思う", "认为", "据认为"},  {"考える", "认为", "据认为"}, {"言う", "说", "据说"},
+      {"述べる", "表示", nullptr}, {"話す", "说", nullptr},      {"伝える", "", nullptr},
+      {"感じる", "觉得", nullptr}, {"信じる", "相信", nullptr},  {"発表", "宣布", nullptr},
+      {"予測", "预测", "预计"},    {"予想", "预计", "预计"},     {"報告", "", "据报道"},
+      {"説明", "", nullptr},       {"主張", "", nullptr},        {"期待", "", nullptr},
+      {"判断", "", nullptr},       {"確認", "", nullptr},        {"存じる", "", nullptr},
+      {"書く", "写道", nullptr},   {"聞く", "听说", nullptr},    {"指摘", "指出", nullptr},
+      {"答える", "回答", nullptr}, {"叫ぶ", "喊道", nullptr},    {"見る", "", "据认为"},
+      {"いう", "说", "据说"},
+  };
+  const std::size_t v = j + 1;
+  const Reporting* r = nullptr;
+  if (Is(v, Kind::kVerb) || IsVerbalNoun(v)) {
+    std::string_view word = Is(v, Kind::kVerb) ? T(v).base : T(v).surface;
+    for (const Reporting& candidate : kReporting)
+      if (word == candidate.verb) r = &candidate;
+  }
+  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && r)) return false;
+  // 見る of a quotation is only 見られている (据认为).
+  Predicate saying;
+  std::size_t after = ParsePredicate(v, saying);
+  if (r->verb == "見る" && !saying.passive) return false;
+  bool hearsay = SurfaceIs(v, "いう") && (after >= t_.size() || Is(after, Kind::kPeriod));
+  if (hearsay || (saying.passive && r->said)) {
+    // 原因は調査中だという → 据说原因正在调查中; after 警察によると the
+    // source is named already.
+    bool named = false;
+    for (const Arg& a : args_)
+      if (!a.np.empty() && a.np[0].zh == "据") named = true;
+    if (!named) clause.push_back(Span(j, after, hearsay ? "据说" : r->said));
+    EmitClause(args_, pred, clause);
+    j = after;
+    return true;
+  }
   // The speaker: the leading topics; for 思う and 考える only persons (明日は
   // 雨が降ると思う: 明日 is no thinker).
-  bool thinking = BaseIs(j + 1, "思う") || BaseIs(j + 1, "考える") || BaseIs(j + 1, "存じる");
+  bool thinking = r->verb == "思う" || r->verb == "考える" || r->verb == "存じる";
   std::vector<Arg> speaker;
   for (std::size_t k = 0;
        k < args_.size() && args_[k].role == Role::kTopic && (args_[k].person || !thinking); ++k)
     speaker.push_back(args_[k]);
   args_.erase(args_.begin(), args_.begin() + speaker.size());
-  Predicate saying;
-  std::size_t after = ParsePredicate(j + 1, saying);
+  // A verb that opens a quotation says it once: 宣布, not 宣布了 or 正在宣布.
+  if (r->says[0] != '\0' && saying.core.size() == 1) {
+    saying.core[0].zh = r->says;
+    saying.core[0].copy = false;
+  }
+  saying.suffix.clear();
+  saying.prefix.erase(std::remove_if(saying.prefix.begin(), saying.prefix.end(),
+                                     [](const Piece& p) { return p.zh == "正在"; }),
+                      saying.prefix.end());
   // 変更したいと存じます → 想变更: the humble 存じる says nothing of its own.
-  if (!BaseIs(j + 1, "存じる")) EmitClause(speaker, saying, clause);
+  if (r->verb != "存じる") EmitClause(speaker, saying, clause);
   EmitClause(args_, pred, clause);
   j = after;
   return true;
@@ -491,6 +594,7 @@ void CSentenceTranslator::ConditionalLink(const Predicate& pred, std::size_t& j)
   if (pred.conditional.b < 0) return;
   out_.insert(out_.begin() + std::min(clauseStart_, out_.size()), pred.conditional);
   out_.push_back(Inserted("，"));
+  linkAdverb_ = "就";
   if (Is(j, Kind::kComma)) ++j;
 }
 
@@ -500,26 +604,65 @@ bool CSentenceTranslator::RequestFollows(std::size_t j) const {
   return false;
 }
 
+void CSentenceTranslator::Concession(std::size_t at, std::size_t& j) {
+  // 雨が降っても行く → 即使下雨，也去; 何度聞いても → 不管问多少次，都: the
+  // main clause's verb takes 也 or 都.
+  static const std::string_view kQuestionWords[] = {"什么", "谁",   "哪里",   "多少",
+                                                    "几",   "怎么", "多少次", "哪个"};
+  bool open = false;  // a question word: whatever, however
+  for (std::size_t k = at; k < out_.size(); ++k)
+    for (std::string_view q : kQuestionWords)
+      if (out_[k].zh == q) open = true;
+  out_.insert(out_.begin() + at, Span(j, j + 2, open ? "不管" : "即使"));
+  out_.push_back(Inserted("，"));
+  linkAdverb_ = open ? "都" : "也";
+  ++j;  // も
+}
+
 void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateStart) {
+  if (SurfaceIs(j, "に") && SurfaceIs(j + 1, "は") && j > 0 && T(j - 1).cform == "基本形" &&
+      (Is(j - 1, Kind::kVerb) || Is(j - 1, Kind::kVerbSuffix))) {
+    // 変更するには、… → 要更改…，: a purpose before what it needs.
+    out_.insert(out_.begin() + std::min(clauseStart_, out_.size()), Span(j, j + 2, "要"));
+    out_.push_back(Inserted("，"));
+    j += 2;
+    if (Is(j, Kind::kComma)) ++j;
+    return;
+  }
+  if (SurfaceIs(j, "に") && j > 0 && T(j - 1).surface == "ず") {
+    linkAdverb_ = "就";  // 何も言わずに出た → 什么也没说就出去了
+    ++j;
+    return;
+  }
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());
-  if ((c == "ので" || c == "から") && RequestFollows(j)) {
-    // 添付しましたので、ご確認ください → 附上了资料，请确认: a reason
-    // given for a request is no 因为…所以.
+  if ((c == "ので" || c == "から") && (Is(j + 1, Kind::kPeriod) || j + 1 >= t_.size())) {
+    // すぐ戻るから。: a reason added at the end says nothing more in Chinese.
+  } else if (c == "から" || RequestFollows(j)) {
+    // 寒いから、窓を閉めて → 很冷，关窗户: the reason first needs no word
+    // for it in speech, nor before a request (附上了资料，请确认).
     out_.push_back(Function(j, "，"));
-  } else if (c == "ので" || c == "から") {
-    out_.insert(out_.begin() + at, Function(j, "因为"));
-    out_.push_back(Inserted("，所以"));
-  } else if (c == "ば" || c == "たら" || c == "と" || c == "なら") {
+  } else if (c == "ので") {
+    out_.push_back(Function(j, "，所以"));
+  } else if (c == "ば" || c == "たら" || c == "なら") {
     out_.insert(out_.begin() + at, Function(j, "如果"));
     out_.push_back(Inserted("，"));
+    linkAdverb_ = "就";
+  } else if (c == "と") {
+    // ボタンを押すと、翻訳が始まる → 按按钮，翻译就开始: what follows comes
+    // with it or after it.
+    out_.push_back(Function(j, "，"));
+    linkAdverb_ = "就";
+  } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "も")) {
+    Concession(at, j);
   } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
     out_.push_back(Function(j, "，但"));
   } else if (c == "ながら") {
     // 聞きながら → 一边听…一边, after the clause's subject
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));
     out_.push_back(Function(j, "一边"));
+    if (Is(j + 1, Kind::kComma)) ++j;  // 笑いながら、 → 一边笑，一边: no comma of its own
   } else if (c == "し") {
     out_.push_back(Function(j, "，"));
   } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "から")) {

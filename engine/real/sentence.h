@@ -83,6 +83,9 @@ class CSentenceTranslator {
     bool passive = false;  // される: 被 before a person's に-phrase
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
+    bool favourDone = false;   // てくれる: asked for with a question (能…吗)
+    bool invitation = false;   // 行かない？: 要不要, no 吗
+    std::string plain;         // the verb's dictionary form (話せる: 話す), empty for nouns
     Piece conditional;         // たら: 如果 before the clause
     bool bare = true;          // an adjective that ends its clause: 很
   };
@@ -102,7 +105,8 @@ class CSentenceTranslator {
   // 申し上げる (お詫び申し上げます), and ください of a request (ご確認ください).
   bool IsSuruVerb(std::size_t i) const {
     return (Is(i, Kind::kVerb) &&
-            (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる")) ||
+            (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる" ||
+             T(i).base == "くださる" || T(i).base == "いただく" || T(i).base == "いただける")) ||
            (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる"));
   }
   // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
@@ -112,6 +116,11 @@ class CSentenceTranslator {
     Kind k = T(i).kind;
     if (k == Kind::kSahenNoun) return true;
     if (k != Kind::kNoun) return false;
+    // お試しください, ご覧ください → 请试, 请看: a verb's stem after お, ご
+    // asks for the act.
+    bool honorific = (i > 0 && Is(i - 1, Kind::kPrefix)) || T(i).surface.rfind("ご", 0) == 0 ||
+                     T(i).surface.rfind("お", 0) == 0;
+    if (honorific && T(i + 1).base == "くださる") return true;
     return AllChars(T(i).surface, IsKatakana);
   }
   bool StartsNounPhrase(std::size_t i) const;
@@ -157,7 +166,29 @@ class CSentenceTranslator {
   // A verb of favour at v after て (いただく, もらう, くれる; いただける and
   // もらえる ask for one: 能请您, 能 before the verb); false when v is none.
   bool Favour(std::size_t v, Predicate& pred) const;
+  // ている on a verb at `verb`: 正在 before an action going on (调查), 着
+  // after a verb of lasting posture or a scene in the past (坐着, 看着).
+  void ProgressiveAspect(std::size_t verb, Predicate& pred, bool past, Piece marker) const;
+  // A negated verb whose Chinese says the failure in a complement:
+  // 見つからない → 找不到, 読めない → 看不懂, 間に合わない → 来不及 (in the
+  // past 没赶上); false, changing nothing, for other verbs.
+  bool ResultativeComplement(std::size_t verb, Predicate& pred, bool past) const;
+  // A question of pred that ends at j: 消してくれる？ → 能关…吗 (a favour
+  // asked), 行かない？ → 要不要去 (an invitation). `negation` is the piece of
+  // the negation (its text 不 or 没); false when it is no such question.
+  bool AskingQuestion(std::size_t j, Predicate& pred, Piece& negation, bool past) const;
+  // しか…ない: the negation of pred is the 只 of a しか before it; false when
+  // no しか waits.
+  bool OnlyWithNegation(Predicate& pred, Piece& negation);
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
+  // An action noun before になる (中止になった → 取消了): pred's verb becomes
+  // it and the argument is said; false, changing nothing, for other nouns.
+  bool ActionComesAbout(const Arg& a, Predicate& pred) const;
+  // 座る, 立つ, 寝る: a に-phrase after the verb with 在 (坐在窗边).
+  static bool LocatingVerb(const Predicate& pred);
+  // The progressive 正在, 着 of pred left out with a place phrase or a time
+  // of habit.
+  void ProgressiveWithPlace(bool hasPlace, bool habitual, Predicate& pred) const;
   void FlushArgs(std::vector<Arg>& args, Pieces& out);
   // Reads the particle after a noun phrase into a; returns the index after it.
   std::size_t Particle(std::size_t j, Arg& a);
@@ -193,9 +224,13 @@ class CSentenceTranslator {
   bool FindingClause();
   // 弾くことができる → 可以弹.
   bool AbilityClause();
+  // 買うことにした → 决定买.
+  bool DecisionClause();
   // A noun phrase: an argument with its particle, or the start of a copula
   // clause, a named thing (config というファイル) or a noun used as the verb.
   bool NounPhraseArgument();
+  // An adjective's く-form before a verb: its manner (温暖地迎接).
+  bool AdverbialAdjective();
   // A verb, adjective or verbal noun: a relative clause before its noun, or
   // a clause with its arguments and the particle that links it onwards.
   bool PredicateClause();
@@ -214,6 +249,9 @@ class CSentenceTranslator {
   // Whether the clause before ため at i is its cause (由于), not its purpose (为了).
   bool ClauseIsCause(std::size_t i) const;
   bool CopulaClause(std::size_t i, std::size_t j, Arg& a);
+  // Xを対象に, Xを中心に, Xをもとに, Xを通じて after the を-phrase a at j: a
+  // free phrase 以X为对象, 根据X, 通过X; false, changing nothing, otherwise.
+  bool FrameOfObject(std::size_t& j, Arg& a) const;
   bool NamedModifier(std::size_t j, Arg& a);
   bool VerbalNounObject(std::size_t j, Arg& a);
   bool PurposeOfMovement(std::size_t i, std::size_t& j, Predicate& pred, Pieces& clause);
@@ -223,10 +261,17 @@ class CSentenceTranslator {
   void ConjunctiveLink(std::size_t& j, std::size_t predicateStart);
   // Whether a request (ください, お願い) follows j in the sentence.
   bool RequestFollows(std::size_t j) const;
+  // 〜ても at j (て, も): 即使 (不管 after a question word) before the clause
+  // that begins at `at` in out_, and 也 (都) for the main clause.
+  void Concession(std::size_t at, std::size_t& j);
   void EndClause(const Pieces& clause) { out_.insert(out_.end(), clause.begin(), clause.end()); }
 
   std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
   bool question_ = false;               // the sentence so far ends in か
+  const char* linkAdverb_ = nullptr;  // 也, 都, 就 for the main clause after 〜ても, 〜ば, 〜と
+  // しか before a negated predicate: 中でしか増殖できない → 只能在…增殖 (kVerb),
+  // 彼しか知らない → 只有他知道 (kNoun: the 只有 is the noun phrase's).
+  enum class Only { kNone, kVerb, kNoun } only_ = Only::kNone;
 
   // The sentence state the rules share.
   std::size_t i_ = 0;            // the next token

@@ -1,8 +1,10 @@
 // Converts arbitrary bytes from and to every coding. The first byte picks the
 // coding and a piece length; the rest is the text. Besides not crashing, the
 // conversions must agree with themselves: what comes in is well-formed
-// internal code, pieces join to the whole, and the one-pass UTF-8
-// conversions give what the step-by-step conversion gives.
+// internal code, pieces join to the whole, the one-pass UTF-8 conversions
+// give what the step-by-step conversion gives, and converting straight from
+// one coding into another gives what the two steps through the internal
+// code give.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,6 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t out = 0; out < kCodingCount; ++out) {
     std::string external = theCodeTables.ToExternal(internal, out);
     (void)external;
+  }
+
+  // Straight into every other coding, piece by piece: the pieces and the
+  // bytes of the two steps through the internal code.
+  for (std::int32_t to = 0; to < kCodingCount; ++to) {
+    std::string twoSteps;
+    std::string onePass;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      std::size_t consumed = 0;
+      twoSteps += theCodeTables.ToExternal(
+          theCodeTables.ToInternalPiece(rest, coding, pieceLimit, consumed), to);
+      if (theCodeTables.ConvertPiece(rest, coding, to, pieceLimit, onePass) != consumed) {
+        __builtin_trap();
+      }
+      if (consumed == 0) break;
+      rest.remove_prefix(consumed);
+    }
+    if (onePass != twoSteps) __builtin_trap();
   }
   if (theCodeTables.loaded) {
     const std::string viaGbk = theCodeTables.ToInternal(

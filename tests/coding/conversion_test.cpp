@@ -443,3 +443,154 @@ TEST(ZeroUnitTest, FindsTheFirstZeroUnitAndNoStraddlingZeros) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text converted piece by piece into another coding: the output and where
+// each piece ended.
+struct Converted {
+  std::string bytes;
+  std::vector<std::size_t> pieceEnds;
+};
+
+// The two steps: each piece into the internal code, and that into `to`.
+Converted InTwoSteps(std::string_view text, std::int32_t from, std::int32_t to, std::size_t limit) {
+  Converted c;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    std::size_t consumed = 0;
+    const std::string internal =
+        theCodeTables.ToInternalPiece(text.substr(done), from, limit, consumed);
+    c.bytes += theCodeTables.ToExternal(internal, to);
+    done += consumed;
+    c.pieceEnds.push_back(done);
+    if (consumed == 0) break;
+  }
+  return c;
+}
+
+Converted InOnePass(std::string_view text, std::int32_t from, std::int32_t to, std::size_t limit) {
+  Converted c;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const std::size_t consumed =
+        theCodeTables.ConvertPiece(text.substr(done), from, to, limit, c.bytes);
+    done += consumed;
+    c.pieceEnds.push_back(done);
+    if (consumed == 0) break;
+  }
+  return c;
+}
+
+// Texts that every decoder and every target has to get right: the odd
+// cases of each coding, and what sends a conversion to the two steps (the
+// euro sign, surrogates, malformed UTF-8, half-width sound marks, pairs of
+// the internal code whose GBK form is irregular).
+std::vector<Case> TrickyTexts() {
+  const auto utf16 = [](std::u16string_view units) { return platform::BytesFromUtf16(units); };
+  return {
+      {kCodingKjdd, std::string("\xB1\x3A\xFF\x7E\x80\xA1") + "A\xB0\xA1\n\xA4", ""},
+      {kCodingEuc, "A\xB0\xA1\n\xA5\xA2 b\n\xA1\xC1\xA1\xDD\n", ""},  // 〜 and − too
+      {kCodingEuc, "\x8E\xB6\x8E\xDE\x8E\xCA\x8E\xDF\n\x8E\x41\x8E", ""},
+      {kCodingEuc, "\xF5\xA1\xFE\xFE\x8F\xA1\xA1\xA1\x40\n\xB0\n\xB0", ""},
+      {kCodingShiftJis, "\x88\x9F\xB6\xDE\xCA\xDF\xB1\n\x81\x60\x81\x7C\n", ""},
+      {kCodingShiftJis, "\xF0\x40\x80\x41\x81\x7F\xA0\xFD\x40\n\x88\n\x88", ""},
+      {kCodingJis, "A\x1B$B0!;z\x1B(BB\n\x1B$B0!\n0!\x1B$@0!\x1B(J!", ""},
+      // Bytes of 0x80 and above outside a run pair with what follows them.
+      {kCodingJis,
+       "\xB0\xA1\x1B$B0!\x1B(B\xB0"
+       "A\xB0\xB0\n\xB0\xB0\xB0\n",
+       ""},
+      {kCodingJis,
+       "\xB0\xC0\xD0\xE0"
+       "A\xB0\x1B$B0!\x1B(Bx\x1B(Iy\x1Bz\x1B$B0\nA\xFF\x41",
+       ""},
+      {kCodingUtf8, "日本語のテキスト、〜と−を含む。\n中文汉字和ひらがな\n", ""},
+      {kCodingUtf8, "€ and ¢ and 丂\nｶﾞｷﾞｱ\n", ""},
+      {kCodingUtf8, "\xC3\x28\xE4\xBA\n\xED\xA0\x80\n\xF0\x9F\x98\x80\n\xEF\xBB\xBF\xE4\xBA", ""},
+      {kCodingGbk, "\xB0\xA1\n\xA1\xAB\xAA\xA1\xAA\xBD\n\x81\n\x81\x40\n", ""},
+      {kCodingGbk, "\x80\xA1\xB0\xA1\n\xFF\xFF\n\xB0\xFF\n\xB0", ""},
+      {kCodingUnicode, utf16(u"日本語のテキスト、〜と−を含む。 and some ASCII text\r\n"), ""},
+      {kCodingUnicode, utf16(u"€ and ¢ and 丂\n\xFF76\xFF9E\xFF8A\xFF9F kana\n"), ""},
+      {kCodingUnicode, utf16(u"lone \xD800 surrogate\n\U0001F600 emoji\n\x80\x9F control"), ""},
+      {kCodingUnicode, utf16(u"plain ascii text, longer than a word\nand more of it\n") + "x", ""},
+  };
+}
+
+// ConvertPiece, which goes from one coding straight into the other where it
+// can, gives the pieces and the bytes of the two steps, for every target and
+// for pieces of every size.
+TEST_F(ConversionTest, OnePassConversionMatchesTheTwoSteps) {
+  for (const Case& t : TrickyTexts()) {
+    for (std::int32_t to = 0; to < kCodingCount; ++to) {
+      for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                std::size_t{5}, std::size_t{8}, std::string_view::npos}) {
+        const Converted two = InTwoSteps(t.external, t.coding, to, limit);
+        const Converted one = InOnePass(t.external, t.coding, to, limit);
+        EXPECT_EQ(one.bytes, two.bytes)
+            << "from " << t.coding << " to " << to << " limit " << limit << ": " << t.external;
+        EXPECT_EQ(one.pieceEnds, two.pieceEnds)
+            << "from " << t.coding << " to " << to << " limit " << limit;
+      }
+    }
+  }
+}
+
+// The same for long texts, whose pieces are looked for in a window ahead of
+// the limit: lines longer than the window, and a character that sends the
+// rest of the text to the two steps far from its start.
+TEST_F(ConversionTest, OnePassConversionOfLongTextsMatchesTheTwoSteps) {
+  std::string line;
+  while (line.size() < 100000) line += "日本語のテキストと English text, ";
+  const std::string texts[] = {
+      line + "\n" + line + "\n短い行\n",
+      line + "\n" + line + "€\n" + line,  // the euro sign: two steps from its piece on
+  };
+  for (const std::string& utf8 : texts) {
+    const std::string internal = theCodeTables.ToInternal(utf8, kCodingUtf8);
+    for (std::int32_t from = 1; from < kCodingCount; ++from) {
+      // JIS and GBK text of the same characters (€ has none in JIS).
+      const std::string text =
+          from == kCodingUtf8 ? utf8 : theCodeTables.ToExternal(internal, from);
+      for (std::int32_t to = 1; to < kCodingCount; ++to) {
+        for (std::size_t limit : {std::size_t{1000}, std::size_t{1} << 18}) {
+          const Converted two = InTwoSteps(text, from, to, limit);
+          const Converted one = InOnePass(text, from, to, limit);
+          EXPECT_TRUE(one.bytes == two.bytes) << "from " << from << " to " << to << " " << limit;
+          EXPECT_EQ(one.pieceEnds, two.pieceEnds) << "from " << from << " to " << to;
+        }
+      }
+    }
+  }
+}
+
+// What the one pass writes, character by character, in known cases.
+TEST_F(ConversionTest, OnePassConversionOfKnownCharacters) {
+  struct Known {
+    std::int32_t from;
+    std::string source;
+    std::int32_t to;
+    std::string expected;
+  };
+  const Known cases[] = {
+      {kCodingEuc, "\xB0\xA1", kCodingUtf8, "\xE4\xBA\x9C"},                  // 亜
+      {kCodingEuc, "\xB0\xA1", kCodingUnicode, std::string("\x9C\x4E", 2)},   // 亜
+      {kCodingShiftJis, "\xB6\xDE", kCodingUtf8, "\xE3\x82\xAC"},             // ｶﾞ: ガ
+      {kCodingShiftJis, "A\x88\x9F", kCodingJis, "A\x1B$B0!\x1B(B"},          // one run
+      {kCodingJis, "\x1B$B0!;z\x1B(B", kCodingShiftJis, "\x88\x9F\x8E\x9A"},  // 亜字
+      {kCodingUtf8, "〜", kCodingEuc, "\xA1\xC1"},                            // wave dash
+      {kCodingUtf8, "〜", kCodingUnicode, std::string("\x1C\x30", 2)},        // and back
+      {kCodingUtf8, "啊", kCodingShiftJis, "\xB0\xA1"},                       // GBK code kept
+      {kCodingUnicode, std::string("A\0", 2), kCodingUtf8, "A"},
+      {kCodingUnicode, std::string("\x00\xAC", 2), kCodingUtf8, "?"},  // GBK lacks it
+      {kCodingEuc, "\xF5\xA1", kCodingUtf8, "**"},                     // no GBK code
+  };
+  for (const Known& k : cases) {
+    std::string out;
+    EXPECT_EQ(theCodeTables.ConvertPiece(k.source, k.from, k.to, std::string_view::npos, out),
+              k.source.size());
+    EXPECT_EQ(out, k.expected) << "from " << k.from << " to " << k.to << ": " << k.source;
+  }
+}
+
+}  // namespace

@@ -63,6 +63,86 @@ TEST(DetectCodingTest, TellsTheCodingsOfJapaneseText) {
   }
 }
 
+// `text` `times` times, one a line.
+std::string Lines(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text + "\r\n";
+  return out;
+}
+
+// Japanese in EUC-JP and Shift JIS, half-width katakana and Chinese in GBK,
+// all of which read in more than one of those codings, tell apart by how
+// plausible each reading is.
+TEST(DetectCodingTest, TellsJapaneseFromChineseByPlausibility) {
+  // 翻訳を開始すると、上の欄の文が一行ずつ中国語に訳されます。
+  const std::string sentenceEuc =
+      "\xCB\xDD\xCC\xF5\xA4\xF2\xB3\xAB\xBB\xCF\xA4\xB9\xA4\xEB\xA4\xC8\xA1\xA2\xBE\xE5\xA4\xCE"
+      "\xCD\xF3\xA4\xCE\xCA\xB8\xA4\xAC\xB0\xEC\xB9\xD4\xA4\xBA\xA4\xC4\xC3\xE6\xB9\xF1\xB8\xEC"
+      "\xA4\xCB\xCC\xF5\xA4\xB5\xA4\xEC\xA4\xDE\xA4\xB9\xA1\xA3";
+  const std::string sentenceShiftJis =
+      "\x96|\x96\xF3\x82\xF0\x8AJ\x8En\x82\xB7\x82\xE9\x82\xC6\x81"
+      "A\x8F\xE3\x82\xCC\x97\x93\x82\xCC\x95\xB6\x82\xAA\x88\xEA\x8Ds\x82\xB8\x82\xC2\x92\x86\x8D"
+      "\x91\x8C\xEA\x82\xC9\x96\xF3\x82\xB3\x82\xEA\x82\xDC\x82\xB7\x81"
+      "B";
+  // ﾃﾞｰﾀﾍﾞｰｽﾉｾﾂｿﾞｸｶﾞｷﾚﾏｼﾀ
+  const std::string halfWidth =
+      "\xC3\xDE\xB0\xC0\xCD\xDE\xB0\xBD\xC9\xBE\xC2\xBF\xDE\xB8\xB6\xDE\xB7\xDA\xCF\xBC\xC0";
+  // 这是一个中文文本的例子，我们用它来测试编码的检测。
+  const std::string sentenceGbk =
+      "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xD6\xD0\xCE\xC4\xCE\xC4\xB1\xBE\xB5\xC4\xC0\xFD\xD7\xD3"
+      "\xA3\xAC\xCE\xD2\xC3\xC7\xD3\xC3\xCB\xFC\xC0\xB4\xB2\xE2\xCA\xD4\xB1\xE0\xC2\xEB\xB5\xC4"
+      "\xBC\xEC\xB2\xE2\xA1\xA3";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"a Japanese sentence, EUC-JP", sentenceEuc, kCodingEuc},
+      {"a Japanese text, EUC-JP", Lines(sentenceEuc, 200), kCodingEuc},
+      {"a Japanese sentence, Shift JIS", sentenceShiftJis, kCodingShiftJis},
+      {"a Japanese text, Shift JIS", Lines(sentenceShiftJis, 200), kCodingShiftJis},
+      {"kanji only (日本語), EUC-JP", "\xC6\xFC\xCB\xDC\xB8\xEC", kCodingEuc},
+      {"a Japanese message among ASCII, EUC-JP",
+       "Error 2: \xC0\xDF\xC4\xEA\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xF2\xC6\xC9\xA4\xDF\xB9\xFE"
+       "\xA4\xE1\xA4\xDE\xA4\xBB\xA4\xF3 (tavo.ini)",
+       kCodingEuc},
+      {"a Japanese message among ASCII, Shift JIS",
+       "Error 2: \x90\xDD\x92\xE8\x83t\x83@\x83"
+       "C\x83\x8B\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1 (tavo.ini)",
+       kCodingShiftJis},
+      {"half-width katakana only (ｺﾝﾋﾟｭｰﾀｰ)", "\xBA\xDD\xCB\xDF\xAD\xB0\xC0\xB0", kCodingShiftJis},
+      {"half-width katakana words", halfWidth, kCodingShiftJis},
+      {"half-width katakana, many lines", Lines(halfWidth, 200), kCodingShiftJis},
+      {"half-width katakana among ASCII", "ID: 1234 \xB6\xC5 \xD2\xB2 \xBB\xC4\xB3 \xC0\xDB\xB3",
+       kCodingShiftJis},
+      {"a Chinese sentence, GBK", sentenceGbk, kCodingGbk},
+      {"a Chinese text, GBK", Lines(sentenceGbk, 200), kCodingGbk},
+      {"two hanzi (中文), GBK", "\xD6\xD0\xCE\xC4", kCodingGbk},
+      {"a Chinese message among ASCII, GBK",
+       "Error 2: \xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE (tavo.ini)",
+       kCodingGbk},
+      {"traditional hanzi, GBK pairs outside GB2312",
+       "\xDF@\x82\x80\x9Cy\xD4\x87\xD3\xC3\xB7\xB1\xF3w\xD6\xD0\xCE\xC4\x8C\x91\xB3\xC9",
+       kCodingGbk},
+  };
+  for (const Case& c : cases) {
+    for (std::int32_t fallback : {kCodingKjdd, kCodingEuc, kCodingShiftJis, kCodingGbk}) {
+      EXPECT_EQ(DetectCoding(c.bytes, fallback), c.expected) << c.name << ", setting " << fallback;
+    }
+  }
+}
+
+// A pair that reads as a level 2 character in EUC-JP, Shift JIS and GBK
+// alike: the setting decides, else EUC-JP.
+TEST(DetectCodingTest, EqualReadingsGoToTheSetting) {
+  const std::string pair = "\xE0\xE0";
+  EXPECT_EQ(DetectCoding(pair, kCodingKjdd), kCodingEuc);
+  EXPECT_EQ(DetectCoding(pair, kCodingUtf8), kCodingEuc);
+  EXPECT_EQ(DetectCoding(pair, kCodingShiftJis), kCodingShiftJis);
+  EXPECT_EQ(DetectCoding(pair, kCodingGbk), kCodingGbk);
+}
+
 TEST(DetectCodingTest, FallsBackToTheSettingWhenNothingTells) {
   struct Case {
     const char* name;

@@ -4,9 +4,6 @@
 #   sh files_test.sh TAVO DATA_DIR BIN_DIR
 tavo=$1
 . "$(dirname "$0")/session.sh"
-shots=${DESKTOP_SHOTS:-$work/shots}
-mkdir -p "$shots"
-shot() { desktop_shot "$shots/$1.png"; }
 desktop_start
 
 # Presses OK on every message box ("Tavo", not the main window's
@@ -65,6 +62,27 @@ cp "$work/utf8.jpn" "$work/utf8.before"
 desktop_keys "$main" ctrl+s
 sleep 1
 tail -c +4 "$work/utf8.jpn" | cmp -s - "$work/utf8.before" || fail "utf8.jpn after Save: $(hex "$work/utf8.jpn")"
+
+# Open with "Detect": Chinese in GBK and half-width katakana in Shift JIS,
+# both of which also read as EUC-JP; a copy gives another program the text
+# itself (the katakana come out full-width).
+printf '\350\277\231\346\230\257\344\270\255\346\226\207\347\232\204\346\226\207\344\273\266\357\274\214\346\210\221\344\273\254\347\224\250\345\256\203\346\235\245\346\265\213\350\257\225\343\200\202' >"$work/gbk.txt"
+iconv -f utf-8 -t gbk "$work/gbk.txt" >"$work/gbk.jpn"
+printf '\357\276\203\357\276\236\357\275\260\357\276\200\357\276\215\357\276\236\357\275\260\357\275\275' >"$work/kana.txt"
+iconv -f utf-8 -t shift_jis "$work/kana.txt" >"$work/kana.jpn"
+for name in gbk kana; do
+  open_dialog "$work/$name.jpn" 1 "$name"
+  desktop_window "$name.jpn" >/dev/null || fail "$name.jpn not opened"
+  shot "detect-$name"
+  desktop_keys "$main" ctrl+a ctrl+c
+  sleep 0.5
+  got=$(xclip -o -selection clipboard 2>/dev/null)
+  case $name in
+    gbk) want=$(cat "$work/gbk.txt") ;;
+    kana) want=$(printf '\343\203\207\343\203\274\343\202\277\343\203\231\343\203\274\343\202\271') ;;
+  esac
+  [ "$got" = "$want" ] || fail "$name.jpn opened with Detect reads '$got'"
+done
 
 # A program file named like a document: opened only when confirmed, written
 # over only after a second confirmation.

@@ -10,6 +10,7 @@
 #   desktop_keys WINDOW KEY... activates the window, then presses the keys
 #   desktop_type WINDOW TEXT   activates the window, then types the text
 #   desktop_shot FILE          screenshot of the whole screen
+#   shot NAME                  screenshot NAME.png in $DESKTOP_SHOTS (or $work/shots)
 #   desktop_wait_gone PID      waits (20 s at most) for a process to end
 #   desktop_track PID          ends that process with the others
 #
@@ -129,6 +130,13 @@ desktop_type() {
 
 desktop_shot() {
   command -v import >/dev/null && import -window root "$1"
+}
+
+# shot NAME: a screenshot NAME.png in $DESKTOP_SHOTS when it is set, else in
+# the scratch folder.
+shot() {
+  mkdir -p "${DESKTOP_SHOTS:-$work/shots}"
+  desktop_shot "${DESKTOP_SHOTS:-$work/shots}/$1.png"
 }
 
 desktop_wait_gone() {

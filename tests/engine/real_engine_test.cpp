@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/real/kanji_converter.h"
 #include "engine/real/kjdd_codec.h"
 #include "engine/real/lexicon.h"
 #include "engine/real/translation_memory.h"
@@ -103,6 +104,19 @@ TEST(EngineLexicon, ParsesEntriesFlagsAndMeasureWords) {
   EXPECT_EQ(lex.Find("会う")->chinese, "跟…见面");  // CR LF line ends
 }
 
+TEST(EngineKanji, JapaneseFormsBecomeTheCharactersChineseWrites) {
+  // OpenCC alone gives 豫测, 驿前, 沈默, 鑛山 and leaves 働 and 値 as they are.
+  const tavo_engine::CKanjiConverter kanji;
+  struct Case {
+    const char* japanese;
+    const char* chinese;
+  } const cases[] = {
+      {"予測", "预测"}, {"駅前", "站前"}, {"沈黙", "沉默"}, {"鉱山", "矿山"},
+      {"労働", "劳动"}, {"数値", "数值"}, {"予約の駅", "预约の站"}, {"説明", "说明"}, {"連続", "连续"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kanji.Simplify(c.japanese), c.chinese) << c.japanese;
+}
+
 TEST(EngineLexicon, EveryBuiltInTranslationCanBeWritten) {
   // Each Chinese of lexicon.tsv fits the internal code, so no entry falls
   // back to the source's Japanese.
@@ -177,20 +191,26 @@ INSTANTIATE_TEST_SUITE_P(
         // obligation, ability, request, past negation, volition
         TranslationCase{"ファイルを保存しなければならない。", "必须保存文件。"},
         TranslationCase{"妹はピアノを弾くことができる。", "妹妹可以弹钢琴。"},
-        TranslationCase{"サーバーに接続できません。", "不能连接到服务器。"},
+        TranslationCase{"サーバーに接続できません。", "无法连接到服务器。"},
         TranslationCase{"窓を開けてください。", "请打开窗户。"},
+        // ご before a サ変 noun has no word of its own: the noun's own entry
+        TranslationCase{"ご検討ください。", "请研究。"},
+        // common words of the hand word list: a word usually written in kana,
+        // an adjective that character conversion would cut to one character
+        TranslationCase{"かばんを買った。", "买了包。"},
+        TranslationCase{"冬は厳しい。", "冬天很严格。"},
         TranslationCase{"朝ご飯を食べなかった。", "没吃早饭。"},
         TranslationCase{"行きましょう。", "去吧。"},
-        // a clause with から/ので: 因为 …，所以
-        TranslationCase{"雨が降っているので、家にいます。", "因为在下雨，所以在家。"},
+        // a clause with ので: the reason first, then 所以
+        TranslationCase{"雨が降っているので、家にいます。", "正在下雨，所以在家。"},
         // ではない read with the particle で; conditional たら; passive with its agent
         TranslationCase{"それは私の責任ではない。", "那不是我的责任。"},
-        TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛取消。"},
+        TranslationCase{"明日雨が降ったら、試合は中止です。", "如果明天下雨，比赛就取消。"},
         TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
         TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
         // と思う and と言う open their clause; かもしれない; という; a count before its noun
         TranslationCase{"明日は雨が降ると思います。", "认为明天下雨。"},
-        TranslationCase{"彼は来ないと言った。", "他说了不来。"},
+        TranslationCase{"彼は来ないと言った。", "他说不来。"},
         TranslationCase{"雨が降るかもしれない。", "可能下雨。"},
         TranslationCase{"config というファイルを作成する。", "创建名为config的文件。"},
         TranslationCase{"三つのファイルを削除した。", "删除了三个文件。"},
@@ -198,10 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"この映画を見たことがない。", "从来没有看这部电影。"},
         TranslationCase{"私の趣味は読書です。", "我的爱好是读书。"},
         // movement with its purpose; 给 as the verb itself
-        TranslationCase{"週末に映画を見に行きませんか。", "周末不去看电影吗？"},
+        TranslationCase{"週末に映画を見に行きませんか。", "周末要不要去看电影？"},
         TranslationCase{"私は彼女に花をあげた。", "我把花给了她。"},
         // なる after adjectives; a に-phrase without preposition
-        TranslationCase{"サーバーの負荷が高くなっている。", "服务器的负载在变高。"},
+        TranslationCase{"サーバーの負荷が高くなっている。", "服务器的负载正在变高。"},
         TranslationCase{"この設定は次回の起動時に有効になる。", "这个设置下次的启动时变得有效。"},
         TranslationCase{"ログインに失敗した回数を記録する。", "记录登录失败的次数。"},
         // a potential verb's が-object; までに; minutes
@@ -212,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         // かどうか; an ASCII run is one word; Y にする; ごとに
         TranslationCase{"入力した値が正しいかどうか確認する。", "确认输入的值是否正确。"},
         TranslationCase{"私は彼が来るかどうか知らない。", "我不知道他是否来。"},
-        TranslationCase{"プログラムを終了するには、Ctrl+C を押す。", "结束程序，按Ctrl+C。"},
+        TranslationCase{"プログラムを終了するには、Ctrl+C を押す。", "要结束程序，按Ctrl+C。"},
         TranslationCase{"設定を初期値に戻す。", "把设置恢复为初始值。"},
         TranslationCase{"ユーザーごとに異なる設定を使用できる。", "可以使用每用户不同的设置。"},
         // a question: 吗, or the question word alone

@@ -1,15 +1,22 @@
 // The glossary store of the dictionary manager: each change reaches the
-// file, a failed write changes nothing, damaged lines are kept aside, and
-// imports merge by word.
+// file, a failed write changes nothing, damaged lines are kept aside,
+// imports merge by word, and two managers writing at once both keep their
+// entries.
 #include "lexora/glossary_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/file_lock.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -142,6 +149,120 @@ TEST_F(GlossaryStoreTest, DamagedLinesAreKeptAsideBeforeTheFirstWrite) {
   // Only the file as it was read is kept aside, once.
   ASSERT_TRUE(store.Add({"魚", "鱼", "", ""}, error)) << error;
   EXPECT_EQ(tavo_test::ReadFile(path.string() + ".damaged"), original);
+}
+
+// Two managers that read the file once and then change it in turn: each
+// change is made to what the file holds at that moment.
+TEST_F(GlossaryStoreTest, TwoStoresBothKeepTheirChanges) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "猫\t猫咪\n";
+  lexora::CGlossaryStore a(path), b(path);
+  std::vector<lexora::GlossaryProblem> problems;
+  std::string error;
+  ASSERT_TRUE(a.Load(problems, error)) << error;
+  ASSERT_TRUE(b.Load(problems, error)) << error;
+  struct Step {
+    const char* what;
+    bool (*run)(lexora::CGlossaryStore& a, lexora::CGlossaryStore& b, std::string& error);
+    const char* file;
+  };
+  const Step steps[] = {
+      {"a adds, then b adds without reading again",
+       [](auto& a, auto& b, std::string& e) {
+         return a.Add({"犬", "狗", "", ""}, e) && b.Add({"鳥", "鸟", "", ""}, e);
+       },
+       "猫\t猫咪\n犬\t狗\n鳥\t鸟\n"},
+      {"b removes its first entry, a changes its first one: a adds it back changed",
+       [](auto& a, auto& b, std::string& e) {
+         return b.Remove(0, e) && a.Change(0, {"猫", "喵", "", ""}, e);
+       },
+       "犬\t狗\n鳥\t鸟\n猫\t喵\n"},
+      {"a removes 犬, b (which read it at 0) changes it: it comes back",
+       [](auto& a, auto& b, std::string& e) {
+         return a.Remove(0, e) && b.Change(0, {"犬", "狗狗", "", ""}, e);
+       },
+       "鳥\t鸟\n猫\t喵\n犬\t狗狗\n"},
+      {"both remove 鳥: the second finds it gone",
+       [](auto& a, auto& b, std::string& e) { return a.Remove(0, e) && b.Remove(0, e); },
+       "猫\t喵\n犬\t狗狗\n"},
+      {"both import",
+       [](auto& a, auto& b, std::string& e) {
+         lexora::ImportCount count;
+         return a.Import({{"魚", "鱼", "", ""}}, count, e) &&
+                b.Import({{"猫", "喵喵", "", ""}, {"牛", "牛", "", ""}}, count, e);
+       },
+       "猫\t喵喵\n犬\t狗狗\n魚\t鱼\n牛\t牛\n"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.run(a, b, error)) << step.what << ": " << error;
+    EXPECT_EQ(tavo_test::ReadFile(path), step.file) << step.what;
+  }
+}
+
+// Processes that add their own words at the same time lose none of them.
+TEST_F(GlossaryStoreTest, WritersInSeveralProcessesLoseNoEntry) {
+  constexpr int kProcesses = 4;
+  constexpr int kWords = 15;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      lexora::CGlossaryStore store(path);
+      std::vector<lexora::GlossaryProblem> problems;
+      std::string error;
+      bool ok = store.Load(problems, error);
+      for (int w = 0; ok && w < kWords; ++w) {
+        ok = store.Add({"w" + std::to_string(p) + "_" + std::to_string(w), "t", "", ""}, error);
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  lexora::CGlossaryStore store(path);
+  std::vector<lexora::GlossaryProblem> problems;
+  std::string error;
+  ASSERT_TRUE(store.Load(problems, error)) << error;
+  EXPECT_EQ(store.Entries().size(), static_cast<std::size_t>(kProcesses * kWords));
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int w = 0; w < kWords; ++w) {
+      const std::string word = "w" + std::to_string(p) + "_" + std::to_string(w);
+      EXPECT_TRUE(std::any_of(store.Entries().begin(), store.Entries().end(),
+                              [&](const GlossaryEntry& e) { return e.source == word; }))
+          << word;
+    }
+  }
+}
+
+// A writer waits while another holds the lock, and gives up with a clear
+// error when it is not let go, leaving the file as it was.
+TEST_F(GlossaryStoreTest, AWriterWaitsForTheLock) {
+  lexora::CGlossaryStore store(path);
+  std::string error;
+  {
+    auto held = std::make_unique<platform::FileLock>(path.string(), 0);
+    ASSERT_TRUE(held->Locked()) << held->Error();
+    EXPECT_FALSE(platform::FileLock(path.string(), 0).Locked());
+    std::thread release([&held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held.reset();
+    });
+    EXPECT_TRUE(store.Add({"猫", "猫咪", "", ""}, error)) << error;
+    release.join();
+  }
+  EXPECT_EQ(tavo_test::ReadFile(path), "猫\t猫咪\n");
+
+  platform::FileLock held(path.string(), 0);
+  ASSERT_TRUE(held.Locked());
+  EXPECT_FALSE(store.Add({"犬", "狗", "", ""}, error));
+  EXPECT_NE(error.find("held by another program"), std::string::npos) << error;
+  EXPECT_EQ(tavo_test::ReadFile(path), "猫\t猫咪\n");
+  EXPECT_EQ(store.Entries().size(), 1u);
 }
 
 }  // namespace

@@ -38,8 +38,13 @@ TEST(CodePage, HalfWidthKatakanaBecomeFullWidthWithTheirSoundMarks) {
       {u"｡｢｣､･ｰ", u"。「」、・ー"},
       {u"ﾝﾞ", u"ン゛"},
       {u"Aｱ啊", u"Aア啊"},  // other text stays
+      {u"ｶ\U0001F600ﾞｶ", u"カ\U0001F600゛カ"},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::FoldHalfWidthKana(c.half), c.full);
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::FoldHalfWidthKana(c.half), c.full);
+    // GBK folds on the way: the same bytes as of the folded text.
+    EXPECT_EQ(platform::Utf16ToGbk(c.half), platform::Utf16ToGbk(c.full));
+  }
   // GBK gets the full-width codes, one character at a time too.
   EXPECT_EQ(platform::Utf16ToGbk(u"ｶﾞｱ"), platform::Utf16ToGbk(u"ガア"));
   EXPECT_EQ(platform::UnicodeToGbkCode(u'ｱ'), platform::UnicodeToGbkCode(u'ア'));

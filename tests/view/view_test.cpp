@@ -9,6 +9,7 @@
 
 #include "../glyphs/test_fonts.h"
 #include "platform/image_surface.h"
+#include "scroll_cases.h"
 #include "tavo/tavo_libraries.h"
 #include "view/painter_surface.h"
 #include "view_fixture.h"
@@ -96,6 +97,7 @@ class ViewTest : public QObject {
   void mirroringKeys_data();
   void mirroringKeys();
   void mirroringClick();
+  void mirroredCaretIsAPair();
   void doubleClickShowsTheCounterpart();
   void translationRunIgnoresClicksAndUnforcedKeys();
   void counterpartHighlight();
@@ -122,20 +124,10 @@ void ViewTest::updateLayout_data() {
   QTest::addColumn<int>("wantTop");
   QTest::addColumn<int>("wantLeft");
   QTest::addColumn<QPoint>("moved");
-  // 100 lines, 20 on the page, top 90: the last line ends at the bottom.
-  QTest::newRow("page past the end")
-      << 100 << QSize(800, 440) << 90 << 0 << 80 << 0 << QPoint(0, 220);
-  QTest::newRow("text shorter than the pane")
-      << 5 << QSize(800, 440) << 3 << 0 << 0 << 0 << QPoint(0, 66);
-  QTest::newRow("page inside the text")
-      << 100 << QSize(800, 440) << 50 << 0 << 50 << 0 << QPoint(0, 0);
-  // 800 pixels are 100 columns: column 1000 leaves 924 as the last origin.
-  QTest::newRow("columns past 1023")
-      << 10 << QSize(800, 440) << 0 << 1000 << 0 << 924 << QPoint(608, 0);
-  QTest::newRow("last origin kept")
-      << 10 << QSize(800, 440) << 0 << 924 << 0 << 924 << QPoint(0, 0);
-  // A partial line at the bottom does not count into the page.
-  QTest::newRow("partial row") << 30 << QSize(800, 450) << 15 << 0 << 10 << 0 << QPoint(0, 110);
+  for (const scroll_cases::LayoutCase& c : scroll_cases::LayoutCases()) {
+    QTest::newRow(c.name) << c.lines << QSize(c.width, c.height) << c.top << c.left << c.wantTop
+                          << c.wantLeft << QPoint(c.moved.dx, c.moved.dy);
+  }
 }
 
 void ViewTest::updateLayout() {
@@ -191,46 +183,13 @@ void ViewTest::scrollRequests_data() {
   QTest::addColumn<int>("track");
   QTest::addColumn<int>("want");
   QTest::addColumn<QPoint>("moved");
-  using R = ScrollRequest;
-  auto list = [](std::initializer_list<R> requests) {
-    QList<int> out;
-    for (R r : requests) out << static_cast<int>(r);
-    return out;
-  };
   // The pane is 20 lines high and 100 columns wide.
-  QTest::newRow("line down") << 30 << true << 0 << list({R::kLineDown}) << 0 << 1 << QPoint(0, -22);
-  QTest::newRow("line up") << 30 << true << 5 << list({R::kLineUp}) << 0 << 4 << QPoint(0, 22);
-  QTest::newRow("line up at the top")
-      << 30 << true << 0 << list({R::kLineUp}) << 0 << 0 << QPoint(0, 0);
-  QTest::newRow("line down with the last line shown")
-      << 20 << true << 0 << list({R::kLineDown}) << 0 << 0 << QPoint(0, 0);
-  // The first guess 19 runs past the end: 10, and a second page down stays.
-  QTest::newRow("page down past the end")
-      << 30 << true << 0 << list({R::kPageDown}) << 0 << 10 << QPoint(0, -220);
-  QTest::newRow("page down twice")
-      << 30 << true << 0 << list({R::kPageDown, R::kPageDown}) << 0 << 10 << QPoint(0, -220);
-  QTest::newRow("page down keeps one line")
-      << 100 << true << 0 << list({R::kPageDown}) << 0 << 19 << QPoint(0, -418);
-  QTest::newRow("page up to 0") << 100 << true << 15 << list({R::kPageUp}) << 0 << 0
-                                << QPoint(0, 330);
-  QTest::newRow("page up keeps one line")
-      << 100 << true << 50 << list({R::kPageUp}) << 0 << 31 << QPoint(0, 418);
-  QTest::newRow("thumb track") << 100 << true << 0 << list({R::kThumbTrack}) << 42 << 42
-                               << QPoint(0, -924);
-  QTest::newRow("thumb released stays")
-      << 100 << true << 0 << list({R::kThumbTrack, R::kThumbPosition}) << 42 << 42
-      << QPoint(0, -924);
-  QTest::newRow("top and bottom ignored")
-      << 100 << true << 30 << list({R::kTop, R::kBottom}) << 0 << 30 << QPoint(0, 0);
-  QTest::newRow("column right") << 10 << false << 0 << list({R::kLineDown}) << 0 << 1
-                                << QPoint(-8, 0);
-  QTest::newRow("page right") << 10 << false << 0 << list({R::kPageDown}) << 0 << 99
-                              << QPoint(-792, 0);
-  QTest::newRow("page right past 1023")
-      << 10 << false << 900 << list({R::kPageDown}) << 0 << 924 << QPoint(-192, 0);
-  QTest::newRow("column right at the end")
-      << 10 << false << 924 << list({R::kLineDown}) << 0 << 924 << QPoint(0, 0);
-  QTest::newRow("page left") << 10 << false << 50 << list({R::kPageUp}) << 0 << 0 << QPoint(400, 0);
+  for (const scroll_cases::RequestCase& c : scroll_cases::RequestCases()) {
+    QList<int> requests;
+    for (ScrollRequest r : c.requests) requests << static_cast<int>(r);
+    QTest::newRow(c.name) << c.lines << c.vertical << c.start << requests << c.track << c.want
+                          << QPoint(c.moved.dx, c.moved.dy);
+  }
 }
 
 void ViewTest::scrollRequests() {
@@ -305,13 +264,10 @@ void ViewTest::scrollToCaret_data() {
   QTest::addColumn<int>("wantTop");
   QTest::addColumn<int>("wantLeft");
   // 20 lines, 100 columns on the page.
-  QTest::newRow("below, last row") << 0 << 0 << 25 << 0 << 0 << 6 << 0;
-  QTest::newRow("below, middle row") << 0 << 0 << 25 << 0 << 1 << 16 << 0;
-  QTest::newRow("above") << 30 << 0 << 12 << 0 << 0 << 12 << 0;
-  QTest::newRow("on the page") << 10 << 0 << 29 << 0 << 1 << 10 << 0;
-  QTest::newRow("right, last column") << 0 << 0 << 0 << 150 << 0 << 0 << 51;
-  QTest::newRow("right, middle column") << 0 << 0 << 0 << 150 << 1 << 0 << 101;
-  QTest::newRow("left") << 0 << 200 << 0 << 20 << 0 << 0 << 20;
+  for (const scroll_cases::CaretCase& c : scroll_cases::CaretCases()) {
+    QTest::newRow(c.name) << c.top << c.left << c.line << c.column << c.center << c.wantTop
+                          << c.wantLeft;
+  }
 }
 
 void ViewTest::scrollToCaret() {
@@ -341,11 +297,9 @@ void ViewTest::scrollToCaret() {
 void ViewTest::wheelIsOneLine_data() {
   QTest::addColumn<int>("delta");
   QTest::addColumn<int>("want");
-  QTest::newRow("one notch down") << -120 << 11;
-  QTest::newRow("fast wheel down") << -1200 << 11;
-  QTest::newRow("small delta down") << -8 << 11;
-  QTest::newRow("one notch up") << 120 << 9;
-  QTest::newRow("fast wheel up") << 2400 << 9;
+  for (const scroll_cases::WheelCase& c : scroll_cases::WheelCases()) {
+    QTest::newRow(c.name) << c.delta << c.want;
+  }
 }
 
 void ViewTest::wheelIsOneLine() {
@@ -483,7 +437,7 @@ void ViewTest::clickAsksBufferForPoint() {
   SinglePane pane(NumberedLines(40, "0123456789012345678901234567890 "), QSize(800, 440));
   pane.buffer().topLine = 10;
   pane.view.UpdateLayout();
-  const CTavoView::Position pos = pane.view.PointToPosition(QPoint(100, 50));
+  const CaretPair pos = pane.view.PointToPosition(QPoint(100, 50));
   QCOMPARE(pos.line, 12);
   QCOMPARE(pos.column, 12);
   pane.view.OnLButtonDown(Qt::NoModifier, QPoint(100, 50));
@@ -660,6 +614,26 @@ void ViewTest::mirroringClick() {
   QCOMPARE(panes.lower->curColumn, 3);
   QCOMPARE(panes.lower->tracking, 0);
   QCOMPARE(mirroring, 0);
+}
+
+// A forwarded placement is a (line, column) pair, not a point: it acts also
+// during a run, goes no further and starts no selection.
+void ViewTest::mirroredCaretIsAPair() {
+  TwoPanes panes(NumberedLines(20), NumberedLines(20, "row "), QSize(400, 220), 1);
+  panes.doc.running = true;
+  panes.upper->TakeMirroredCaret(Qt::NoModifier, {7, 3});
+  QCOMPARE(panes.upper->curLine, 7);
+  QCOMPARE(panes.upper->curColumn, 3);
+  QCOMPARE(panes.upper->tracking, 0);
+  QCOMPARE(panes.lower->curLine, 0);
+  QCOMPARE(mirroring, 0);
+  // The same pair as a click is a point: column 0 of line 0.
+  panes.doc.running = false;
+  panes.upper->OnLButtonDown(Qt::NoModifier, QPoint(7, 3));
+  panes.upper->OnLButtonUp(Qt::NoModifier, QPoint(7, 3));
+  QCOMPARE(panes.upper->curLine, 0);
+  QCOMPARE(panes.upper->curColumn, 0);
+  QCOMPARE(panes.lower->curLine, 0);
 }
 
 // A double click in a translated line selects the aligned stretch under it

@@ -92,31 +92,27 @@ class Output {
 
 // Converts `input` into `out`: between its zero characters (a NUL does not
 // end the text; it passes through as a zero character of the output coding),
-// and each stretch in pieces that end at line feeds.
+// and each stretch in pieces that end at line feeds. A piece that takes the
+// rest of its stretch ends there; only then is its end looked for.
 bool ConvertAll(std::string_view input, std::int32_t from, std::int32_t to, Output& out) {
   const std::size_t unitIn = from == kCodingUnicode ? 2 : 1;
   const std::string_view zeroOut =
       to == kCodingUnicode ? std::string_view("\0\0", 2) : std::string_view("\0", 1);
   if (unitIn == 2) input = input.substr(0, input.size() & ~std::size_t{1});
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = start;
-    if (unitIn == 1) {
-      end = input.find('\0', start);
-      if (end == std::string_view::npos) end = input.size();
-    } else {
-      end = start + ZeroUnitOffset(input.substr(start));
+  std::string piece;
+  while (!input.empty()) {
+    piece.clear();  // keeps its memory for the next piece
+    const std::size_t consumed = theCodeTables.ConvertPiece(input, from, to, kPieceBytes, piece);
+    if (!out.Write(piece)) return false;
+    if (consumed < input.size()) {
+      input.remove_prefix(consumed);
+      continue;
     }
-    std::string_view stretch = input.substr(start, end - start);
-    while (!stretch.empty()) {
-      std::size_t consumed = 0;
-      std::string internal = theCodeTables.ToInternalPiece(stretch, from, kPieceBytes, consumed);
-      if (!out.Write(theCodeTables.ToExternal(internal, to))) return false;
-      stretch.remove_prefix(consumed);
-    }
-    if (end + unitIn > input.size()) break;
+    // The piece went to the end of its stretch: the input's end or a zero.
+    std::size_t end = unitIn == 1 ? input.find('\0') : ZeroUnitOffset(input);
+    if (end == std::string_view::npos || end >= input.size()) break;
     if (!out.Write(zeroOut)) return false;
-    start = end + unitIn;
+    input.remove_prefix(end + unitIn);
   }
   return true;
 }
