@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -21,6 +22,11 @@
 #include "view/tavo_view.h"
 
 namespace {
+
+// How long the user-interface thread goes on placing pieces that come back
+// at once, and how long it looks for each before it returns to its loop.
+constexpr qint64 kPlacingSliceNs = 4'000'000;
+constexpr int kLookAheadUs = 100;
 
 // The document as its panes see it.
 class CDocumentPanes : public CPaneDocument {
@@ -196,6 +202,7 @@ void CChildFrame::StartTranslation() {
   // Hundreds of lines a second are placed: the panes show them once a frame.
   // Both are drawn afresh, as bilingual display may have come on: the
   // current lines get their grey band.
+  runShown = true;
   for (CTavoView* view : views) {
     view->SetScreenPaced(true);
     view->InvalidateAll(false);
@@ -212,6 +219,23 @@ void CChildFrame::StopTranslation() {
 
 void CChildFrame::ContinueTranslation() {
   document->ContinueTranslation();
+  // A short piece is often back before the event loop would bring its
+  // message round (a wake-up of this thread costs more than many pieces):
+  // pieces that end within a moment are placed at once, for a few
+  // milliseconds at most, and then not again until the event loop has gone
+  // round once, so that painting, the progress and the user's keys still
+  // come several times a frame. Their messages, when they come, find the
+  // piece already placed and do nothing.
+  if (!placingRests) {
+    QElapsedTimer slice;
+    slice.start();
+    while (TranslationRunning() && !document->StopRequested() &&
+           slice.nsecsElapsed() < kPlacingSliceNs && document->PieceFinished(kLookAheadUs)) {
+      document->ContinueTranslation();
+    }
+    placingRests = true;
+    QTimer::singleShot(0, this, [this] { placingRests = false; });
+  }
   if (TranslationRunning()) {
     // The progress is told once a frame too.
     if (!progressTimer->isActive()) progressTimer->start();
@@ -221,7 +245,8 @@ void CChildFrame::ContinueTranslation() {
 }
 
 void CChildFrame::RunEnded() {
-  if (TranslationRunning()) return;
+  if (TranslationRunning() || !runShown) return;
+  runShown = false;
   const bool wasStopping = stopTimer->isActive();
   stopTimer->stop();
   progressTimer->stop();

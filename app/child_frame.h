@@ -133,4 +133,10 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   QTimer* progressTimer = nullptr;  // runProgress at most once a frame
   QTimer* stopTimer = nullptr;      // the stop wait; on time-out the worker is abandoned
   bool closeAfterRun = false;       // a close came during the run: close when it ends
+  // Between Start and the run's end as this frame tells it (RunEnded): a
+  // TRANS_NEXT that comes after that ends nothing a second time.
+  bool runShown = false;
+  // Pieces were placed as they came back, without their messages, and the
+  // event loop has not gone round since.
+  bool placingRests = false;
 };

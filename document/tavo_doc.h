@@ -162,6 +162,12 @@ class CTavoDoc {
   // sentence mode with its records on the current lines of both buffers)
   // and starts the next line's piece, or ends the run.
   void ContinueTranslation();
+  // True when the piece under way has ended within `waitUs` microseconds
+  // (0: now); its TRANS_NEXT is then posted, and ContinueTranslation may
+  // place it before the message arrives. False while no run is under way.
+  // Looks without sleeping: for a user-interface thread that would rather
+  // place a short piece at once than go round its event loop first.
+  bool PieceFinished(int waitUs) const;
 
   // --- Printing (see print_pages.h). ---
 

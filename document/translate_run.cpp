@@ -2,6 +2,7 @@
 // hand-over, stop and the wait at destruction.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +243,12 @@ void CTavoDoc::StopTranslation(std::int32_t waitMs) {
     ReleaseResult();
     EndRunUndoStep();
   }
+}
+
+bool CTavoDoc::PieceFinished(int waitUs) const {
+  if (translateThread == nullptr) return false;
+  const std::atomic<bool>& finished = translateThread->finished;
+  return platform::SpinUntilSet(finished, std::chrono::microseconds(std::max(waitUs, 0)));
 }
 
 void CTavoDoc::ContinueTranslation() {

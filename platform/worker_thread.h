@@ -23,11 +23,12 @@ namespace platform {
 inline constexpr std::chrono::microseconds kSpinBeforeSleep{100};
 
 // Looks at `ready` (an atomic flag or counter) until it is non-zero or
-// kSpinBeforeSleep has passed; true when it became non-zero. The caller then
-// waits on its condition variable as usual.
+// `limit` has passed; true when it became non-zero. The caller then waits
+// on its condition variable as usual.
 template <typename T>
-bool SpinUntilSet(const std::atomic<T>& ready) {
-  const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+bool SpinUntilSet(const std::atomic<T>& ready, std::chrono::microseconds limit = kSpinBeforeSleep) {
+  if (ready.load(std::memory_order_acquire) != T{}) return true;
+  const auto until = std::chrono::steady_clock::now() + limit;
   for (int i = 0;; ++i) {
     if (ready.load(std::memory_order_acquire) != T{}) return true;
     if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) return false;

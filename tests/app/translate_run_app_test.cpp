@@ -188,6 +188,7 @@ class TranslateRunAppTest : public QObject {
   void stopAbandonsAPieceThatOutlivesTheWait();
   void paragraphChosenDuringASentenceRunEndsIt();
   void twoDocumentsTranslateAtOnce();
+  void aFastRunEndsOnceAndItsLateMessagesDoNothing();
   void closingADocumentDuringARunKeepsTheTranslation();
   void exitDuringARunStopsFirst();
 
@@ -581,6 +582,37 @@ void TranslateRunAppTest::twoDocumentsTranslateAtOnce() {
   QCOMPARE(Lines(first->Document()->buffers[1]),
            (std::vector<std::string>{"T:a", "T:b", "T:c", "T:d"}));
   QCOMPARE(Lines(second->Document()->buffers[1]), (std::vector<std::string>{"T:x", "T:y", "T:z"}));
+}
+
+// Pieces that come back at once are placed without waiting for their
+// messages; those messages, arriving after the run has ended, place
+// nothing, end nothing again and repeat no message.
+void TranslateRunAppTest::aFastRunEndsOnceAndItsLateMessagesDoNothing() {
+  // A line holds 1024 bytes: "T:" and 1023 bytes are one too many.
+  QByteArray source = QByteArray(1023, 'w') + "\r\n";
+  for (int i = 0; i < 400; ++i) source += "s" + QByteArray::number(i) + "\r\n";
+  CChildFrame* child = Open("fast.jpn", source);
+  QVERIFY(child != nullptr);
+  std::vector<std::string> messages;
+  platform::SetMessageBoxHook(
+      [&](std::string_view text, std::string_view) { messages.emplace_back(text); });
+  int ends = 0;
+  connect(child, &CChildFrame::runStateChanged, this, [&] {
+    if (!child->TranslationRunning()) ++ends;
+  });
+  QVERIFY(frame->OnCommand(command::kTranslateStart));
+  QVERIFY(WaitForEnd(child));
+  QTest::qWait(100);  // the messages still on their way
+  platform::SetMessageBoxHook({});
+  QCOMPARE(ends, 1);
+  QCOMPARE(messages.size(), std::size_t{1});
+  QVERIFY(messages[0].find("did not fit") != std::string::npos);
+  const std::vector<std::string> lines = Lines(child->Document()->buffers[1]);
+  QCOMPARE(lines.size(), std::size_t{402});  // the long one takes two lines
+  QCOMPARE(lines[0] + lines[1], "T:" + std::string(1023, 'w'));
+  for (int i = 0; i < 400; ++i) QCOMPARE(lines[i + 2], "T:s" + std::to_string(i));
+  QCOMPARE(child->Document()->buffers[1].Caret(), (CaretPair{0, 0}));
+  QCOMPARE(engine->Sources().size(), std::size_t{401});
 }
 
 // Closing a document during a run waits for the piece under way without

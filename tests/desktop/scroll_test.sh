@@ -24,52 +24,53 @@ differ() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/[^0-9].*//'; }
 # The caret bar is 2 x 16 pixels, shown or not at either moment.
 caret=64
 
-# A screenshot once the screen has settled: two in a row that differ in no
-# more than the caret bar (a busy machine may paint late).
-shot() {
-  desktop_shot "$work/$1.png"
+shots=${DESKTOP_SHOTS:-$work/shots}
+# The screenshot NAME once the screen has settled: two in a row that differ
+# in no more than the caret bar (a busy machine may paint late).
+settled() {
+  shot "$1"
   i=0
   while [ $i -lt 20 ]; do
     sleep 0.3
     desktop_shot "$work/next.png"
-    n=$(differ "$work/$1.png" "$work/next.png")
-    mv "$work/next.png" "$work/$1.png"
+    n=$(differ "$shots/$1.png" "$work/next.png")
+    mv "$work/next.png" "$shots/$1.png"
     [ "$n" -le $caret ] && return 0
     i=$((i + 1))
   done
 }
 same() {
-  n=$(differ "$work/opened.png" "$work/$1.png")
+  n=$(differ "$shots/opened.png" "$shots/$1.png")
   [ "$n" -le $caret ] || fail "$2: $n pixels differ from the opened file"
 }
 changed() {
-  n=$(differ "$work/$3.png" "$work/$1.png")
+  n=$(differ "$shots/$3.png" "$shots/$1.png")
   [ "$n" -gt 2000 ] || fail "$2 shows the same picture as before ($n pixels differ)"
 }
 
-shot opened
+settled opened
 desktop_keys "$main" Next
-shot page
+settled page
 changed page "Page Down" opened
 desktop_keys "$main" Next Next ctrl+End
-shot end
+settled end
 changed end "Ctrl+End" page
 desktop_keys "$main" ctrl+Home
-shot home
+settled home
 same home "Ctrl+End then Ctrl+Home"
 # Line by line past the bottom row and back: each step moves the pixels by
 # one line and draws one strip.
 for i in $(seq 25); do xdotool key Down; done
-shot down
+settled down
 changed down "Down past the bottom row" home
 for i in $(seq 25); do xdotool key Up; done
-shot up
+settled up
 same up "Down and Up, line by line"
 desktop_keys "$main" End
-shot right
+settled right
 changed right "End on the long line" opened
 desktop_keys "$main" Home
-shot left
+settled left
 same left "End then Home on the long line"
 [ $failures -eq 0 ] || { cat "$work/program.err" >&2; exit 1; }
 echo "scroll: ok"
