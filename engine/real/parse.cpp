@@ -94,7 +94,8 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
   // A verb by its dictionary form first: 思い of 思います is 思う, not the
   // noun 思い (心情) that is written the same.
   const LexiconEntry* verb = hasBase && t.kind == Kind::kVerb ? LookUp(t.base) : nullptr;
-  if (const LexiconEntry* e = verb ? verb : LookUp(surface, hasBase ? t.base : std::string_view())) {
+  if (const LexiconEntry* e =
+          verb ? verb : LookUp(surface, hasBase ? t.base : std::string_view())) {
     p.zh = e->chinese;
     return p;
   }
@@ -286,6 +287,10 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (Is(j, Kind::kSuffix) && (T(j).surface == "ごろ" || T(j).surface == "頃")) {
         np.push_back(Function(j, "左右"));  // 八時ごろ → 八点左右
         ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "未満") {
+        // 十八歳未満 → 未满十八岁
+        np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "未满"));
+        ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "ぶり") {
         // 十年ぶりに → 时隔十年: a phrase of its own, no preposition.
         np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "时隔"));
@@ -318,6 +323,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.count = e && e->count;
       a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
       np.push_back(Word(i, i + n));
+      if (n == 1 && TenMinutes(i, np.back())) a.number = a.timeLike = true;
       // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
         np.back().zh = "全部";
@@ -361,6 +367,19 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     break;
   }
   return i;
+}
+
+bool CSentenceTranslator::TenMinutes(std::size_t i, Piece& word) const {
+  // 十分 is "enough" (十分に説明する → 充分说明) unless a time word or a verb of
+  // time follows it: 十分後 → 十分钟后, 十分かかる → 需要十分钟.
+  if (T(i).surface != "十分") return false;
+  static const std::string_view kAfterTime[] = {
+      "後", "前", "間", "以内", "ほど", "ぐらい", "くらい", "かかる", "待つ", "経つ", "過ぎる"};
+  std::string_view next = Is(i + 1, Kind::kVerb) ? T(i + 1).base : T(i + 1).surface;
+  bool time = std::find(std::begin(kAfterTime), std::end(kAfterTime), next) != std::end(kAfterTime);
+  word.zh = time ? "十分钟" : "充分";
+  word.copy = false;
+  return time;
 }
 
 bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {

@@ -159,6 +159,8 @@ class CSentenceTranslator {
   // changes the number where Chinese does: 两, 几, 百分之); false when j is
   // no counter of the table.
   bool Counter(std::size_t j, Pieces& np) const;
+  // 十分 at i: 十分钟 before a time word or a verb of time (true), else 充分.
+  bool TenMinutes(std::size_t i, Piece& word) const;
   // Parses a noun phrase from i into a.np; returns the index after it.
   std::size_t NounPhrase(std::size_t i, Arg& a);
   std::size_t ParsePredicate(std::size_t i, Predicate& pred);
