@@ -111,8 +111,9 @@ TEST(EngineKanji, JapaneseFormsBecomeTheCharactersChineseWrites) {
     const char* japanese;
     const char* chinese;
   } const cases[] = {
-      {"予測", "预测"}, {"駅前", "站前"}, {"沈黙", "沉默"}, {"鉱山", "矿山"},
-      {"労働", "劳动"}, {"数値", "数值"}, {"予約の駅", "预约の站"}, {"説明", "说明"}, {"連続", "连续"},
+      {"予測", "预测"},         {"駅前", "站前"}, {"沈黙", "沉默"},
+      {"鉱山", "矿山"},         {"労働", "劳动"}, {"数値", "数值"},
+      {"予約の駅", "预约の站"}, {"説明", "说明"}, {"連続", "连续"},
   };
   for (const Case& c : cases) EXPECT_EQ(kanji.Simplify(c.japanese), c.chinese) << c.japanese;
 }
