@@ -821,18 +821,26 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
   return j;
 }
 
-bool CSentenceTranslator::AccordingTo(std::size_t j, Arg& a) const {
-  // 警察によると → 据警察称; によれば the same. A free phrase: it stays
-  // where it stands, before the clause it reports.
-  bool ruleForm = SurfaceIs(j, "に") && BaseIs(j + 1, "よる") &&
-                  ((T(j + 1).cform == "基本形" && SurfaceIs(j + 2, "と")) ||
-                   (T(j + 1).cform == "仮定形" && SurfaceIs(j + 2, "ば")));
-  if (!ruleForm) return false;
+std::size_t CSentenceTranslator::AccordingTo(std::size_t j, Arg& a) const {
+  // 警察によると → 据警察称; によれば and the polite によりますと the
+  // same. A free phrase: it stays where it stands, before the clause it
+  // reports.
+  if (!(SurfaceIs(j, "に") && BaseIs(j + 1, "よる"))) return 0;
+  std::size_t n = 0;
+  if (T(j + 1).cform == "基本形" && SurfaceIs(j + 2, "と")) {
+    n = 3;
+  } else if (T(j + 1).cform == "仮定形" && SurfaceIs(j + 2, "ば")) {
+    n = 3;
+  } else if (T(j + 1).cform == "連用形" && BaseIs(j + 2, "ます") && T(j + 2).cform == "基本形" &&
+             SurfaceIs(j + 3, "と")) {
+    n = 4;
+  }
+  if (n == 0) return 0;
   a.role = Role::kFree;
   a.particle = Piece{};
-  a.np.insert(a.np.begin(), Span(j, j + 3, "据"));
+  a.np.insert(a.np.begin(), Span(j, j + n, "据"));
   a.np.push_back(Inserted("称"));
-  return true;
+  return n;
 }
 
 bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
@@ -882,7 +890,7 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"に関して", Role::kAbout}, {"によって", Role::kBy},     {"により", Role::kBy},
       {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
-  if (AccordingTo(j, a)) return j + 3;
+  if (const std::size_t n = AccordingTo(j, a)) return j + n;
   if (p == "まで" && SurfaceIs(j + 1, "に")) {
     // 明日までに → 在明天之前
     a.role = Role::kBare;

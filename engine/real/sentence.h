@@ -194,8 +194,9 @@ class CSentenceTranslator {
   void FlushArgs(std::vector<Arg>& args, Pieces& out);
   // Reads the particle after a noun phrase into a; returns the index after it.
   std::size_t Particle(std::size_t j, Arg& a);
-  // Xによると, Xによれば at j → 据X称 (a free phrase); false when not there.
-  bool AccordingTo(std::size_t j, Arg& a) const;
+  // Xによると, Xによれば, Xによりますと at j → 据X称 (a free phrase); the
+  // number of tokens it takes, 0 when not there.
+  std::size_t AccordingTo(std::size_t j, Arg& a) const;
   // An adjectival noun and に at j before a verb → X地; false when not there.
   bool AdverbOfManner(std::size_t j, Arg& a) const;
   // Xの影響で at j → 受X的影响 (a free phrase); false when not there.
