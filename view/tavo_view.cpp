@@ -580,8 +580,7 @@ void CTavoView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CTavoView::OnLButtonDblClk() {
   if (TranslationRunning()) return;
   CTextBuffer* buffer = Buffer();
-  CTavoView* other = GetOtherPane(1 - GetPaneRow());
-  if (!buffer->bilingual || other == nullptr) return;
+  if (!buffer->bilingual || GetOtherPane(1 - GetPaneRow()) == nullptr) return;
   // In a translated line, the aligned stretch under the caret is selected
   // and its counterpart shown, as when it had been selected exactly with the
   // mouse; elsewhere a double click does nothing.
@@ -595,9 +594,7 @@ void CTavoView::OnLButtonDblClk() {
   curColumn = caret.column;
   buffer->SetSelection(&surface, {line, record->start}, {curLine, curColumn});
   ScrollToCaret(0);
-  if (!buffer->hasSelection) return;
-  CWindowImageSurface otherSurface = other->ClientSurface();
-  other->Buffer()->ShowCounterpart(&otherSurface, buffer->FindRecord());
+  ShowCounterpartInOtherPane();
 }
 
 // --- Keys. ---
