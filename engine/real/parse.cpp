@@ -40,6 +40,13 @@ bool CSentenceTranslator::IsCopula(std::size_t i) const {
   return b == "だ" || b == "です";
 }
 
+bool CSentenceTranslator::AdverbAsVerb(std::size_t i) const {
+  // がっかりした → 失望了, ほっとした → 放心了: a mimetic adverb with する is a
+  // verb of its own (a feeling, a manner of being) when the lexicon has the
+  // pair; other adverbs before する (そうする) keep する as the verb.
+  return Is(i, Kind::kAdverb) && IsSuruVerb(i + 1) && lex_.Find(std::string(T(i).surface) + "する");
+}
+
 bool CSentenceTranslator::StartsNounPhrase(std::size_t i) const {
   if (i >= t_.size()) return false;
   Kind k = t_[i].kind;
