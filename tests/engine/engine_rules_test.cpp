@@ -991,9 +991,8 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   };
   for (const Case& c : cases) {
     engine_test::HandSentence s = MakeSentence({c.word});
-    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(RuleWords(),
-                                                                  kanji, s.text, s.tokens, &induced)
-                                     .Run();
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
@@ -1013,9 +1012,8 @@ TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {
   };
   for (const Case& c : cases) {
     engine_test::HandSentence s = MakeSentence({c.word});
-    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(RuleWords(),
-                                                                  kanji, s.text, s.tokens, &induced)
-                                     .Run();
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
