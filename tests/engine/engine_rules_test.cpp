@@ -3,7 +3,9 @@
 // the analyser would give them, so no analyser's dictionary is needed.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,22 @@ void PrintTo(const RuleCase& c, std::ostream* os) {
   *os << c.rule << " " << c.label;
 }
 
+// The fixed word list of the rule tests (rule_words.tsv), read once.
+const tavo_engine::CLexicon& RuleWords() {
+  static const tavo_engine::CLexicon words = [] {
+    std::ifstream in(TAVO_RULE_WORDS_FILE, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return tavo_engine::CLexicon(text.str());
+  }();
+  return words;
+}
+
 std::string Translated(const std::vector<Word>& words) {
   static const tavo_engine::CKanjiConverter kanji;
   engine_test::HandSentence s = MakeSentence(words);
   tavo_engine::Pieces pieces =
-      tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(), kanji, s.text, s.tokens)
-          .Run();
+      tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens).Run();
   return engine_test::Joined(pieces, s.text);
 }
 
@@ -979,9 +991,8 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   };
   for (const Case& c : cases) {
     engine_test::HandSentence s = MakeSentence({c.word});
-    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(),
-                                                                  kanji, s.text, s.tokens, &induced)
-                                     .Run();
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
@@ -1033,9 +1044,8 @@ TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {
   };
   for (const Case& c : cases) {
     engine_test::HandSentence s = MakeSentence({c.word});
-    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(),
-                                                                  kanji, s.text, s.tokens, &induced)
-                                     .Run();
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
