@@ -1075,6 +1075,38 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   }
 }
 
+TEST(SentenceWord, AffixesTakeTheirOwnSense) {
+  static const tavo_engine::CKanjiConverter kanji;
+  // 本 the noun is a book; 本 the prefix is "this"; 側 the noun is a side,
+  // 側 after a party is that party's side.
+  const tavo_engine::CLexicon lexicon(
+      "本\t书\n本~\t本\n大会\t大会\n側\t边\n~側\t方面\n会社\t公司\n");
+  const Word kPrefixHon{"本", "接頭詞", "名詞接続", "*", "*", "本"};
+  const Word kNounHon{"本", "名詞", "一般", "*", "*", "本"};
+  const Word kTaikai{"大会", "名詞", "一般", "*", "*", "大会"};
+  const Word kKaisha{"会社", "名詞", "一般", "*", "*", "会社"};
+  const Word kSuffixGawa{"側", "名詞", "接尾", "*", "*", "側"};
+  const Word kNounGawa{"側", "名詞", "一般", "*", "*", "側"};
+  const Word kPrefixShin{"新", "接頭詞", "名詞接続", "*", "*", "新"};
+  struct Case {
+    std::vector<Word> words;
+    const char* chinese;
+  } cases[] = {
+      {{kPrefixHon, kTaikai}, "本大会"},
+      {{kNounHon}, "书"},
+      {{kKaisha, kSuffixGawa}, "公司方面"},
+      {{kNounGawa}, "边"},
+      // a prefix with no entry of its own: its characters
+      {{kPrefixShin, kTaikai}, "新大会"},
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = MakeSentence(c.words);
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
 TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {
   static const tavo_engine::CKanjiConverter kanji;
   // 手紙 is in the hand lexicon (信); the induced entry for it must lose.
