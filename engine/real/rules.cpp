@@ -29,8 +29,8 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
       &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
       &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,     &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::MannerOfAction,     &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -443,6 +443,40 @@ bool CSentenceTranslator::AdverbialAdjective() {
   return true;
 }
 
+void CSentenceTranslator::TurnsRound(std::size_t verb, Predicate& pred) const {
+  // 振り返る with an object looks back on a time (一年を振り返る → 回顾一年);
+  // without one the body turns (彼は振り返った → 他回头了).
+  if (!(Is(verb, Kind::kVerb) && T(verb).base == "振り返る" && pred.core.size() == 1)) return;
+  for (const Arg& a : args_)
+    if (a.role == Role::kObject) return;
+  pred.core[0].zh = "回头";
+}
+
+bool CSentenceTranslator::LooksLikeManner() {
+  // 嬉しそうに笑う → 高兴地笑, 気持ちよさそうに眠る → 舒服地睡: an adjective's
+  // stem with そうに before a verb is the look of the one who acts, said in
+  // Chinese as the adjective's manner.
+  const std::size_t i = i_;
+  if (!modifier_.empty() || !Is(i, Kind::kAdj) || T(i).cform != "ガル接続") return false;
+  std::size_t j = i + 1;
+  if (SurfaceIs(j, "さ")) ++j;  // よさそう, なさそう
+  if (!(SurfaceIs(j, "そう") && SurfaceIs(j + 1, "に"))) return false;
+  const std::size_t verb = j + 2;
+  if (verb >= t_.size() || !(Is(verb, Kind::kVerb) || IsVerbalNoun(verb) ||
+                             Is(verb, Kind::kAdverb) || StartsNounPhrase(verb)))
+    return false;
+  Piece p = WordOf(i);
+  if (p.zh.empty() || p.copy) return false;
+  p.zh += "地";
+  p.e = T(j + 1).e;
+  Arg a;
+  a.role = Role::kFree;
+  a.np.push_back(std::move(p));
+  args_.push_back(std::move(a));
+  i_ = j + 2;
+  return true;
+}
+
 bool CSentenceTranslator::MannerOfAction() {
   // 黙って聞く → 默默地听, 慌てて飛び降りる → 慌忙跳下: the て-form of a verb of
   // manner right before the action it goes with says how the action is done,
@@ -482,6 +516,7 @@ bool CSentenceTranslator::PredicateClause() {
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
+  TurnsRound(i, pred);
   if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
       (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
     modifier_ = RelativeClause(args_, pred);

@@ -238,6 +238,8 @@ class CSentenceTranslator {
   // An adjective's く-form before a verb: its manner (温暖地迎接).
   bool AdverbialAdjective();
   bool MannerOfAction();
+  bool LooksLikeManner();
+  void TurnsRound(std::size_t verb, Predicate& pred) const;
   // A verb, adjective or verbal noun: a relative clause before its noun, or
   // a clause with its arguments and the particle that links it onwards.
   bool PredicateClause();
