@@ -435,12 +435,22 @@ bool CSentenceTranslator::AdverbialAdjective() {
   Piece p = WordOf(i);
   if (p.zh.empty() || p.copy) return false;
   if (p.zh.size() > 3) p.zh += "地";  // one character needs no 地
+  return Manner(std::move(p), i + 1);
+}
+
+bool CSentenceTranslator::Manner(Piece how, std::size_t next) {
   Arg a;
   a.role = Role::kFree;
-  a.np.push_back(std::move(p));
+  a.np.push_back(std::move(how));
   args_.push_back(std::move(a));
-  i_ = i + 1;
+  i_ = next;
   return true;
+}
+
+bool CSentenceTranslator::StartsAction(std::size_t i) const {
+  if (i >= t_.size()) return false;
+  const Kind k = T(i).kind;
+  return k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(i) || StartsNounPhrase(i);
 }
 
 void CSentenceTranslator::TurnsRound(std::size_t verb, Predicate& pred) const {
@@ -461,20 +471,12 @@ bool CSentenceTranslator::LooksLikeManner() {
   std::size_t j = i + 1;
   if (SurfaceIs(j, "さ")) ++j;  // よさそう, なさそう
   if (!(SurfaceIs(j, "そう") && SurfaceIs(j + 1, "に"))) return false;
-  const std::size_t verb = j + 2;
-  if (verb >= t_.size() || !(Is(verb, Kind::kVerb) || IsVerbalNoun(verb) ||
-                             Is(verb, Kind::kAdverb) || StartsNounPhrase(verb)))
-    return false;
+  if (!StartsAction(j + 2)) return false;
   Piece p = WordOf(i);
   if (p.zh.empty() || p.copy) return false;
   p.zh += "地";
   p.e = T(j + 1).e;
-  Arg a;
-  a.role = Role::kFree;
-  a.np.push_back(std::move(p));
-  args_.push_back(std::move(a));
-  i_ = j + 2;
-  return true;
+  return Manner(std::move(p), j + 2);
 }
 
 bool CSentenceTranslator::MannerOfAction() {
@@ -494,17 +496,8 @@ bool CSentenceTranslator::MannerOfAction() {
     return false;
   const auto it = kManner.find(T(i).base);
   if (it == kManner.end()) return false;
-  const std::size_t next = i + 2;
-  if (next >= t_.size()) return false;
-  const Kind k = T(next).kind;
-  if (!(k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(next) || StartsNounPhrase(next)))
-    return false;
-  Arg a;
-  a.role = Role::kFree;
-  a.np.push_back(Span(i, i + 2, std::string(it->second)));
-  args_.push_back(std::move(a));
-  i_ = i + 2;
-  return true;
+  if (!StartsAction(i + 2)) return false;
+  return Manner(Span(i, i + 2, std::string(it->second)), i + 2);
 }
 
 bool CSentenceTranslator::PredicateClause() {
