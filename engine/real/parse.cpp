@@ -571,9 +571,10 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
                                               "浮かぶ", "残る", "掛かる", "履く", "抱く"};
   std::string_view base = verb < t_.size() ? T(verb).base : std::string_view();
   bool lasting = std::find(std::begin(kLasting), std::end(kLasting), base) != std::end(kLasting);
-  // 見ていた → 看着: a scene in the past with a verb of one character.
+  // 見ていた → 看着, 眺めていた → 眺望着: a scene in the past with a verb of one
+  // or two characters.
   bool scene = past && pred.core.size() == 1 && pred.coreAfter.empty() && !pred.core[0].copy &&
-               pred.core[0].zh.size() == 3 && Is(verb, Kind::kVerb);
+               pred.core[0].zh.size() <= 6 && Is(verb, Kind::kVerb);
   if (lasting || scene) {
     marker.zh = "着";
     pred.suffix.push_back(marker);
