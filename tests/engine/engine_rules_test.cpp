@@ -17,25 +17,8 @@ namespace {
 using engine_test::MakeSentence;
 using engine_test::Word;
 
-struct RuleCase {
-  const char* rule;   // the rule of the sentence translator that handles it
-  const char* label;  // what the case shows
-  std::vector<Word> words;
-  const char* chinese;
-};
-
-void PrintTo(const RuleCase& c, std::ostream* os) {
-  *os << c.rule << " " << c.label;
-}
-
-std::string Translated(const std::vector<Word>& words) {
-  static const tavo_engine::CKanjiConverter kanji;
-  engine_test::HandSentence s = MakeSentence(words);
-  tavo_engine::Pieces pieces =
-      tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(), kanji, s.text, s.tokens)
-          .Run();
-  return engine_test::Joined(pieces, s.text);
-}
+using engine_test::RuleCase;
+using engine_test::Translated;
 
 class SentenceRule : public testing::TestWithParam<RuleCase> {};
 
@@ -792,7 +775,7 @@ INSTANTIATE_TEST_SUITE_P(
           {"なかっ", "助動詞", "*", "特殊・ナイ", "連用タ接続", "ない"},
           {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
           {"？", "記号", "一般", "*", "*", "？"}},
-         "没去？"},
+         "没去吗？"},
         {"DecisionClause",
          "DecidedToBuy",
          {{"かばん", "名詞", "一般", "*", "*", "かばん"},
