@@ -141,7 +141,7 @@ void CTextBuffer::SetUndoStretchIgnored(bool ignored) {
 }
 
 CTextBuffer::UndoScope::UndoScope(CTextBuffer& buffer, UndoKind kind, int first, int after)
-    : buffer_(buffer), active_(kind != UndoKind::kNone) {
+    : buffer_(buffer), active_(kind != UndoKind::kNone && buffer.keepsHistory_) {
   if (active_) buffer_.BeginStep(kind, first, after);
 }
 
@@ -172,7 +172,7 @@ std::size_t CTextBuffer::UndoHistoryBytes() const {
 }
 
 void CTextBuffer::BeginUndoStep() {
-  BeginStep(UndoKind::kEdit, -1, -1);
+  if (keepsHistory_) BeginStep(UndoKind::kEdit, -1, -1);
 }
 
 void CTextBuffer::EndUndoStep() {
@@ -182,6 +182,12 @@ void CTextBuffer::EndUndoStep() {
 
 void CTextBuffer::ClearUndoHistory() {
   ResetHistory();
+}
+
+void CTextBuffer::SetUndoHistory(bool keep) {
+  if (UndoGroupOpen()) return;
+  keepsHistory_ = keep;
+  if (!keep) undo_.reset();
 }
 
 void CTextBuffer::ResetHistory() {
