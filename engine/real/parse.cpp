@@ -142,8 +142,9 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
 }
 
 std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
-  // Fewest parts of two characters or more, each known with a Chinese word,
-  // found by dynamic programming over the character boundaries.
+  // Fewest parts of two characters or more, each known with a Chinese word
+  // (a two-character part from the hand lexicon), found by dynamic
+  // programming over the character boundaries.
   std::vector<std::size_t> at;  // byte offsets of the character boundaries
   for (std::size_t k = 0; k < word.size();) {
     at.push_back(k);
@@ -161,7 +162,11 @@ std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
     for (std::size_t start = 0; start + 2 <= end; ++start) {
       if (parts[start] == kNone || parts[start] + 1 >= parts[end]) continue;
       if (start == 0 && end == n) continue;  // the word itself: not a compound
-      const LexiconEntry* e = LookUp(word.substr(at[start], at[end] - at[start]));
+      // A part of two characters only from the hand lexicon: the induced
+      // lexicon's short katakana words are mostly abbreviations whose pivot
+      // misleads inside another word (スト → 罢工 in ストリップ).
+      std::string_view part = word.substr(at[start], at[end] - at[start]);
+      const LexiconEntry* e = end - start >= 3 ? LookUp(part) : lex_.Find(part);
       if (!e || e->chinese.empty()) continue;
       parts[end] = parts[start] + 1, from[end] = start, entry[end] = e;
     }

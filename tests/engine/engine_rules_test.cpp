@@ -977,7 +977,8 @@ TEST(SentenceSetPhrase, TheLongestPhraseWinsAndOnlyPhrasesCount) {
 
 TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   static const tavo_engine::CKanjiConverter kanji;
-  const tavo_engine::CLexicon induced("デバッグ\t调试\nモード\t模式\nデバ\t德瓦\n");
+  const tavo_engine::CLexicon induced(
+      "デバッグ\t调试\nモード\t模式\nデバ\t德瓦\nホゲ\t甲\nフガフガ\t乙\n");
   struct Case {
     Word word;
     const char* chinese;
@@ -993,6 +994,19 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
     engine_test::HandSentence s = MakeSentence({c.word});
     tavo_engine::Pieces pieces =
         tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+  // A part of two characters counts only from the hand lexicon: the
+  // induced lexicon's short words are mostly abbreviations (スト → 罢工).
+  const tavo_engine::CLexicon hand("ログ\t日志\n");
+  const Case shortParts[] = {
+      {{"ホゲフガフガ", "名詞", "一般", "*", "*", "*"}, "ホゲフガフガ"},
+      {{"ログフガフガ", "名詞", "一般", "*", "*", "*"}, "日志乙"},
+  };
+  for (const Case& c : shortParts) {
+    engine_test::HandSentence s = MakeSentence({c.word});
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(hand, kanji, s.text, s.tokens, &induced).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
