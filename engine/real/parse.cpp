@@ -207,8 +207,8 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   if (!c || np.empty()) return false;
   Piece& number = np.back();
   std::string_view source = text_.substr(number.b, number.e - number.b);
-  if (source == "数") {
-    number.zh = "几", number.copy = false;  // 数人 → 几个人
+  if (source == "数" || source == "何") {
+    number.zh = "几", number.copy = false;  // 数人 → 几个人, 何回 → 几次
     np.push_back(Function(j, c->some));
     return true;
   }
@@ -221,6 +221,26 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   if (source == "二" && counter != "度" && counter != "階") number.zh = "两", number.copy = false;
   np.push_back(Function(j, c->chinese));
   return true;
+}
+
+bool CSentenceTranslator::FewOfCounter(std::size_t j, Pieces& np) const {
+  // Counters whose Chinese after 几 differs from their Chinese after a
+  // number (三日 is a date, 数日 a few days; 五時 → 五点, 何時 → 几点).
+  static const std::pair<std::string_view, const char*> kFew[] = {
+      {"日", "天"},   {"年", "年"},   {"週", "周"}, {"月", "个月"},
+      {"分", "分钟"}, {"秒", "秒钟"}, {"時", "点"},
+  };
+  if (np.empty() || !Is(j, Kind::kSuffix)) return false;
+  Piece& number = np.back();
+  std::string_view source = text_.substr(number.b, number.e - number.b);
+  if (source != "数" && source != "何") return false;
+  for (const auto& [japanese, chinese] : kFew) {
+    if (T(j).surface != japanese) continue;
+    number.zh = "几", number.copy = false;
+    np.push_back(Function(j, chinese));
+    return true;
+  }
+  return false;
 }
 
 std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
@@ -277,7 +297,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+      if (FewOfCounter(j, np)) {
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {

@@ -159,6 +159,9 @@ class CSentenceTranslator {
   // changes the number where Chinese does: 两, 几, 百分之); false when j is
   // no counter of the table.
   bool Counter(std::size_t j, Pieces& np) const;
+  // 数日 → 几天, 何回 → 几次: a count of a few or a question of how many,
+  // 数 or 何 (np ends with it) before the counter at j.
+  bool FewOfCounter(std::size_t j, Pieces& np) const;
   // 十分 at i: 十分钟 before a time word or a verb of time (true), else 充分.
   bool TenMinutes(std::size_t i, Piece& word) const;
   // Parses a noun phrase from i into a.np; returns the index after it.

@@ -1011,6 +1011,35 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   }
 }
 
+TEST(SentenceWord, FewOfCounter) {
+  static const tavo_engine::CKanjiConverter kanji;
+  const tavo_engine::CLexicon lexicon("数\t数量\n何\t什么\n三\t三\n五\t五\n");
+  auto number = [](const char* n) { return Word{n, "名詞", "数", "*", "*", n}; };
+  auto counter = [](const char* c) { return Word{c, "名詞", "接尾", "*", "*", c}; };
+  struct Case {
+    std::vector<Word> words;
+    const char* chinese;
+  } cases[] = {
+      {{number("数"), counter("日")}, "几天"},
+      {{number("数"), counter("分")}, "几分钟"},
+      {{number("何"), counter("年")}, "几年"},
+      {{number("何"), counter("時")}, "几点"},
+      // counters of the common table after 何 as after 数
+      {{number("何"), counter("回")}, "几次"},
+      {{number("何"), counter("人")}, "几个人"},
+      // after a number the same counters keep their sense
+      {{number("三"), counter("日")}, "三日"},
+      {{number("五"), counter("時")}, "五点"},
+      {{number("五"), counter("分")}, "五分钟"},
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = MakeSentence(c.words);
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
 TEST(SentenceWord, AffixesTakeTheirOwnSense) {
   static const tavo_engine::CKanjiConverter kanji;
   // 本 the noun is a book; 本 the prefix is "this"; 側 the noun is a side,
