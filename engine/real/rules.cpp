@@ -29,6 +29,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
       &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
       &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::MannerOfAction,     &CSentenceTranslator::LooksLikeManner,
       &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
@@ -72,10 +73,12 @@ bool CSentenceTranslator::FreeWord() {
   const std::size_t i = i_;
   const Token& t = t_[i];
   Kind k = t.kind;
+  if (k == Kind::kAdverb && AdverbAsVerb(i)) return false;  // a verb: PredicateClause
   if (!(k == Kind::kPeriod || k == Kind::kComma || k == Kind::kOpen || k == Kind::kClose ||
         k == Kind::kSymbol || k == Kind::kConjunction || k == Kind::kInterjection ||
         k == Kind::kAdverb || k == Kind::kOther))
     return false;
+  if (AdverbIsNegatedAdjective(i)) return false;  // a predicate: 正しくありません
   Arg a = FreeArgument();
   // が, で read as conjunctions (a line that begins with a particle): no
   // Chinese word unless the lexicon has one.
@@ -245,13 +248,22 @@ bool CSentenceTranslator::AbilityClause() {
 }
 
 bool CSentenceTranslator::DecisionClause() {
-  // 買うことにした → 决定买: the clause is what was decided.
+  // 買うことにした, 据え置くことを決めた → 决定买, 决定维持: the clause is what
+  // was decided; 働くことになった → 决定工作 (decided for one), 行うことになる
+  // → 将进行 (what is to come).
   const std::size_t i = i_;
-  if (!ClauseAsNoun(i) || !(SurfaceIs(i + 1, "に") && BaseIs(i + 2, "する"))) return false;
+  if (!ClauseAsNoun(i)) return false;
+  bool decided = (SurfaceIs(i + 1, "に") && BaseIs(i + 2, "する")) ||
+                 (SurfaceIs(i + 1, "を") && (BaseIs(i + 2, "決める") || BaseIs(i + 2, "決定")));
+  bool comes = SurfaceIs(i + 1, "に") && BaseIs(i + 2, "なる");
+  if (!decided && !comes) return false;
   modifier_.pop_back();  // its 的
+  std::size_t after = i + 3;
+  if (SurfaceIs(i + 2, "決定") && IsSuruVerb(i + 3)) ++after;
   Predicate pred;
-  pred.prefix.push_back(Span(i, i + 3, "决定"));
-  std::size_t c = Auxiliaries(i + 3, pred);
+  std::size_t c = Auxiliaries(after, pred);
+  bool past = !pred.suffix.empty();
+  pred.prefix.insert(pred.prefix.begin(), Span(i, after, decided || past ? "决定" : "将"));
   pred.suffix.clear();  // 决定买, not 决定买了
   return ClauseWithItsVerb(pred, c);
 }
@@ -272,6 +284,7 @@ bool CSentenceTranslator::NounPhraseArgument() {
   } else if (nominal) {
     modifier_.pop_back();  // its 的
     const char* zh = AfterClause().at(t.surface);
+    if (t.surface == "場合" && CaseOfClause(i)) return true;
     if (t.surface == "ため") {
       // 権限がないため → 由于没有权限; 増やすため → 为了增加: both before
       // their clause.
@@ -293,8 +306,48 @@ bool CSentenceTranslator::NounPhraseArgument() {
   }
   if (CopulaClause(i, j, a) || NamedModifier(j, a)) return true;
   j = Particle(j, a);
+  if (a.adnominal) {
+    // 貿易に関する協定 → 关于贸易的协定: the phrase, with its 的, waits for its noun.
+    modifier_ = std::move(a.np);
+    i_ = j;
+    return true;
+  }
   FrameOfObject(j, a);
   if (VerbalNounObject(j, a)) return true;
+  args_.push_back(std::move(a));
+  i_ = j;
+  return true;
+}
+
+bool CSentenceTranslator::CaseOfClause(std::size_t i) {
+  // 発生する場合は、… → 如果发生，…: a clause before 場合 is a supposition;
+  // かかる場合がある → 可能需要: it may happen. The modifier's 的 is gone.
+  // A heading or a fragment that ends with 場合 stays 的情况下.
+  std::size_t next = i + 1;
+  while (SurfaceIs(next, "は") || SurfaceIs(next, "に") || Is(next, Kind::kComma)) ++next;
+  if (next >= t_.size() || Is(next, Kind::kPeriod)) return false;
+  if ((SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "も")) && BaseIs(i + 2, "ある")) {
+    Predicate pred;
+    pred.prefix.push_back(Span(i, i + 3, "可能"));
+    return ClauseWithItsVerb(pred, Auxiliaries(i + 3, pred));
+  }
+  Arg a;
+  a.role = Role::kFree;
+  a.np.push_back(Function(i, "如果"));
+  // The phrases after the last topic are the supposed clause's (このエラーが
+  // 繰り返し発生する場合: 如果这个错误重复发生).
+  std::size_t from = args_.size();
+  while (from > 0 && args_[from - 1].role != Role::kTopic) --from;
+  std::vector<Arg> own(std::make_move_iterator(args_.begin() + from),
+                       std::make_move_iterator(args_.end()));
+  args_.erase(args_.begin() + from, args_.end());
+  FlushArgs(own, a.np);
+  a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
+  modifier_.clear();
+  std::size_t j = i + 1;
+  while (SurfaceIs(j, "は") || SurfaceIs(j, "に") || SurfaceIs(j, "でも") || SurfaceIs(j, "には"))
+    ++j;
+  if (!Is(j, Kind::kComma)) a.np.push_back(Inserted("，"));
   args_.push_back(std::move(a));
   i_ = j;
   return true;
@@ -354,6 +407,9 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
   // 駅はどこですか → 车站在哪里: a place asked for is 在, not 是.
   bool where = a.np.size() == 1 && a.np[0].zh == "哪里";
   Piece copula{where ? "在" : "是", T(j).b, copE};
+  // 調査中です → 正在调查中: an action going on.
+  if (j >= 2 && Is(j - 1, Kind::kSuffix) && T(j - 1).surface == "中" && IsActionNoun(j - 2))
+    copula.zh = "正在";
   if (Is(c, Kind::kAdj) && T(c).base == "ない") {
     pred.negative = true;  // ではない with ない read as an adjective
     pred.prefix.push_back(Function(c, "不"));
@@ -433,12 +489,69 @@ bool CSentenceTranslator::AdverbialAdjective() {
   Piece p = WordOf(i);
   if (p.zh.empty() || p.copy) return false;
   if (p.zh.size() > 3) p.zh += "地";  // one character needs no 地
+  return Manner(std::move(p), i + 1);
+}
+
+bool CSentenceTranslator::Manner(Piece how, std::size_t next) {
   Arg a;
   a.role = Role::kFree;
-  a.np.push_back(std::move(p));
+  a.np.push_back(std::move(how));
   args_.push_back(std::move(a));
-  i_ = i + 1;
+  i_ = next;
   return true;
+}
+
+bool CSentenceTranslator::StartsAction(std::size_t i) const {
+  if (i >= t_.size()) return false;
+  const Kind k = T(i).kind;
+  return k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(i) || StartsNounPhrase(i);
+}
+
+void CSentenceTranslator::TurnsRound(std::size_t verb, Predicate& pred) const {
+  // 振り返る with an object looks back on a time (一年を振り返る → 回顾一年);
+  // without one the body turns (彼は振り返った → 他回头了).
+  if (!(Is(verb, Kind::kVerb) && T(verb).base == "振り返る" && pred.core.size() == 1)) return;
+  for (const Arg& a : args_)
+    if (a.role == Role::kObject) return;
+  pred.core[0].zh = "回头";
+}
+
+bool CSentenceTranslator::LooksLikeManner() {
+  // 嬉しそうに笑う → 高兴地笑, 気持ちよさそうに眠る → 舒服地睡: an adjective's
+  // stem with そうに before a verb is the look of the one who acts, said in
+  // Chinese as the adjective's manner.
+  const std::size_t i = i_;
+  if (!modifier_.empty() || !Is(i, Kind::kAdj) || T(i).cform != "ガル接続") return false;
+  std::size_t j = i + 1;
+  if (SurfaceIs(j, "さ")) ++j;  // よさそう, なさそう
+  if (!(SurfaceIs(j, "そう") && SurfaceIs(j + 1, "に"))) return false;
+  if (!StartsAction(j + 2)) return false;
+  Piece p = WordOf(i);
+  if (p.zh.empty() || p.copy) return false;
+  p.zh += "地";
+  p.e = T(j + 1).e;
+  return Manner(std::move(p), j + 2);
+}
+
+bool CSentenceTranslator::MannerOfAction() {
+  // 黙って聞く → 默默地听, 慌てて飛び降りる → 慌忙跳下: the て-form of a verb of
+  // manner right before the action it goes with says how the action is done,
+  // not a first action of its own. With a comma, an auxiliary (黙っている) or
+  // a particle (黙っては) after it, it stays a verb.
+  static const std::unordered_map<std::string_view, std::string_view> kManner = {
+      {"黙る", "默默地"}, {"慌てる", "慌忙"},     {"あわてる", "慌忙"}, {"急ぐ", "急忙"},
+      {"並ぶ", "并排"},   {"笑う", "笑着"},       {"揃う", "一起"},     {"泣く", "哭着"},
+      {"喜ぶ", "欣然"},   {"落ち着く", "冷静地"}, {"思い切る", "毅然"}, {"頑張る", "努力"},
+      {"競う", "争相"},
+  };
+  const std::size_t i = i_;
+  if (!modifier_.empty() || !Is(i, Kind::kVerb) ||
+      !(SurfaceIs(i + 1, "て") || SurfaceIs(i + 1, "で")))
+    return false;
+  const auto it = kManner.find(T(i).base);
+  if (it == kManner.end()) return false;
+  if (!StartsAction(i + 2)) return false;
+  return Manner(Span(i, i + 2, std::string(it->second)), i + 2);
 }
 
 bool CSentenceTranslator::PredicateClause() {
@@ -446,10 +559,13 @@ bool CSentenceTranslator::PredicateClause() {
   Kind k = T(i).kind;
   if (!(k == Kind::kVerb || k == Kind::kAdj || IsVerbalNoun(i) ||
         (k == Kind::kPrefix && IsVerbalNoun(i + 1)) || k == Kind::kVerbAux || k == Kind::kAdjAux ||
-        k == Kind::kAdjNoun || (k == Kind::kAux && T(i).base == "ござる")))  // 在庫がございません
+        k == Kind::kAdjNoun || (k == Kind::kAux && T(i).base == "ござる") ||  // 在庫がございません
+        AdverbIsNegatedAdjective(i)))
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
+  TurnsRound(i, pred);
+  BecomesAbleTo(j, pred);
   if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
       (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
     modifier_ = RelativeClause(args_, pred);
@@ -469,6 +585,19 @@ bool CSentenceTranslator::PredicateClause() {
   clauseStart_ = out_.size();
   i_ = j;
   return true;
+}
+
+void CSentenceTranslator::BecomesAbleTo(std::size_t& j, Predicate& pred) {
+  // 話せるようになった → 能说…了, 使うようになった → 开始使用…了: a change
+  // to being able or to doing it.
+  if (!(SurfaceIs(j, "よう") && SurfaceIs(j + 1, "に") && BaseIs(j + 2, "なる"))) return;
+  Predicate after;
+  std::size_t c = Auxiliaries(j + 3, after);
+  if (!pred.can) pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "开始"));
+  pred.suffix.clear();
+  if (!after.suffix.empty()) pred.tail.insert(pred.tail.begin(), after.suffix.front());
+  pred.tail.insert(pred.tail.end(), after.tail.begin(), after.tail.end());
+  j = c;
 }
 
 bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predicate& pred,
@@ -634,6 +763,7 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     ++j;
     return;
   }
+  if (UntilClause(j)) return;
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());
@@ -674,11 +804,34 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     } else {
       out_.push_back(Inserted("，"));
     }
+  } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
     if (!Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
   }
   ++j;
   if (Is(j, Kind::kComma) && !out_.empty() && out_.back().zh.rfind("，", 0) == 0) ++j;
+}
+
+bool CSentenceTranslator::UntilClause(std::size_t& j) {
+  // 終わるまで、閉じないでください → 结束之前，请不要关闭: a clause before
+  // まで (までに) is the time up to which the main clause holds.
+  if (!(SurfaceIs(j, "まで") && j > 0 && T(j - 1).cform == "基本形" &&
+        (Is(j - 1, Kind::kVerb) || Is(j - 1, Kind::kAux) || Is(j - 1, Kind::kVerbSuffix))))
+    return false;
+  std::size_t e = SurfaceIs(j + 1, "に") ? j + 2 : j + 1;
+  out_.push_back(Span(j, e, "之前"));
+  out_.push_back(Is(e, Kind::kComma) ? WordOf(e) : Inserted("，"));
+  j = Is(e, Kind::kComma) ? e + 1 : e;
+  return true;
+}
+
+bool CSentenceTranslator::AdjectiveChain(std::size_t j, std::size_t predicateStart) {
+  // 暗くて寒い → 又暗又冷: two qualities of one thing.
+  std::size_t next = Is(j + 1, Kind::kComma) ? j + 2 : j + 1;
+  if (!(j > 0 && Is(j - 1, Kind::kAdj) && Is(next, Kind::kAdj))) return false;
+  out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("又"));
+  linkAdverb_ = "又";
+  return true;
 }
 
 bool CSentenceTranslator::StrayWord() {
