@@ -947,6 +947,10 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
     j = noun + 2;
+  } else if (t.kind == Kind::kVerb && t.base == "いる" && t.ctype == "五段・ラ行") {
+    // 袋はいらない → 袋不要: いる of 要る is a need, not "there is".
+    pred.plain = "要る";
+    pred.core.push_back(Function(i, "要"));
   } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;

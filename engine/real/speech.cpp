@@ -23,7 +23,8 @@ bool AsksAlready(std::string_view zh) {
 }  // namespace
 
 bool OpensVerbPhrase(std::string_view zh) {
-  static const std::string_view kOpening[] = {"请", "可以", "别", "请不要", "不用", "得", "不能"};
+  static const std::string_view kOpening[] = {"请", "可以", "别",     "请不要", "不用",
+                                              "得", "不能", "要不要", "想"};
   return std::find(std::begin(kOpening), std::end(kOpening), zh) != std::end(kOpening);
 }
 
