@@ -74,6 +74,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
   TopicOfExistence(args, pred);
   BriefOrSlight(args, pred);
+  AdverbAfterSubject(args, pred);
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
     if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;

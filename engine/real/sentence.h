@@ -360,6 +360,9 @@ class CSentenceTranslator {
   // Whether the argument is a number with its counter and nothing after it
   // (二つ, 三回; not 十年前).
   bool EndsWithCount(const Arg& a) const;
+  // An adverb said before the subject (まだ宿題が終わらない, もう彼は帰った)
+  // that Chinese puts after it: 作业还没做完, 他已经回了.
+  void AdverbAfterSubject(std::vector<Arg>& args, const Predicate& pred) const;
   // ちょっと before a verb → the verb and 一下 (待って → 等一下), before an
   // adjective → 有点 (高い → 有点贵).
   void BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const;

@@ -497,6 +497,30 @@ bool CSentenceTranslator::AsksPerson(Predicate& pred) {
   return true;
 }
 
+void CSentenceTranslator::AdverbAfterSubject(std::vector<Arg>& args, const Predicate& pred) const {
+  static const std::string_view kAfterSubject[] = {
+      "还", "已经", "总是", "一直", "经常", "常常", "马上", "刚",   "才",   "又",  "再",
+      "也", "都",   "就",   "还是", "终于", "先",   "一定", "稍微", "很快", "好好"};
+  const LexiconEntry* e = pred.entry;
+  for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+    const Arg& adverb = args[k];
+    if (!(adverb.role == Role::kFree && adverb.np.size() == 1 && adverb.np[0].b >= 0 &&
+          Is(IndexAt(adverb.np[0].b), Kind::kAdverb) &&
+          std::find(std::begin(kAfterSubject), std::end(kAfterSubject), adverb.np[0].zh) !=
+              std::end(kAfterSubject)))
+      continue;
+    const Arg& next = args[k + 1];
+    // a subject that follows the verb (まだ時間がある → 还有时间) leaves the
+    // adverb before the verb where it stands
+    bool before =
+        next.role == Role::kTopic || (next.role == Role::kSubject && !pred.exists &&
+                                      !pred.passive && !pred.can && !(e && (e->obj || e->subj)));
+    if (!before || next.timeLike) return;
+    std::swap(args[k], args[k + 1]);
+    return;
+  }
+}
+
 void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const {
   for (auto it = args.begin(); it != args.end(); ++it) {
     if (!IsFreeWord(*it, "ちょっと")) continue;
