@@ -234,6 +234,7 @@ class CSentenceTranslator {
   void BecomesEasyOrHard(std::size_t& j, Predicate& pred) const;
   // しか…ない: the negation of pred is the 只 of a しか before it; false when
   // no しか waits.
+  void AdverbWithNegation(const Predicate& pred, Piece& negation);
   bool OnlyWithNegation(Predicate& pred, Piece& negation);
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
   // An action noun before になる (中止になった → 取消了): pred's verb becomes
