@@ -505,6 +505,42 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
   return true;
 }
 
+void CSentenceTranslator::AdverbWithNegation(const Predicate& pred, Piece& negation) {
+  // Adverbs that change with a negation of their predicate: あまり高くない →
+  // 不太贵 (the adverb says the negation), なかなか眠れない → 怎么也睡不着 (the
+  // negation stays); without one あまり is 太 (あまり遠い → 太远).
+  struct Shade {
+    std::string_view adverb, negated, plain;
+    bool saysNegation;
+  };
+  static const Shade kShades[] = {
+      {"あまり", "不太", "太", true},   {"あんまり", "不太", "太", true},
+      {"めったに", "很少", "", true},   {"滅多に", "很少", "", true},
+      {"大して", "不怎么", "", true},   {"さほど", "不那么", "", true},
+      {"それほど", "不那么", "", true}, {"必ずしも", "不一定", "", true},
+      {"ろくに", "没怎么", "", true},   {"なかなか", "怎么也", "", false},
+  };
+  for (Arg& a : args_) {
+    if (a.role != Role::kFree || a.np.size() != 1 || a.np[0].b < 0) continue;
+    const std::size_t k = IndexAt(a.np[0].b);
+    if (!Is(k, Kind::kAdverb)) continue;
+    for (const Shade& s : kShades) {
+      if (T(k).surface != s.adverb) continue;
+      if (!pred.negative) {
+        if (!s.plain.empty()) a.np[0].zh = s.plain;
+      } else if (!s.saysNegation) {
+        a.np[0].zh = s.negated;
+      } else if (negation.b >= 0) {
+        a.np[0].zh = s.negated;
+        negation = Piece{};
+      } else {
+        // 読めない → 看不懂 has taken the negation into its complement.
+        a.np[0].zh.clear();
+      }
+    }
+  }
+}
+
 bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
   if (only_ == Only::kNone || !pred.negative) return false;
   if (only_ == Only::kVerb) {
@@ -574,9 +610,10 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
                                               "浮かぶ", "残る", "掛かる", "履く", "抱く"};
   std::string_view base = verb < t_.size() ? T(verb).base : std::string_view();
   bool lasting = std::find(std::begin(kLasting), std::end(kLasting), base) != std::end(kLasting);
-  // 見ていた → 看着: a scene in the past with a verb of one character.
+  // 見ていた → 看着, 眺めていた → 眺望着: a scene in the past with a verb of one
+  // or two characters.
   bool scene = past && pred.core.size() == 1 && pred.coreAfter.empty() && !pred.core[0].copy &&
-               pred.core[0].zh.size() == 3 && Is(verb, Kind::kVerb);
+               pred.core[0].zh.size() <= 6 && Is(verb, Kind::kVerb);
   if (lasting || scene) {
     marker.zh = "着";
     pred.suffix.push_back(marker);
@@ -889,6 +926,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (pred.negative) negPiece = Piece{};
   }
   AskingQuestion(j, pred, negPiece, past);
+  AdverbWithNegation(pred, negPiece);
   OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
     // 行かなかった → 没去, but 知らなかった → 不知道, 寒くなかった → 不冷: a
@@ -972,6 +1010,10 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
     j = noun + 2;
+  } else if (t.kind == Kind::kVerb && t.base == "いる" && t.ctype == "五段・ラ行") {
+    // 袋はいらない → 袋不要: いる of 要る is a need, not "there is".
+    pred.plain = "要る";
+    pred.core.push_back(Function(i, "要"));
   } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;
