@@ -316,6 +316,8 @@ class CSentenceTranslator {
   bool Interjection();
   // どう as the predicate (どうだった？, 仕事はどう？) → 怎么样.
   bool HowIsIt();
+  // The clause of pred with the waiting arguments; the rule ends at `next`.
+  bool ClauseOfItsOwn(Predicate& pred, std::size_t next);
   // Xでいい (これでいい, 明日でいい) → X就行: what is enough.
   bool GoodEnough();
   // Xをください without a verb → 请给我X.

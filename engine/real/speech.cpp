@@ -176,6 +176,15 @@ bool CSentenceTranslator::HowIsIt() {
   return true;
 }
 
+bool CSentenceTranslator::ClauseOfItsOwn(Predicate& pred, std::size_t next) {
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  clauseStart_ = out_.size();
+  i_ = next;
+  return true;
+}
+
 bool CSentenceTranslator::GoodEnough() {
   const std::size_t i = i_;
   if (!(Is(i, Kind::kAux) && T(i).surface == "で" && i > 0 && IsNounKind(T(i - 1).kind) &&
@@ -184,13 +193,7 @@ bool CSentenceTranslator::GoodEnough() {
     return false;
   Predicate pred;
   pred.core.push_back(Span(i, i + 2, "就行"));
-  std::size_t c = Auxiliaries(i + 2, pred);
-  Pieces clause;
-  EmitClause(args_, pred, clause);
-  EndClause(clause);
-  clauseStart_ = out_.size();
-  i_ = c;
-  return true;
+  return ClauseOfItsOwn(pred, Auxiliaries(i + 2, pred));
 }
 
 bool CSentenceTranslator::RequestForThing() {
@@ -218,13 +221,7 @@ bool CSentenceTranslator::RequestForThing() {
   Predicate pred;
   pred.prefix.push_back(Inserted("请"));
   pred.core.push_back(Function(i, "给我"));
-  std::size_t c = Auxiliaries(i + 1, pred);
-  Pieces clause;
-  EmitClause(args_, pred, clause);
-  EndClause(clause);
-  clauseStart_ = out_.size();
-  i_ = c;
-  return true;
+  return ClauseOfItsOwn(pred, Auxiliaries(i + 1, pred));
 }
 
 bool CSentenceTranslator::QuestionByIntonation() {
