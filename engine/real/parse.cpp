@@ -153,8 +153,9 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
 }
 
 std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
-  // Fewest parts of two characters or more, each known with a Chinese word,
-  // found by dynamic programming over the character boundaries.
+  // Fewest parts of two characters or more, each known with a Chinese word
+  // (a two-character part from the hand lexicon), found by dynamic
+  // programming over the character boundaries.
   std::vector<std::size_t> at;  // byte offsets of the character boundaries
   for (std::size_t k = 0; k < word.size();) {
     at.push_back(k);
@@ -172,7 +173,11 @@ std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
     for (std::size_t start = 0; start + 2 <= end; ++start) {
       if (parts[start] == kNone || parts[start] + 1 >= parts[end]) continue;
       if (start == 0 && end == n) continue;  // the word itself: not a compound
-      const LexiconEntry* e = LookUp(word.substr(at[start], at[end] - at[start]));
+      // A part of two characters only from the hand lexicon: the induced
+      // lexicon's short katakana words are mostly abbreviations whose pivot
+      // misleads inside another word (スト → 罢工 in ストリップ).
+      std::string_view part = word.substr(at[start], at[end] - at[start]);
+      const LexiconEntry* e = end - start >= 3 ? LookUp(part) : lex_.Find(part);
       if (!e || e->chinese.empty()) continue;
       parts[end] = parts[start] + 1, from[end] = start, entry[end] = e;
     }
@@ -233,6 +238,28 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   return true;
 }
 
+bool CSentenceTranslator::FewOfCounter(std::size_t j, Pieces& np) const {
+  // Counters whose Chinese after 几 differs from their Chinese after a
+  // number (三日 is a date, 数日 a few days; 五時 → 五点, 何時 → 几点).
+  static const std::pair<std::string_view, const char*> kFew[] = {
+      {"日", "天"},   {"年", "年"},   {"週", "周"}, {"月", "个月"},
+      {"分", "分钟"}, {"秒", "秒钟"}, {"時", "点"},
+  };
+  if (np.empty() || !Is(j, Kind::kSuffix)) return false;
+  Piece& number = np.back();
+  std::string_view source = text_.substr(number.b, number.e - number.b);
+  if (source != "数" && source != "何") return false;
+  for (const auto& [japanese, chinese] : kFew) {
+    if (T(j).surface != japanese) continue;
+    number.zh = "几", number.copy = false;
+    // 何日も → 好几天 (many), as 何度も in Counter
+    if (source == "何" && SurfaceIs(j + 1, "も")) number.zh = "好几";
+    np.push_back(Function(j, chinese));
+    return true;
+  }
+  return false;
+}
+
 std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
   Pieces& np = a.np;
   while (i < t_.size()) {
@@ -289,11 +316,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      // 何時, 何分 → 几点, 几分: the question of the number
-      if (Is(j, Kind::kSuffix) && (T(j).surface == "時" || T(j).surface == "分") &&
-          text_.substr(np.back().b, np.back().e - np.back().b) == "何")
-        np.back().zh = "几", np.back().copy = false;
-      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+      if (FewOfCounter(j, np)) {
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {

@@ -191,6 +191,9 @@ class CSentenceTranslator {
   // changes the number where Chinese does: 两, 几, 百分之); false when j is
   // no counter of the table.
   bool Counter(std::size_t j, Pieces& np) const;
+  // 数日 → 几天, 何回 → 几次: a count of a few or a question of how many,
+  // 数 or 何 (np ends with it) before the counter at j.
+  bool FewOfCounter(std::size_t j, Pieces& np) const;
   // Whether the noun at i names an action (処理, アップロード, 読み込み).
   bool IsActionNoun(std::size_t i) const;
   // The suffix at i of a time or an action (三日後, 本日中, 読み込み中):

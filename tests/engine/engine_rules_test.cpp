@@ -1455,7 +1455,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   static const tavo_engine::CKanjiConverter kanji;
-  const tavo_engine::CLexicon induced("デバッグ\t调试\nモード\t模式\nデバ\t德瓦\n");
+  const tavo_engine::CLexicon induced(
+      "デバッグ\t调试\nモード\t模式\nデバ\t德瓦\nホゲ\t甲\nフガフガ\t乙\n");
   struct Case {
     Word word;
     const char* chinese;
@@ -1471,6 +1472,48 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
     engine_test::HandSentence s = MakeSentence({c.word});
     tavo_engine::Pieces pieces =
         tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+  // A part of two characters counts only from the hand lexicon: the
+  // induced lexicon's short words are mostly abbreviations (スト → 罢工).
+  const tavo_engine::CLexicon hand("ログ\t日志\n");
+  const Case shortParts[] = {
+      {{"ホゲフガフガ", "名詞", "一般", "*", "*", "*"}, "ホゲフガフガ"},
+      {{"ログフガフガ", "名詞", "一般", "*", "*", "*"}, "日志乙"},
+  };
+  for (const Case& c : shortParts) {
+    engine_test::HandSentence s = MakeSentence({c.word});
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(hand, kanji, s.text, s.tokens, &induced).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
+TEST(SentenceWord, FewOfCounter) {
+  static const tavo_engine::CKanjiConverter kanji;
+  const tavo_engine::CLexicon lexicon("数\t数量\n何\t什么\n三\t三\n五\t五\n");
+  auto number = [](const char* n) { return Word{n, "名詞", "数", "*", "*", n}; };
+  auto counter = [](const char* c) { return Word{c, "名詞", "接尾", "*", "*", c}; };
+  struct Case {
+    std::vector<Word> words;
+    const char* chinese;
+  } cases[] = {
+      {{number("数"), counter("日")}, "几天"},
+      {{number("数"), counter("分")}, "几分钟"},
+      {{number("何"), counter("年")}, "几年"},
+      {{number("何"), counter("時")}, "几点"},
+      // counters of the common table after 何 as after 数
+      {{number("何"), counter("回")}, "几次"},
+      {{number("何"), counter("人")}, "几个人"},
+      // after a number the same counters keep their sense
+      {{number("三"), counter("日")}, "三日"},
+      {{number("五"), counter("時")}, "五点"},
+      {{number("五"), counter("分")}, "五分钟"},
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = MakeSentence(c.words);
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
