@@ -42,6 +42,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::MannerOfAction,
       &CSentenceTranslator::LooksLikeManner,
       &CSentenceTranslator::RequestForThing,
+      &CSentenceTranslator::GoodEnough,
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
@@ -622,7 +623,7 @@ bool CSentenceTranslator::PredicateClause() {
   // A clause ends here.
   Pieces clause;
   if (!PurposeOfMovement(i, j, pred, clause) && !WhetherClause(j, pred, clause) &&
-      !ReportedClause(j, pred, clause))
+      !ReportedClause(j, pred, clause) && !HeardSaid(j, pred, clause))
     EmitClause(args_, pred, clause);
   std::size_t predicateStart = out_.size() + lastPredicateStart_;
   EndClause(clause);
@@ -723,7 +724,7 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
     for (const Reporting& candidate : kReporting)
       if (word == candidate.verb) r = &candidate;
   }
-  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && r)) return false;
+  if (!((SurfaceIs(j, "と") || SurfaceIs(j, "って")) && T(j).pos1 == "格助詞" && r)) return false;
   // 見る of a quotation is only 見られている (据认为).
   Predicate saying;
   std::size_t after = ParsePredicate(v, saying);
