@@ -826,6 +826,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         // politeness and mood: no Chinese word
       } else if (b == "です" || b == "だ") {
         if (t.cform == "仮定形") break;
+        // 行くでしょ？, 寒いだろ？: the short でしょう asks the listener to agree
+        if (t.cform == "未然形" && !(Is(j + 1, Kind::kAux) && T(j + 1).base == "う") &&
+            (SurfaceIs(j + 1, "？") || Is(j + 1, Kind::kFinal) || Is(j + 1, Kind::kPeriod)))
+          pred.tail.push_back(Function(j, "吧"));
         // でしょう, だろう after a predicate: no Chinese word
       } else {
         break;
@@ -985,6 +989,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
                                 [](const Piece& p) { return p.zh == "吧"; });
     pred.tail.push_back(Function(j, pred.invitation || suggests ? "" : "吗"));
     if (pred.invitation) question_ = true;
+    if (SurfaceIs(j + 1, "な")) Wondering(j, pred);
     ++j;
   }
   return SentenceEnding(j, pred);  // ね, よ, よね, っけ

@@ -281,7 +281,9 @@ class CSentenceTranslator {
   bool CauseOfNoun(std::size_t j, Arg& a) const;
   // The relative clause (or nominalised clause) of pred and the arguments
   // that belong to it; removes them from args.
-  Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
+  // `aspect` (着 of 〜たまま) takes the place of the clause's 了.
+  Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred, Piece aspect = Piece{});
+  bool WhileStill(std::size_t j, Predicate& pred);
 
   // The rules of Run, in their order. Each returns false, changing nothing,
   // when the construction it handles does not start at i_.
@@ -334,6 +336,10 @@ class CSentenceTranslator {
   bool Interjection();
   // どう as the predicate (どうだった？, 仕事はどう？) → 怎么样.
   bool HowIsIt();
+  // The clause of pred with the waiting arguments; the rule ends at `next`.
+  bool ClauseOfItsOwn(Predicate& pred, std::size_t next);
+  // Xでいい (これでいい, 明日でいい) → X就行: what is enough.
+  bool GoodEnough();
   // Xをください without a verb → 请给我X.
   bool RequestForThing();
   // A question by its rising end alone (ひま？, 行ける？): 吗 before the ？
@@ -354,6 +360,12 @@ class CSentenceTranslator {
   // The final particles from j: よね → 吧, っけ → 来着, ね after an adjective
   // → 真…啊; returns the index after them.
   std::size_t SentenceEnding(std::size_t j, Predicate& pred) const;
+  // かな at j (the か): wondering, 呢 after a question word (何を買おうかな
+  // → 买什么呢), else 吧 (大丈夫かな → 没问题吧), for the 吗 or 吧 of pred.
+  void Wondering(std::size_t j, Predicate& pred) const;
+  // A clause and って at j at the end of a sentence (来ないって): what was
+  // heard, 听说 before the clause; false when not there.
+  bool HeardSaid(std::size_t& j, Predicate& pred, Pieces& clause);
   // 〜てくれてありがとう, 〜てごめん at j (the て of the clause): 谢谢 or
   // 对不起 before the clause; false when none.
   bool ThanksOrApology(std::size_t& j);
