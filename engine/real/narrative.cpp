@@ -3,8 +3,8 @@
 
 #include "engine/real/sentence.h"
 
-// Constructions of narrative prose: dialogue tags after a quotation, a state
-// kept while something else happens, likeness.
+// Constructions of narrative prose: dialogue tags after a quotation,
+// likeness, feelings, scene openings.
 
 namespace tavo_engine {
 
@@ -43,20 +43,6 @@ bool CSentenceTranslator::DialogueTag(std::size_t verb, Predicate& pred) const {
   pred.core[0].zh = tag;
   pred.core[0].copy = false;
   pred.suffix.clear();
-  return true;
-}
-
-bool CSentenceTranslator::KeptState(std::size_t& j, Predicate& pred, Pieces& clause) {
-  // 窓を開けたまま寝た → 开着窗户睡了: the verb of the kept state with 着,
-  // its object after it, and the main clause straight after.
-  if (!(SurfaceIs(j, "まま") && !pred.negative && !pred.suffix.empty() &&
-        pred.suffix.back().zh == "了" && j > 0 && T(j - 1).surface == "た"))
-    return false;
-  pred.suffix.back().zh = "着";
-  pred.suffix.back().e = T(j).e;
-  EmitClause(args_, pred, clause);
-  ++j;
-  if (SurfaceIs(j, "に") || SurfaceIs(j, "で")) ++j;
   return true;
 }
 

@@ -153,8 +153,9 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
 }
 
 std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
-  // Fewest parts of two characters or more, each known with a Chinese word,
-  // found by dynamic programming over the character boundaries.
+  // Fewest parts of two characters or more, each known with a Chinese word
+  // (a two-character part from the hand lexicon), found by dynamic
+  // programming over the character boundaries.
   std::vector<std::size_t> at;  // byte offsets of the character boundaries
   for (std::size_t k = 0; k < word.size();) {
     at.push_back(k);
@@ -172,7 +173,11 @@ std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
     for (std::size_t start = 0; start + 2 <= end; ++start) {
       if (parts[start] == kNone || parts[start] + 1 >= parts[end]) continue;
       if (start == 0 && end == n) continue;  // the word itself: not a compound
-      const LexiconEntry* e = LookUp(word.substr(at[start], at[end] - at[start]));
+      // A part of two characters only from the hand lexicon: the induced
+      // lexicon's short katakana words are mostly abbreviations whose pivot
+      // misleads inside another word (スト → 罢工 in ストリップ).
+      std::string_view part = word.substr(at[start], at[end] - at[start]);
+      const LexiconEntry* e = end - start >= 3 ? LookUp(part) : lex_.Find(part);
       if (!e || e->chinese.empty()) continue;
       parts[end] = parts[start] + 1, from[end] = start, entry[end] = e;
     }
@@ -233,6 +238,28 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   return true;
 }
 
+bool CSentenceTranslator::FewOfCounter(std::size_t j, Pieces& np) const {
+  // Counters whose Chinese after 几 differs from their Chinese after a
+  // number (三日 is a date, 数日 a few days; 五時 → 五点, 何時 → 几点).
+  static const std::pair<std::string_view, const char*> kFew[] = {
+      {"日", "天"},   {"年", "年"},   {"週", "周"}, {"月", "个月"},
+      {"分", "分钟"}, {"秒", "秒钟"}, {"時", "点"},
+  };
+  if (np.empty() || !Is(j, Kind::kSuffix)) return false;
+  Piece& number = np.back();
+  std::string_view source = text_.substr(number.b, number.e - number.b);
+  if (source != "数" && source != "何") return false;
+  for (const auto& [japanese, chinese] : kFew) {
+    if (T(j).surface != japanese) continue;
+    number.zh = "几", number.copy = false;
+    // 何日も → 好几天 (many), as 何度も in Counter
+    if (source == "何" && SurfaceIs(j + 1, "も")) number.zh = "好几";
+    np.push_back(Function(j, chinese));
+    return true;
+  }
+  return false;
+}
+
 std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
   Pieces& np = a.np;
   while (i < t_.size()) {
@@ -289,11 +316,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      // 何時, 何分 → 几点, 几分: the question of the number
-      if (Is(j, Kind::kSuffix) && (T(j).surface == "時" || T(j).surface == "分") &&
-          text_.substr(np.back().b, np.back().e - np.back().b) == "何")
-        np.back().zh = "几", np.back().copy = false;
-      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+      if (FewOfCounter(j, np)) {
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {
@@ -378,8 +403,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         continue;
       }
       bool times = next && next->time && before && before->time;  // 来週の月曜日
-      if ((next && next->pos) || (before && before->node) || times) {
-        ++i;  // 机の上 → 桌子上, 次の行 → 下一行
+      if ((next && next->pos) || (before && before->node) || times || CompoundOfNouns(i, a)) {
+        ++i;  // 机の上 → 桌子上, 次の行 → 下一行, 電池の残量 → 电池电量
       } else {
         np.push_back(Function(i, "的"));
         ++i;
@@ -448,6 +473,28 @@ void CSentenceTranslator::SuffixOfTime(std::size_t i, bool afterTime, bool after
       np.insert(np.begin(), action);
     }
   }
+}
+
+bool CSentenceTranslator::CompoundOfNouns(std::size_t i, const Arg& a) const {
+  // 今年の米の収穫量 → 今年的大米收获量: in a chain of の, two short nouns of
+  // things join without 的; a person's (老师的说明), a time's (今年的) and
+  // longer words keep it.
+  constexpr std::size_t kShort = 6;  // two characters of UTF-8 Chinese
+  if (a.person || a.timeLike || a.number || a.np.empty() || i == 0) return false;
+  // Only in a chain (今年の米の収穫量 → 今年的大米收获量): one 的 is enough.
+  if (std::none_of(a.np.begin(), a.np.end(), [](const Piece& p) { return p.zh == "的"; }))
+    return false;
+  const Piece& first = a.np.back();
+  if (first.copy || first.zh.empty() || first.zh.size() > kShort || first.b < 0) return false;
+  std::size_t n1 = IndexAt(first.b);
+  if (!(Is(n1, Kind::kNoun) || Is(n1, Kind::kSahenNoun)) || n1 + 1 != i) return false;
+  if (!(Is(i + 1, Kind::kNoun) || Is(i + 1, Kind::kSahenNoun))) return false;
+  const LexiconEntry* e = lex_.Find(T(i + 1).surface);
+  if (e && (e->person || e->time)) return false;
+  std::size_t n = Compound(i + 1);
+  if (n == 1 && Is(i + 2, Kind::kSuffix)) n = 2;  // 収穫量
+  Piece second = Word(i + 1, i + 1 + n);
+  return !second.copy && !second.zh.empty() && second.zh.size() <= kShort + 3;
 }
 
 bool CSentenceTranslator::TenMinutes(std::size_t i, Piece& word) const {
@@ -780,6 +827,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         // politeness and mood: no Chinese word
       } else if (b == "です" || b == "だ") {
         if (t.cform == "仮定形") break;
+        // 行くでしょ？, 寒いだろ？: the short でしょう asks the listener to agree
+        if (t.cform == "未然形" && !(Is(j + 1, Kind::kAux) && T(j + 1).base == "う") &&
+            (SurfaceIs(j + 1, "？") || Is(j + 1, Kind::kFinal) || Is(j + 1, Kind::kPeriod)))
+          pred.tail.push_back(Function(j, "吧"));
         // でしょう, だろう after a predicate: no Chinese word
       } else {
         break;
@@ -902,6 +953,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (pred.negative) negPiece = Piece{};
   }
   AskingQuestion(j, pred, negPiece, past);
+  pred.pastPassive = pred.passive && past && !pred.negative && !pred.progressive;
   AdverbWithNegation(pred, negPiece);
   OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
@@ -938,6 +990,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
                                 [](const Piece& p) { return p.zh == "吧"; });
     pred.tail.push_back(Function(j, pred.invitation || suggests ? "" : "吗"));
     if (pred.invitation) question_ = true;
+    if (SurfaceIs(j + 1, "な")) Wondering(j, pred);
     ++j;
   }
   return SentenceEnding(j, pred);  // ね, よ, よね, っけ
@@ -986,6 +1039,10 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
     j = noun + 2;
+  } else if (t.kind == Kind::kVerb && t.base == "いる" && t.ctype == "五段・ラ行") {
+    // 袋はいらない → 袋不要: いる of 要る is a need, not "there is".
+    pred.plain = "要る";
+    pred.core.push_back(Function(i, "要"));
   } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;
@@ -1236,6 +1293,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
     a.np.insert(a.np.begin(), Function(j, "只"));
+  } else if (p == "ほど" || p == "くらい" || p == "ぐらい") {
+    // 3時間ほど → 3个小时左右: about an amount; 去年ほど暑くない → 没有去年那么热:
+    // the measure of a comparison (see ExtentOfComparison).
+    a.role = Role::kBare;
+    if (a.number) {
+      a.np.push_back(Function(j, "左右"));
+    } else if (p == "ほど") {
+      a.extent = true;
+    }
   } else {
     a.role = Role::kBare;
   }

@@ -23,7 +23,8 @@ bool AsksAlready(std::string_view zh) {
 }  // namespace
 
 bool OpensVerbPhrase(std::string_view zh) {
-  static const std::string_view kOpening[] = {"请", "可以", "别", "请不要", "不用", "得", "不能"};
+  static const std::string_view kOpening[] = {"请", "可以", "别",     "请不要", "不用",
+                                              "得", "不能", "要不要", "想"};
   return std::find(std::begin(kOpening), std::end(kOpening), zh) != std::end(kOpening);
 }
 
@@ -175,6 +176,26 @@ bool CSentenceTranslator::HowIsIt() {
   return true;
 }
 
+bool CSentenceTranslator::ClauseOfItsOwn(Predicate& pred, std::size_t next) {
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  clauseStart_ = out_.size();
+  i_ = next;
+  return true;
+}
+
+bool CSentenceTranslator::GoodEnough() {
+  const std::size_t i = i_;
+  if (!(Is(i, Kind::kAux) && T(i).surface == "で" && i > 0 && IsNounKind(T(i - 1).kind) &&
+        (BaseIs(i + 1, "いい") || BaseIs(i + 1, "よい")) &&
+        (Is(i + 1, Kind::kAdj) || Is(i + 1, Kind::kAdjAux))))
+    return false;
+  Predicate pred;
+  pred.core.push_back(Span(i, i + 2, "就行"));
+  return ClauseOfItsOwn(pred, Auxiliaries(i + 2, pred));
+}
+
 bool CSentenceTranslator::RequestForThing() {
   // お水をください → 请给我水; もう一杯 before it → 再一杯.
   const std::size_t i = i_;
@@ -200,13 +221,7 @@ bool CSentenceTranslator::RequestForThing() {
   Predicate pred;
   pred.prefix.push_back(Inserted("请"));
   pred.core.push_back(Function(i, "给我"));
-  std::size_t c = Auxiliaries(i + 1, pred);
-  Pieces clause;
-  EmitClause(args_, pred, clause);
-  EndClause(clause);
-  clauseStart_ = out_.size();
-  i_ = c;
-  return true;
+  return ClauseOfItsOwn(pred, Auxiliaries(i + 1, pred));
 }
 
 bool CSentenceTranslator::QuestionByIntonation() {
@@ -425,6 +440,35 @@ std::size_t CSentenceTranslator::SentenceEnding(std::size_t j, Predicate& pred) 
   return j;
 }
 
+void CSentenceTranslator::Wondering(std::size_t j, Predicate& pred) const {
+  static const std::string_view kAsking[] = {
+      "何",   "なに", "なん",   "誰",     "だれ", "どこ",     "いつ",   "どう",
+      "どれ", "どの", "どちら", "どっち", "なぜ", "どうして", "いくら", "何時"};
+  bool word = false;
+  for (std::size_t k = j; k > 0 && !Is(k - 1, Kind::kPeriod); --k)
+    if (std::find(std::begin(kAsking), std::end(kAsking), T(k - 1).surface) != std::end(kAsking))
+      word = true;
+  for (Piece& p : pred.tail) {
+    if (p.zh == "吗" || p.zh == "吧" || (p.zh.empty() && p.b == T(j).b)) {
+      p.zh = word ? "呢" : "吧";
+      p.e = T(j + 1).e;
+      return;
+    }
+  }
+}
+
+bool CSentenceTranslator::HeardSaid(std::size_t& j, Predicate& pred, Pieces& clause) {
+  // 彼、来ないって。 → 听说他不来.
+  if (!(SurfaceIs(j, "って") && T(j).pos1 == "格助詞")) return false;
+  std::size_t end = j + 1;
+  while (Is(end, Kind::kFinal)) ++end;
+  if (!(end >= t_.size() || Is(end, Kind::kPeriod) || SurfaceIs(end, "！"))) return false;
+  clause.push_back(Span(j, end, "听说"));
+  EmitClause(args_, pred, clause);
+  j = end;
+  return true;
+}
+
 bool CSentenceTranslator::ThanksOrApology(std::size_t& j) {
   // 手伝ってくれてありがとう → 谢谢你帮忙; 遅くなってごめん → 对不起，来晚了.
   if (!(Is(j, Kind::kConjParticle) && (T(j).surface == "て" || T(j).surface == "で"))) return false;
@@ -494,6 +538,30 @@ bool CSentenceTranslator::AsksPerson(Predicate& pred) {
   pred.core[0].zh = "问";
   pred.core[0].copy = false;
   return true;
+}
+
+void CSentenceTranslator::AdverbAfterSubject(std::vector<Arg>& args, const Predicate& pred) const {
+  static const std::string_view kAfterSubject[] = {
+      "还", "已经", "总是", "一直", "经常", "常常", "马上", "刚",   "才",   "又",  "再",
+      "也", "都",   "就",   "还是", "终于", "先",   "一定", "稍微", "很快", "好好"};
+  const LexiconEntry* e = pred.entry;
+  for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+    const Arg& adverb = args[k];
+    if (!(adverb.role == Role::kFree && adverb.np.size() == 1 && adverb.np[0].b >= 0 &&
+          Is(IndexAt(adverb.np[0].b), Kind::kAdverb) &&
+          std::find(std::begin(kAfterSubject), std::end(kAfterSubject), adverb.np[0].zh) !=
+              std::end(kAfterSubject)))
+      continue;
+    const Arg& next = args[k + 1];
+    // a subject that follows the verb (まだ時間がある → 还有时间) leaves the
+    // adverb before the verb where it stands
+    bool before =
+        next.role == Role::kTopic || (next.role == Role::kSubject && !pred.exists &&
+                                      !pred.passive && !pred.can && !(e && (e->obj || e->subj)));
+    if (!before || next.timeLike) return;
+    std::swap(args[k], args[k + 1]);
+    return;
+  }
 }
 
 void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const {
