@@ -169,8 +169,19 @@ bool ReplacingFileSink::Write(const void* data, std::size_t size) {
     if (n <= 0) return Fail(n < 0 ? errno : ENOSPC);
     p += n;
     size -= static_cast<std::size_t>(n);
+    unwritten_ += static_cast<std::size_t>(n);
   }
+  // A large file goes to disk while the rest is still being made.
+  if (unwritten_ >= kWritebackEvery) StartWriteback();
   return true;
+}
+
+void ReplacingFileSink::StartWriteback() {
+  unwritten_ = 0;
+  // Only a hint: Finish() flushes whatever this did not start.
+  if (fd_ >= 0 && !temporary_.empty() && error_ == 0) {
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
 }
 
 bool ReplacingFileSink::Finish() {
@@ -265,6 +276,9 @@ void SyncDirectory(int dirFd) {
 }  // namespace
 
 bool CommitTogether(const std::vector<ReplacingFileSink*>& sinks, const std::string& set) {
+  // Every file's data starts on its way to disk at once, before the first
+  // flush waits for its own.
+  for (ReplacingFileSink* sink : sinks) sink->StartWriteback();
   bool finished = true;
   for (ReplacingFileSink* sink : sinks) finished = sink->Finish() && finished;
   if (!finished) {
@@ -385,10 +399,10 @@ bool ReadWhole(const std::string& path, std::string& content) {
 InterruptedCommit CompleteInterruptedCommit(const std::string& set,
                                             const std::vector<std::string>& files) {
   const std::string record = ResolveLinks(set) + std::string(kRecordSuffix);
-  struct stat status;
-  if (::lstat(record.c_str(), &status) != 0) return InterruptedCommit::kNone;
   // A record that was being written when its writer was killed.
   RemoveStaleTemporaries(record);
+  struct stat status;
+  if (::lstat(record.c_str(), &status) != 0) return InterruptedCommit::kNone;
   const int dirFd = ::open(DirectoryOf(record).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool locked = dirFd >= 0 && LockWithin(dirFd);
   InterruptedCommit result = InterruptedCommit::kFailed;

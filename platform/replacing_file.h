@@ -54,6 +54,10 @@ class ReplacingFileSink final : public ByteSink {
   bool Replace();
   // Finish() and Replace().
   bool Commit() { return Finish() && Replace(); }
+  // Lets the system start writing what has been written so far to disk,
+  // without waiting for it: Finish() then has less to wait for. Write()
+  // does this by itself every kWritebackEvery bytes.
+  void StartWriteback();
   // Removes the temporary file; the old file stays.
   void Discard();
   // Records `error` as the sink's failure and discards it.
@@ -64,6 +68,7 @@ class ReplacingFileSink final : public ByteSink {
 
  private:
   bool Fail(int error);
+  static constexpr std::size_t kWritebackEvery = std::size_t{1} << 20;
 
   std::string target_;
   std::string temporary_;  // empty when writing through or spent
@@ -71,6 +76,7 @@ class ReplacingFileSink final : public ByteSink {
   int error_ = 0;
   bool finished_ = false;
   bool replaced_ = false;
+  std::size_t unwritten_ = 0;  // bytes written since the last StartWriteback
 };
 
 // Replaces several files as one step: every sink is finished (written

@@ -24,6 +24,10 @@ const char* PunctuationFor(std::string_view s) {
 }  // namespace
 
 bool CSentenceTranslator::IsCopula(std::size_t i) const {
+  // 雨じゃない: the analyser reads じゃ of the negated copula as a particle.
+  if (SurfaceIs(i, "じゃ") && Is(i + 1, Kind::kAux) && T(i + 1).base == "ない" && i > 0 &&
+      IsNounKind(T(i - 1).kind))
+    return true;
   // 責任ではない: MeCab reads this で as the particle.
   if (Is(i, Kind::kCase) && T(i).surface == "で" &&
       (SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
@@ -149,8 +153,9 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
 }
 
 std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
-  // Fewest parts of two characters or more, each known with a Chinese word,
-  // found by dynamic programming over the character boundaries.
+  // Fewest parts of two characters or more, each known with a Chinese word
+  // (a two-character part from the hand lexicon), found by dynamic
+  // programming over the character boundaries.
   std::vector<std::size_t> at;  // byte offsets of the character boundaries
   for (std::size_t k = 0; k < word.size();) {
     at.push_back(k);
@@ -168,7 +173,11 @@ std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
     for (std::size_t start = 0; start + 2 <= end; ++start) {
       if (parts[start] == kNone || parts[start] + 1 >= parts[end]) continue;
       if (start == 0 && end == n) continue;  // the word itself: not a compound
-      const LexiconEntry* e = LookUp(word.substr(at[start], at[end] - at[start]));
+      // A part of two characters only from the hand lexicon: the induced
+      // lexicon's short katakana words are mostly abbreviations whose pivot
+      // misleads inside another word (スト → 罢工 in ストリップ).
+      std::string_view part = word.substr(at[start], at[end] - at[start]);
+      const LexiconEntry* e = end - start >= 3 ? LookUp(part) : lex_.Find(part);
       if (!e || e->chinese.empty()) continue;
       parts[end] = parts[start] + 1, from[end] = start, entry[end] = e;
     }
@@ -201,6 +210,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
       {"部", "份", "份"},         {"割", "成", "成"},       {"個", "个", "个"},
       {"枚", "张", "张"},         {"冊", "本", "本"},       {"匹", "只", "只"},
       {"件", "件", "件"},         {"台", "台", "台"},       {"階", "楼", "楼"},
+      {"名", "名", "位"},         {"杯", "杯", "杯"},
   };
   std::string_view counter = T(j).surface;
   const CounterWord* c = nullptr;
@@ -209,9 +219,12 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   if (!c || np.empty()) return false;
   Piece& number = np.back();
   std::string_view source = text_.substr(number.b, number.e - number.b);
-  if (source == "数") {
-    number.zh = "几", number.copy = false;  // 数人 → 几个人
-    np.push_back(Function(j, c->some));
+  if (source == "数" || source == "何") {
+    number.zh = "几", number.copy = false;  // 数人 → 几个人, 何回 → 几次
+    // 何度 → 几次 (how often); 何度も, 何人も → 好几次, 好几个人 (many)
+    const char* some = source == "何" && counter == "度" ? "次" : c->some;
+    if (source == "何" && SurfaceIs(j + 1, "も")) number.zh = "好几";
+    np.push_back(Function(j, some));
     return true;
   }
   if (c->chinese[0] == '\0') {
@@ -223,6 +236,28 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   if (source == "二" && counter != "度" && counter != "階") number.zh = "两", number.copy = false;
   np.push_back(Function(j, c->chinese));
   return true;
+}
+
+bool CSentenceTranslator::FewOfCounter(std::size_t j, Pieces& np) const {
+  // Counters whose Chinese after 几 differs from their Chinese after a
+  // number (三日 is a date, 数日 a few days; 五時 → 五点, 何時 → 几点).
+  static const std::pair<std::string_view, const char*> kFew[] = {
+      {"日", "天"},   {"年", "年"},   {"週", "周"}, {"月", "个月"},
+      {"分", "分钟"}, {"秒", "秒钟"}, {"時", "点"},
+  };
+  if (np.empty() || !Is(j, Kind::kSuffix)) return false;
+  Piece& number = np.back();
+  std::string_view source = text_.substr(number.b, number.e - number.b);
+  if (source != "数" && source != "何") return false;
+  for (const auto& [japanese, chinese] : kFew) {
+    if (T(j).surface != japanese) continue;
+    number.zh = "几", number.copy = false;
+    // 何日も → 好几天 (many), as 何度も in Counter
+    if (source == "何" && SurfaceIs(j + 1, "も")) number.zh = "好几";
+    np.push_back(Function(j, chinese));
+    return true;
+  }
+  return false;
 }
 
 std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
@@ -269,9 +304,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       i += 2;
       continue;
     }
-    if (k == Kind::kNumber) {
+    // 何人, 何名 → 几个人, 几位: 何 before a counter is a number asked for.
+    if (k == Kind::kNumber ||
+        (t.surface == "何" && k == Kind::kPronoun && Is(i + 1, Kind::kSuffix))) {
       const std::size_t numberAt = np.size();  // after 約 and other prefixes
-      std::size_t j = i;
+      std::size_t j = k == Kind::kNumber ? i : i + 1;
       while (Is(j, Kind::kNumber)) ++j;
       np.push_back(Word(i, j));
       if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
@@ -279,7 +316,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+      if (FewOfCounter(j, np)) {
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {
@@ -466,6 +505,42 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
   return true;
 }
 
+void CSentenceTranslator::AdverbWithNegation(const Predicate& pred, Piece& negation) {
+  // Adverbs that change with a negation of their predicate: あまり高くない →
+  // 不太贵 (the adverb says the negation), なかなか眠れない → 怎么也睡不着 (the
+  // negation stays); without one あまり is 太 (あまり遠い → 太远).
+  struct Shade {
+    std::string_view adverb, negated, plain;
+    bool saysNegation;
+  };
+  static const Shade kShades[] = {
+      {"あまり", "不太", "太", true},   {"あんまり", "不太", "太", true},
+      {"めったに", "很少", "", true},   {"滅多に", "很少", "", true},
+      {"大して", "不怎么", "", true},   {"さほど", "不那么", "", true},
+      {"それほど", "不那么", "", true}, {"必ずしも", "不一定", "", true},
+      {"ろくに", "没怎么", "", true},   {"なかなか", "怎么也", "", false},
+  };
+  for (Arg& a : args_) {
+    if (a.role != Role::kFree || a.np.size() != 1 || a.np[0].b < 0) continue;
+    const std::size_t k = IndexAt(a.np[0].b);
+    if (!Is(k, Kind::kAdverb)) continue;
+    for (const Shade& s : kShades) {
+      if (T(k).surface != s.adverb) continue;
+      if (!pred.negative) {
+        if (!s.plain.empty()) a.np[0].zh = s.plain;
+      } else if (!s.saysNegation) {
+        a.np[0].zh = s.negated;
+      } else if (negation.b >= 0) {
+        a.np[0].zh = s.negated;
+        negation = Piece{};
+      } else {
+        // 読めない → 看不懂 has taken the negation into its complement.
+        a.np[0].zh.clear();
+      }
+    }
+  }
+}
+
 bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
   if (only_ == Only::kNone || !pred.negative) return false;
   if (only_ == Only::kVerb) {
@@ -535,9 +610,10 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
                                               "浮かぶ", "残る", "掛かる", "履く", "抱く"};
   std::string_view base = verb < t_.size() ? T(verb).base : std::string_view();
   bool lasting = std::find(std::begin(kLasting), std::end(kLasting), base) != std::end(kLasting);
-  // 見ていた → 看着: a scene in the past with a verb of one character.
+  // 見ていた → 看着, 眺めていた → 眺望着: a scene in the past with a verb of one
+  // or two characters.
   bool scene = past && pred.core.size() == 1 && pred.coreAfter.empty() && !pred.core[0].copy &&
-               pred.core[0].zh.size() == 3 && Is(verb, Kind::kVerb);
+               pred.core[0].zh.size() <= 6 && Is(verb, Kind::kVerb);
   if (lasting || scene) {
     marker.zh = "着";
     pred.suffix.push_back(marker);
@@ -675,6 +751,21 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   Piece negPiece, pastPiece, progPiece;
   while (j < t_.size()) {
     const Token& t = t_[j];
+    Piece aspect;
+    if (const std::size_t n = SpokenContraction(j, pred, aspect)) {
+      if (aspect.zh == "正在") progPiece = aspect;
+      if (aspect.zh == "了") past = true, pastPiece = aspect;
+      j += n;
+      continue;
+    }
+    if (const std::size_t n = ExplanatoryNo(j)) {
+      j += n;
+      continue;
+    }
+    if (const std::size_t n = Appearance(j, pred)) {
+      j += n;
+      continue;
+    }
     if (t.kind == Kind::kAux) {
       std::string_view b = t.base;
       if ((b == "ない" || b == "ぬ") && t.cform == "仮定形" && SurfaceIs(j + 1, "ば") &&
@@ -702,8 +793,14 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       } else if ((b == "う" || b == "よう") && j > 0 &&
                  (T(j - 1).base == "ます" || Is(j - 1, Kind::kVerb))) {
         pred.tail.push_back(Function(j, "吧"));  // 行きましょう, 見よう → 去吧, 看吧
-      } else if (b == "ます" || b == "う" || b == "よう" || b == "らしい" || b == "そうだ" ||
-                 b == "まい") {
+      } else if (b == "う" && j >= 2 && Is(j - 1, Kind::kAux) &&
+                 (T(j - 1).base == "だ" || T(j - 1).base == "です") && !SurfaceIs(j + 1, "か") &&
+                 (T(j - 1).base == "だ" || !IsPredicateWord(j - 2) || Is(j + 1, Kind::kFinal) ||
+                  SurfaceIs(j + 1, "？"))) {
+        // 学校でしょう, 来るだろう → 是学校吧, 来吧: the speaker supposes; a
+        // forecast's でしょう after a verb (晴れるでしょう。) says nothing.
+        pred.tail.push_back(Function(j, "吧"));
+      } else if (b == "ます" || b == "う" || b == "よう" || b == "そうだ" || b == "まい") {
         // politeness and mood: no Chinese word
       } else if (b == "です" || b == "だ") {
         if (t.cform == "仮定形") break;
@@ -829,6 +926,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (pred.negative) negPiece = Piece{};
   }
   AskingQuestion(j, pred, negPiece, past);
+  AdverbWithNegation(pred, negPiece);
   OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
     // 行かなかった → 没去, but 知らなかった → 不知道, 寒くなかった → 不冷: a
@@ -859,12 +957,14 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
       !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
     // 行きませんか → 要不要去？: the invitation asks already.
-    pred.tail.push_back(Function(j, pred.invitation ? "" : "吗"));
+    // 行こうか → 去吧: a suggestion asks already.
+    bool suggests = std::any_of(pred.tail.begin(), pred.tail.end(),
+                                [](const Piece& p) { return p.zh == "吧"; });
+    pred.tail.push_back(Function(j, pred.invitation || suggests ? "" : "吗"));
     if (pred.invitation) question_ = true;
     ++j;
   }
-  while (Is(j, Kind::kFinal)) ++j;  // ね, よ
-  return j;
+  return SentenceEnding(j, pred);  // ね, よ, よね, っけ
 }
 
 std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) {
@@ -910,11 +1010,16 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
     j = noun + 2;
+  } else if (t.kind == Kind::kVerb && t.base == "いる" && t.ctype == "五段・ラ行") {
+    // 袋はいらない → 袋不要: いる of 要る is a need, not "there is".
+    pred.plain = "要る";
+    pred.core.push_back(Function(i, "要"));
   } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;
     pred.core.push_back(Function(i, "有"));
-  } else if (t.kind == Kind::kAdj && (t.base == "ない" || t.base == "無い")) {
+  } else if ((t.kind == Kind::kAdj && (t.base == "ない" || t.base == "無い")) ||
+             IsNoneAfterParticle(i)) {
     pred.exists = true;
     pred.negative = true;
     pred.core.push_back(Function(i, "没有"));
@@ -1121,6 +1226,17 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   };
   if (const std::size_t n = AccordingTo(j, a)) return j + n;
   if (const std::size_t n = FramingParticle(j, a)) return j + n;
+  if ((p == "くらい" || p == "ぐらい") && a.number) {
+    // 十分くらい → 十分钟左右
+    a.role = Role::kBare;
+    a.particle = Piece{};
+    a.np.push_back(Function(j, "左右"));
+    return j + 1;
+  }
+  if (OrSomething(j)) {
+    a.role = Role::kObject;
+    return SurfaceIs(j, "でも") ? j + 1 : j + 2;
+  }
   if (p == "まで" && SurfaceIs(j + 1, "に")) {
     // 明日までに → 在明天之前
     a.role = Role::kBare;
@@ -1134,6 +1250,9 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (p == "と" && BaseIs(j + 1, "なる")) {
     // 最低となった → 成为最低: と before なる is the に of a result.
     a.role = Role::kDative;
+  } else if (p == "も" && !a.np.empty() &&
+             std::any_of(a.np.begin(), a.np.end(), [](const Piece& n) { return n.zh == "好几"; })) {
+    a.role = Role::kBare;  // 何度も読んだ → 读了好几次: も says "many", not "also"
   } else if (it != roles.end()) {
     a.role = it->second;
     a.also = p == "も" || p == "でも";
