@@ -199,6 +199,9 @@ class CSentenceTranslator {
   // 数日 → 几天, 何回 → 几次: a count of a few or a question of how many,
   // 数 or 何 (np ends with it) before the counter at j.
   bool FewOfCounter(std::size_t j, Pieces& np) const;
+  // 六分の一 → 六分之一, 二対一 → 二比一: a second number joined at j to the
+  // one np ends with; j moves past it. False when j joins none.
+  bool NumberJoint(std::size_t& j, Pieces& np) const;
   // Whether the noun at i names an action (処理, アップロード, 読み込み).
   bool IsActionNoun(std::size_t i) const;
   // The suffix at i of a time or an action (三日後, 本日中, 読み込み中):
