@@ -137,4 +137,26 @@ bool CSentenceTranslator::SceneOpening() {
   return true;
 }
 
+bool CSentenceTranslator::IsCleft(std::size_t i) const {
+  if (!(SurfaceIs(i, "の") && Is(i, Kind::kDependent) && SurfaceIs(i + 1, "は"))) return false;
+  std::size_t end = i + 2;
+  while (end < t_.size() && !Is(end, Kind::kPeriod)) ++end;
+  // The copula at the end: だ, です, だった, でした after a noun.
+  std::size_t k = end;
+  if (k > 0 && SurfaceIs(k - 1, "た")) --k;
+  if (!(k > i + 3 && Is(k - 1, Kind::kAux) && (BaseIs(k - 1, "だ") || BaseIs(k - 1, "です"))))
+    return false;
+  return IsNounKind(T(k - 2).kind);
+}
+
+void CSentenceTranslator::SensedInPast(std::size_t verb, Predicate& pred) const {
+  // 島が見えた → 看见了岛: in the past the sight came; 能 says only that it could.
+  constexpr std::string_view kCan = "能";
+  if (!(BaseIs(verb, "見える") && !pred.negative && pred.core.size() == 1 && !pred.suffix.empty() &&
+        pred.suffix.back().zh == "了" && pred.core[0].zh.rfind(kCan, 0) == 0 &&
+        pred.core[0].zh.size() > kCan.size()))
+    return;
+  pred.core[0].zh.erase(0, kCan.size());
+}
+
 }  // namespace tavo_engine

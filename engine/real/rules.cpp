@@ -338,8 +338,9 @@ bool CSentenceTranslator::NounPhraseArgument() {
   Arg a;
   std::size_t j;
   if (ClauseAsNoun(i)) {
-    // 読むこと → 读: the clause itself is the noun phrase.
-    modifier_.pop_back();  // its 的
+    // 読むこと → 读: the clause itself is the noun phrase; 見たのは…だった →
+    // 看的是…: a cleft keeps its 的.
+    if (!IsCleft(i)) modifier_.pop_back();  // its 的
     j = i + 1;
   } else if (nominal) {
     modifier_.pop_back();  // its 的
@@ -646,6 +647,7 @@ bool CSentenceTranslator::PredicateClause() {
   std::size_t j = ParsePredicate(i, pred);
   TurnsRound(i, pred);
   DialogueTag(i, pred);
+  SensedInPast(i, pred);
   BecomesAbleTo(j, pred);
   if (WhileStill(j, pred)) return true;
   if (Pieces felt; FeelingClause(j, pred, felt)) {

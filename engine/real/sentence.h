@@ -344,6 +344,11 @@ class CSentenceTranslator {
   // 〜気がする at j after pred (誰かに見られているような気がした): 觉得 before
   // the clause, 好像 with ような; j moves past する and its auxiliaries.
   bool FeelingClause(std::size_t& j, Predicate& pred, Pieces& clause);
+  // Whether the clause before の at i is the cleft of a copula (彼が見たのは
+  // 海だった → 他看的是海): the sentence after のは ends in a noun and だ.
+  bool IsCleft(std::size_t i) const;
+  // 見えた (能看见 in the lexicon) → 看见了: what came into sight, no 能.
+  void SensedInPast(std::size_t verb, Predicate& pred) const;
   // ある日, その夜, ある朝 at i_ opening a scene → 有一天, 那天夜里, 一天早上:
   // a time phrase of its own (its に or は taken).
   bool SceneOpening();

@@ -1,8 +1,8 @@
 // The constructions of narrative prose on hand-written token lists:
 // dialogue tags after a quotation, a state kept (〜たまま), likeness
 // (のように, のような), feelings (気がする), scene openings (ある朝, その夜),
-// 〜ながらも and what one managed to do. Each case is named after the rule
-// that handles it, with the words as the analyser gives them.
+// 〜ながらも, what one managed to do, clefts (〜のは…だった) and sights. Each case is named after
+// the rule that handles it, with the words as the analyser gives them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,6 +139,39 @@ INSTANTIATE_TEST_SUITE_P(
           {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
           {"。", "記号", "句点", "*", "*", "。"}},
          "他能游泳了。"},
+        {"IsCleft",
+         "WhatWasSeenWasANoun",
+         {{"彼", "名詞", "代名詞", "*", "*", "彼"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"見", "動詞", "自立", "一段", "連用形", "見る"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"の", "名詞", "非自立", "*", "*", "の"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"海", "名詞", "一般", "*", "*", "海"},
+          {"だっ", "助動詞", "*", "特殊・ダ", "連用タ接続", "だ"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "他看的是海。"},
+        {"IsCleft",
+         "AQualityOfTheActIsNoCleft",
+         {{"日本語", "名詞", "一般", "*", "*", "日本語"},
+          {"を", "助詞", "格助詞", "*", "*", "を"},
+          {"話す", "動詞", "自立", "五段・サ行", "基本形", "話す"},
+          {"の", "名詞", "非自立", "*", "*", "の"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"難しい", "形容詞", "自立", "形容詞・イ段", "基本形", "難しい"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "说日语很难。"},
+        {"SensedInPast",
+         "CameIntoSight",
+         {{"遠く", "名詞", "副詞可能", "*", "*", "遠く"},
+          {"に", "助詞", "格助詞", "*", "*", "に"},
+          {"島", "名詞", "一般", "*", "*", "島"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"見え", "動詞", "自立", "一段", "連用形", "見える"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "在远处看见了岛。"},
     }),
     [](const testing::TestParamInfo<RuleCase>& info) {
       return std::string(info.param.rule) + "_" + info.param.label;
