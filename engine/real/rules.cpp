@@ -114,6 +114,12 @@ bool CSentenceTranslator::FreeWord() {
     i_ = i + words;
     return true;
   }
+  // 「誰かいますか」と尋ねた: the question is the quotation's; its ？ closes
+  // the quotation, not the sentence of the tag.
+  if (k == Kind::kClose && question_) {
+    a.np.push_back(Inserted("？"));
+    question_ = false;
+  }
   a.np.push_back(WordOf(i));
   // 本当ですか。→ 真的吗？
   if (k == Kind::kPeriod && question_ && a.np.size() == 1 && a.np[0].zh == "。") a.np[0].zh = "？";
