@@ -15,6 +15,7 @@
 
 #include "app/coding_choice.h"
 #include "app/tavo_app.h"
+#include "coding/coding_names.h"
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
 #include "document/user_memory.h"
@@ -446,6 +447,11 @@ void CChildFrame::ReportStoreFailure(const QString& file) {
 }
 
 bool CChildFrame::Stored(const QString& file) {
+  const std::int32_t coding = document->MainFileCoding();
+  const std::string_view label = CodingLabel(coding);
+  ShowStatus(QStringLiteral("%1 saved as %2")
+                 .arg(QFileInfo(file).fileName(),
+                      QString::fromLatin1(label.data(), static_cast<int>(label.size()))));
   SetPathName(file);
   if (CTavoApp* app = TheApp(); app != nullptr) app->AddToRecentFileList(file);
   return true;

@@ -33,6 +33,7 @@
 #include "app/main_frame.h"
 #include "app/tavo_app.h"
 #include "coding/code_tables.h"
+#include "coding/coding_names.h"
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
 #include "glyphs/glyph_fonts.h"
@@ -902,6 +903,12 @@ void AppTest::saveAsWritesTheChosenCoding() {
     if (!step.accept) continue;
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), step.bytes);
+    // The status bar says where and how the text went.
+    QCOMPARE(frame->PaneText(0),
+             QStringLiteral("%1 saved as %2")
+                 .arg(QString::fromLatin1(step.file),
+                      QString::fromLatin1(
+                          CodingLabel(step.pick == -2 ? step.shown : step.pick).data())));
   }
   // Save keeps the last choice.
   child->View(0)->InsertIntoPane("A");
