@@ -214,10 +214,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
     }
     if (a.also) also = true;
+    // (a set phrase that begins with an adverb, 誠に勝手ながら, is none)
     bool adverb = a.role == Role::kFree && !a.np.empty() && a.np[0].b >= 0 &&
-                  T(IndexAt(a.np[0].b)).kind == Kind::kAdverb;
+                  T(IndexAt(a.np[0].b)).kind == Kind::kAdverb &&
+                  T(IndexAt(a.np[0].b)).e == a.np[0].e;
     bool leading = (a.role == Role::kFree && !adverb) || a.role == Role::kTopic ||
-                   a.role == Role::kSubject || a.timeLike || a.adverbial;
+                   a.role == Role::kAbout || a.role == Role::kSubject || a.timeLike || a.adverbial;
     if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
@@ -263,7 +265,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     pred.prefix.push_back(Inserted("很"));
   // ここに書いてください → 请在这里写: 请 goes before the first phrase of
   // place or manner, after topics, times and clauses of time.
-  if (!pred.prefix.empty() && pred.prefix[0].zh == "请" && pleaseAt < pre.size()) {
+  // 将, 我们将 and 能否请您 of polite chains go there too.
+  static const std::string_view kLeading[] = {"请", "将", "我们将", "能否请您"};
+  if (!pred.prefix.empty() &&
+      std::find(std::begin(kLeading), std::end(kLeading), pred.prefix[0].zh) !=
+          std::end(kLeading) &&
+      pleaseAt < pre.size()) {
     pre.insert(pre.begin() + pleaseAt, pred.prefix[0]);
     pred.prefix.erase(pred.prefix.begin());
   }
@@ -279,8 +286,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     // 即使下雨，也去; 如果下雨，就在家看: the main clause after 〜ても, 〜ば,
     // 〜と, before its phrases of place and manner; no 就 before a request
     // or a question.
-    bool request = (!pred.prefix.empty() && pred.prefix[0].zh == "请") ||
-                   (!pred.tail.empty() && pred.tail[0].zh == "吗");
+    bool request =
+        (!pred.prefix.empty() && (pred.prefix[0].zh == "请" || pred.prefix[0].zh == "能否请您")) ||
+        (!pred.tail.empty() && pred.tail[0].zh == "吗");
     std::string_view link = linkAdverb_;
     if (!also && !(link == "就" && request))
       out.insert(out.begin() + std::min(lastPredicateStart_, out.size()), Inserted(linkAdverb_));

@@ -389,7 +389,8 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
   if (!(Is(v, Kind::kVerb) || Is(v, Kind::kVerbAux))) return false;
   std::string_view b = T(v).base;
   if (b == "いただける") {
-    pred.prefix.insert(pred.prefix.begin(), Function(v, "能请您"));
+    pred.prefix.insert(pred.prefix.begin(), Function(v, "能否请您"));
+    pred.asksWhether = true;
   } else if (b == "もらえる") {
     pred.prefix.insert(pred.prefix.begin(), Function(v, "能"));
   } else if (b == "くれる") {
@@ -424,6 +425,17 @@ bool CSentenceTranslator::AskingQuestion(std::size_t j, Predicate& pred, Piece& 
   bool asks = (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か";
   asks = asks || SurfaceIs(j, "？") || SurfaceIs(j, "?");
   if (!asks) return false;
+  // 作成していただけませんか, 手伝ってくださいませんか → 能否请您…: the
+  // negation only softens the request.
+  auto please = std::find_if(pred.prefix.begin(), pred.prefix.end(),
+                             [](const Piece& p) { return p.zh == "请" || p.zh == "能否请您"; });
+  if (please != pred.prefix.end() && (pred.asksWhether || pred.negative)) {
+    please->zh = "能否请您";
+    pred.asksWhether = true;
+    if (pred.negative) negation = Piece{};
+    pred.negative = false;
+    return true;
+  }
   if (pred.favourDone) {
     // 手伝ってくれない？ → 能帮忙吗: the negation only softens the request.
     pred.prefix.insert(pred.prefix.begin(), Inserted("能"));
@@ -522,6 +534,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   Piece negPiece, pastPiece, progPiece;
   while (j < t_.size()) {
     const Token& t = t_[j];
+    if (HonorificAuxiliary(j, pred)) {
+      ++j;
+      continue;
+    }
     if (t.kind == Kind::kAux) {
       std::string_view b = t.base;
       if ((b == "ない" || b == "ぬ") && t.cform == "仮定形" && SurfaceIs(j + 1, "ば") &&
@@ -587,7 +603,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (t.kind == Kind::kConjParticle && (t.surface == "て" || t.surface == "で") &&
         Is(j + 1, Kind::kTopic)) {
       // てもいい → 可以, てはいけない / てはならない → 不能
-      if (T(j + 1).surface == "も" && (BaseIs(j + 2, "いい") || BaseIs(j + 2, "よい"))) {
+      if (T(j + 1).surface == "も" &&
+          (BaseIs(j + 2, "いい") || BaseIs(j + 2, "よい") || BaseIs(j + 2, "よろしい"))) {
         pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "可以"));
         j += 3;
         continue;
@@ -656,6 +673,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    if (t.kind == Kind::kVerbAux && Is(j - 1, Kind::kVerb) && T(j - 1).cform == "連用形") {
+      ++j;  // 混み合う, 書き込む: the second verb of a compound adds no word
+      continue;
+    }
     break;
   }
   bool state = pred.entry && pred.entry->state;
@@ -697,11 +718,17 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   if (past && !pred.negative && !pred.copula && !pred.adjective && !pred.progressive &&
       !pred.exists)
     pred.suffix.push_back(pastPiece);
+  if (pred.asksWhether && past) {
+    // ご覧いただけましたか → 您看了吗: a favour done, not one asked for.
+    for (Piece& p : pred.prefix)
+      if (p.zh == "能否请您") p.zh = "您";
+    pred.asksWhether = false;
+  }
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
       !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
     // 行きませんか → 要不要去？: the invitation asks already.
-    pred.tail.push_back(Function(j, pred.invitation ? "" : "吗"));
-    if (pred.invitation) question_ = true;
+    pred.tail.push_back(Function(j, pred.invitation || pred.asksWhether ? "" : "吗"));
+    if (pred.invitation || pred.asksWhether) question_ = true;
     ++j;
   }
   while (Is(j, Kind::kFinal)) ++j;  // ね, よ
@@ -748,10 +775,13 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     }
     if (T(noun + 1).base == "くださる")  // ご確認ください → 请确认
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "请"));
-    if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
-      pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
+    if (T(noun + 1).base == "いただける") {  // ご確認いただけますか → 能否请您确认
+      pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能否请您"));
+      pred.asksWhether = true;
+    }
     j = noun + 2;
-  } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
+  } else if ((t.kind == Kind::kVerb &&
+              (t.base == "ある" || t.base == "いる" || t.base == "ござる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;
     pred.core.push_back(Function(i, "有"));
@@ -874,6 +904,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 }
 
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
+  if (MatterOf(j, a)) return j;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
@@ -891,6 +922,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
   if (const std::size_t n = AccordingTo(j, a)) return j + n;
+  if (p == "に" && BaseIs(j + 1, "つく") && T(j + 1).cform == "連用形" &&
+      (SurfaceIs(j + 2, "て") || (BaseIs(j + 2, "ます") && SurfaceIs(j + 3, "て")))) {
+    // 価格につきましては → 关于价格: the polite について.
+    a.role = Role::kAbout;
+    std::size_t k = SurfaceIs(j + 2, "て") ? j + 3 : j + 4;
+    if (Is(k, Kind::kTopic)) ++k;
+    a.particle = Piece{"", T(j).b, T(k - 1).e};
+    return k;
+  }
   if (p == "まで" && SurfaceIs(j + 1, "に")) {
     // 明日までに → 在明天之前
     a.role = Role::kBare;

@@ -13,8 +13,9 @@ namespace {
 // 実行する前に → 执行之前.
 const std::unordered_map<std::string_view, const char*>& AfterClause() {
   static const std::unordered_map<std::string_view, const char*> table = {
-      {"前", "之前"}, {"後", "之后"},       {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
-      {"間", "期间"}, {"場合", "的情况下"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
+      {"前", "之前"}, {"後", "之后"},     {"あと", "之后"},     {"時", "时"},
+      {"とき", "时"}, {"間", "期间"},     {"場合", "的情况下"}, {"ため", "为了"},
+      {"よう", "-"},  {"ところ", "地方"}, {"際", "时"},
   };
   return table;
 }
@@ -28,9 +29,11 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
       &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
       &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
+      &CSentenceTranslator::TroubleCaused,      &CSentenceTranslator::AfterDoing,
       &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
       &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
   };
+  JoinHonorificVerbs();
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;
@@ -245,12 +248,15 @@ bool CSentenceTranslator::AbilityClause() {
 }
 
 bool CSentenceTranslator::DecisionClause() {
-  // 買うことにした → 决定买: the clause is what was decided.
+  // 買うことにした → 决定买: the clause is what was decided; 異動することに
+  // なりました → 将调动: what has come to be decided.
   const std::size_t i = i_;
-  if (!ClauseAsNoun(i) || !(SurfaceIs(i + 1, "に") && BaseIs(i + 2, "する"))) return false;
+  bool comes = T(i).surface == "こと" && BaseIs(i + 2, "なる");
+  if (!ClauseAsNoun(i) || !(SurfaceIs(i + 1, "に") && (BaseIs(i + 2, "する") || comes)))
+    return false;
   modifier_.pop_back();  // its 的
   Predicate pred;
-  pred.prefix.push_back(Span(i, i + 3, "决定"));
+  pred.prefix.push_back(Span(i, i + 3, comes ? "将" : "决定"));
   std::size_t c = Auxiliaries(i + 3, pred);
   pred.suffix.clear();  // 决定买, not 决定买了
   return ClauseWithItsVerb(pred, c);
@@ -450,8 +456,10 @@ bool CSentenceTranslator::PredicateClause() {
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
-  if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
-      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
+  bool attributive = StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
+                     (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface));
+  PoliteAct(i, j, pred, attributive);
+  if (attributive) {
     modifier_ = RelativeClause(args_, pred);
     modifier_.push_back(Inserted("的"));
     i_ = j;
@@ -464,8 +472,11 @@ bool CSentenceTranslator::PredicateClause() {
     EmitClause(args_, pred, clause);
   std::size_t predicateStart = out_.size() + lastPredicateStart_;
   EndClause(clause);
-  ConditionalLink(pred, j);
-  ConjunctiveLink(j, predicateStart);
+  const std::size_t verbEnd = j;
+  if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j)) {
+    ConditionalLink(pred, j);
+    ConjunctiveLink(j, predicateStart);
+  }
   clauseStart_ = out_.size();
   i_ = j;
   return true;
