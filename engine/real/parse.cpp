@@ -40,6 +40,13 @@ bool CSentenceTranslator::IsCopula(std::size_t i) const {
   return b == "だ" || b == "です";
 }
 
+bool CSentenceTranslator::AdverbAsVerb(std::size_t i) const {
+  // がっかりした → 失望了, ほっとした → 放心了: a mimetic adverb with する is a
+  // verb of its own (a feeling, a manner of being) when the lexicon has the
+  // pair; other adverbs before する (そうする) keep する as the verb.
+  return Is(i, Kind::kAdverb) && IsSuruVerb(i + 1) && lex_.Find(std::string(T(i).surface) + "する");
+}
+
 bool CSentenceTranslator::StartsNounPhrase(std::size_t i) const {
   if (i >= t_.size()) return false;
   Kind k = t_[i].kind;
@@ -83,9 +90,12 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
   Piece p{std::string(), T(from).b, T(to - 1).e};
   std::string_view surface = text_.substr(p.b, p.e - p.b);
   const Token& t = T(from);
-  if (to == from + 1 && t.kind == Kind::kSuffix) {
-    // Suffixes have their own entries: ~中 → 中 (実行中), while 中 → 里.
-    if (const LexiconEntry* e = lex_.Find(std::string("~") + std::string(surface))) {
+  if (to == from + 1 && (t.kind == Kind::kSuffix || t.kind == Kind::kPrefix)) {
+    // Affixes have their own entries: ~中 → 中 (実行中), while 中 → 里;
+    // 本~ → 本 (本大会), while 本 → 书.
+    std::string key =
+        t.kind == Kind::kSuffix ? "~" + std::string(surface) : std::string(surface) + "~";
+    if (const LexiconEntry* e = lex_.Find(key)) {
       p.zh = e->chinese;
       return p;
     }

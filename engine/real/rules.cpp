@@ -31,7 +31,8 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
       &CSentenceTranslator::TroubleCaused,      &CSentenceTranslator::AfterDoing,
       &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::MannerOfAction,     &CSentenceTranslator::PredicateClause,
+      &CSentenceTranslator::StrayWord,
   };
   JoinHonorificVerbs();
   while (i_ < t_.size())
@@ -75,6 +76,7 @@ bool CSentenceTranslator::FreeWord() {
   const std::size_t i = i_;
   const Token& t = t_[i];
   Kind k = t.kind;
+  if (k == Kind::kAdverb && AdverbAsVerb(i)) return false;  // a verb: PredicateClause
   if (!(k == Kind::kPeriod || k == Kind::kComma || k == Kind::kOpen || k == Kind::kClose ||
         k == Kind::kSymbol || k == Kind::kConjunction || k == Kind::kInterjection ||
         k == Kind::kAdverb || k == Kind::kOther))
@@ -444,6 +446,36 @@ bool CSentenceTranslator::AdverbialAdjective() {
   a.np.push_back(std::move(p));
   args_.push_back(std::move(a));
   i_ = i + 1;
+  return true;
+}
+
+bool CSentenceTranslator::MannerOfAction() {
+  // 黙って聞く → 默默地听, 慌てて飛び降りる → 慌忙跳下: the て-form of a verb of
+  // manner right before the action it goes with says how the action is done,
+  // not a first action of its own. With a comma, an auxiliary (黙っている) or
+  // a particle (黙っては) after it, it stays a verb.
+  static const std::unordered_map<std::string_view, std::string_view> kManner = {
+      {"黙る", "默默地"}, {"慌てる", "慌忙"},     {"あわてる", "慌忙"}, {"急ぐ", "急忙"},
+      {"並ぶ", "并排"},   {"笑う", "笑着"},       {"揃う", "一起"},     {"泣く", "哭着"},
+      {"喜ぶ", "欣然"},   {"落ち着く", "冷静地"}, {"思い切る", "毅然"}, {"頑張る", "努力"},
+      {"競う", "争相"},
+  };
+  const std::size_t i = i_;
+  if (!modifier_.empty() || !Is(i, Kind::kVerb) ||
+      !(SurfaceIs(i + 1, "て") || SurfaceIs(i + 1, "で")))
+    return false;
+  const auto it = kManner.find(T(i).base);
+  if (it == kManner.end()) return false;
+  const std::size_t next = i + 2;
+  if (next >= t_.size()) return false;
+  const Kind k = T(next).kind;
+  if (!(k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(next) || StartsNounPhrase(next)))
+    return false;
+  Arg a;
+  a.role = Role::kFree;
+  a.np.push_back(Span(i, i + 2, std::string(it->second)));
+  args_.push_back(std::move(a));
+  i_ = i + 2;
   return true;
 }
 

@@ -118,6 +118,7 @@ class CSentenceTranslator {
     if (!IsSuruVerb(i + 1)) return false;
     Kind k = T(i).kind;
     if (k == Kind::kSahenNoun) return true;
+    if (k == Kind::kAdverb) return AdverbAsVerb(i);
     if (k != Kind::kNoun) return false;
     // お試しください, ご覧ください → 请试, 请看: a verb's stem after お, ご
     // asks for the act.
@@ -128,6 +129,8 @@ class CSentenceTranslator {
       return true;
     return AllChars(T(i).surface, IsKatakana);
   }
+  // がっかりする → 失望: an adverb with する that the lexicon knows as a verb.
+  bool AdverbAsVerb(std::size_t i) const;
   bool StartsNounPhrase(std::size_t i) const;
   bool IsCopula(std::size_t i) const;
   const LexiconEntry* Entry(std::size_t i) const { return lex_.Find(T(i).surface); }
@@ -239,6 +242,7 @@ class CSentenceTranslator {
   bool NounPhraseArgument();
   // An adjective's く-form before a verb: its manner (温暖地迎接).
   bool AdverbialAdjective();
+  bool MannerOfAction();
   // A verb, adjective or verbal noun: a relative clause before its noun, or
   // a clause with its arguments and the particle that links it onwards.
   bool PredicateClause();

@@ -3,7 +3,9 @@
 // the analyser would give them, so no analyser's dictionary is needed.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,22 @@ void PrintTo(const RuleCase& c, std::ostream* os) {
   *os << c.rule << " " << c.label;
 }
 
+// The fixed word list of the rule tests (rule_words.tsv), read once.
+const tavo_engine::CLexicon& RuleWords() {
+  static const tavo_engine::CLexicon words = [] {
+    std::ifstream in(TAVO_RULE_WORDS_FILE, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return tavo_engine::CLexicon(text.str());
+  }();
+  return words;
+}
+
 std::string Translated(const std::vector<Word>& words) {
   static const tavo_engine::CKanjiConverter kanji;
   engine_test::HandSentence s = MakeSentence(words);
   tavo_engine::Pieces pieces =
-      tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(), kanji, s.text, s.tokens)
-          .Run();
+      tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens).Run();
   return engine_test::Joined(pieces, s.text);
 }
 
@@ -933,6 +945,84 @@ INSTANTIATE_TEST_SUITE_P(
           {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
           {"。", "記号", "句点", "*", "*", "。"}},
          "8点左右起床了。"},
+        {"MannerOfAction",
+         "ListensInSilence",
+         {{"兄", "名詞", "一般", "*", "*", "兄"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"話", "名詞", "一般", "*", "*", "話"},
+          {"を", "助詞", "格助詞", "一般", "*", "を"},
+          {"黙っ", "動詞", "自立", "五段・ラ行", "連用タ接続", "黙る"},
+          {"て", "助詞", "接続助詞", "*", "*", "て"},
+          {"聞い", "動詞", "自立", "五段・カ行イ音便", "連用タ接続", "聞く"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "哥哥默默地听了话。"},
+        {"MannerOfAction",
+         "HurriesDownTheStairs",
+         {{"弟", "名詞", "一般", "*", "*", "弟"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"急い", "動詞", "自立", "五段・ガ行", "連用タ接続", "急ぐ"},
+          {"で", "助詞", "接続助詞", "*", "*", "で"},
+          {"階段", "名詞", "一般", "*", "*", "階段"},
+          {"を", "助詞", "格助詞", "一般", "*", "を"},
+          {"下り", "動詞", "自立", "一段", "連用形", "下りる"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "弟弟急忙下了楼梯。"},
+        {"MannerOfAction",
+         "StaysAVerbBeforeAnAuxiliary",
+         {{"彼", "名詞", "代名詞", "一般", "*", "彼"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"黙っ", "動詞", "自立", "五段・ラ行", "連用タ接続", "黙る"},
+          {"て", "助詞", "接続助詞", "*", "*", "て"},
+          {"い", "動詞", "非自立", "一段", "連用形", "いる"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "他正在沉默。"},
+        {"MannerOfAction",
+         "StaysAVerbBeforeAComma",
+         {{"彼女", "名詞", "代名詞", "一般", "*", "彼女"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"笑っ", "動詞", "自立", "五段・ワ行促音便", "連用タ接続", "笑う"},
+          {"て", "助詞", "接続助詞", "*", "*", "て"},
+          {"、", "記号", "読点", "*", "*", "、"},
+          {"手", "名詞", "一般", "*", "*", "手"},
+          {"を", "助詞", "格助詞", "一般", "*", "を"},
+          {"振っ", "動詞", "自立", "五段・ラ行", "連用タ接続", "振る"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "她笑，挥了手。"},
+        {"AdverbAsVerb",
+         "DisappointedByWords",
+         {{"私", "名詞", "代名詞", "一般", "*", "私"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"彼", "名詞", "代名詞", "一般", "*", "彼"},
+          {"の", "助詞", "連体化", "*", "*", "の"},
+          {"言葉", "名詞", "一般", "*", "*", "言葉"},
+          {"に", "助詞", "格助詞", "一般", "*", "に"},
+          {"がっかり", "副詞", "一般", "*", "*", "がっかり"},
+          {"し", "動詞", "自立", "サ変・スル", "連用形", "する"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "我对他的词语失望了。"},
+        {"AdverbAsVerb",
+         "Relieved",
+         {{"私", "名詞", "代名詞", "一般", "*", "私"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"ほっと", "副詞", "一般", "*", "*", "ほっと"},
+          {"し", "動詞", "自立", "サ変・スル", "連用形", "する"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "我放心了。"},
+        {"AdverbAsVerb",
+         "AnyOtherAdverbKeepsItsVerb",
+         {{"私", "名詞", "代名詞", "一般", "*", "私"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"そう", "副詞", "助詞類接続", "*", "*", "そう"},
+          {"し", "動詞", "自立", "サ変・スル", "連用形", "する"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "我那样做了。"},
     }),
     [](const testing::TestParamInfo<RuleCase>& info) {
       return std::string(info.param.rule) + "_" + info.param.label;
@@ -1299,9 +1389,40 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   };
   for (const Case& c : cases) {
     engine_test::HandSentence s = MakeSentence({c.word});
-    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(),
-                                                                  kanji, s.text, s.tokens, &induced)
-                                     .Run();
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
+TEST(SentenceWord, AffixesTakeTheirOwnSense) {
+  static const tavo_engine::CKanjiConverter kanji;
+  // 本 the noun is a book; 本 the prefix is "this"; 側 the noun is a side,
+  // 側 after a party is that party's side.
+  const tavo_engine::CLexicon lexicon(
+      "本\t书\n本~\t本\n大会\t大会\n側\t边\n~側\t方面\n会社\t公司\n");
+  const Word kPrefixHon{"本", "接頭詞", "名詞接続", "*", "*", "本"};
+  const Word kNounHon{"本", "名詞", "一般", "*", "*", "本"};
+  const Word kTaikai{"大会", "名詞", "一般", "*", "*", "大会"};
+  const Word kKaisha{"会社", "名詞", "一般", "*", "*", "会社"};
+  const Word kSuffixGawa{"側", "名詞", "接尾", "*", "*", "側"};
+  const Word kNounGawa{"側", "名詞", "一般", "*", "*", "側"};
+  const Word kPrefixShin{"新", "接頭詞", "名詞接続", "*", "*", "新"};
+  struct Case {
+    std::vector<Word> words;
+    const char* chinese;
+  } cases[] = {
+      {{kPrefixHon, kTaikai}, "本大会"},
+      {{kNounHon}, "书"},
+      {{kKaisha, kSuffixGawa}, "公司方面"},
+      {{kNounGawa}, "边"},
+      // a prefix with no entry of its own: its characters
+      {{kPrefixShin, kTaikai}, "新大会"},
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = MakeSentence(c.words);
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
@@ -1321,9 +1442,8 @@ TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {
   };
   for (const Case& c : cases) {
     engine_test::HandSentence s = MakeSentence({c.word});
-    tavo_engine::Pieces pieces = tavo_engine::CSentenceTranslator(tavo_engine::CLexicon::Builtin(),
-                                                                  kanji, s.text, s.tokens, &induced)
-                                     .Run();
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }
