@@ -42,6 +42,17 @@ bool CSentenceTranslator::ActionComesAbout(const Arg& a, Predicate& pred) const 
   return true;
 }
 
+bool CSentenceTranslator::AddressingVerb(const Predicate& pred) const {
+  // Verbs of asking and telling: their に-phrase (the person) and their
+  // を-phrase (the thing) both follow them (呼吁国民节电, 要求政府说明).
+  static const std::string_view kAddressing[] = {"呼びかける", "訴える", "求める",
+                                                 "要請",       "要求",   "依頼"};
+  if (pred.core.empty() || pred.core[0].b < 0) return false;
+  std::string_view word = T(IndexAt(pred.core[0].b)).base;
+  if (word == "*" || word.empty() || word == "する") word = T(IndexAt(pred.core[0].b)).surface;
+  return std::find(std::begin(kAddressing), std::end(kAddressing), word) != std::end(kAddressing);
+}
+
 bool CSentenceTranslator::LocatingVerb(const Predicate& pred) {
   // Verbs that put someone or something at a place: its に-phrase follows
   // the verb with 在.
@@ -59,11 +70,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
   std::size_t placeAt = std::string::npos;   // the 在 of a place phrase in pre
-  bool agentNamed = false, hasObject = false, hasTopic = false;
+  bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
     if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
     if (a.role == Role::kObject) hasObject = true;
+    if (a.role == Role::kDative && a.person) hasDativePerson = true;
   }
   bool hasSubject = false;
   for (const Arg& a : args)
@@ -105,7 +117,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
         break;
       case Role::kObject:
-        if (e && e->path) {
+        if (pred.causative && a.person && !hasDativePerson) {
+          prep.zh = "让";  // 子供を遊ばせる → 让孩子玩
+        } else if (e && e->path) {
           prep.zh = "在";  // 公園を散歩する → 在公园散步
         } else {
           postVerb = true;
@@ -161,6 +175,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           prep.zh = "到";
         } else if (pred.passive && a.person) {
           prep.zh = "被";  // 先生に叱られる → 被老师
+        } else if (pred.causative && a.person) {
+          prep.zh = "让";  // 子供に野菜を食べさせる → 让孩子吃蔬菜
         } else if ((e && e->give) || (a.person && !(e && e->dui))) {
           prep.zh = "给";
         } else if (e && e->dui) {
@@ -173,6 +189,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
       case Role::kPlace:
         if (a.adverbial) break;  // 無料で → 免费
+        if (a.duration) break;   // 約27日で一周する → 约27天绕一周: an amount
         prep.zh = a.ride ? "坐" : a.tool ? "用" : "在";
         break;
       case Role::kWith:
@@ -232,7 +249,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     dst.insert(dst.end(), a.np.begin(), a.np.end());
   }
   // The count merged into its noun above must not stay behind.
-  if (object && goalAfter) {
+  if (object && goalAfter && goalAfter->role == Role::kDative && AddressingVerb(pred)) {
+    // 国民に節電を呼びかける → 呼吁国民节电: the person addressed, then the thing.
+    post.clear();
+    post.insert(post.end(), goalAfter->np.begin(), goalAfter->np.end());
+    post.insert(post.end(), object->np.begin(), object->np.end());
+  } else if (object && goalAfter) {
     // ファイルをディレクトリにコピーする → 把文件复制到目录
     post.clear();
     pre.push_back(Inserted("把"));
@@ -259,6 +281,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
   for (const Arg& a : args)
     if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
+  // 又暗又冷: the 又 of a chain of qualities says the degree.
+  if (linkAdverb_ && std::string_view(linkAdverb_) == "又") degree = true;
   if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
       !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
       pred.core[0].zh.size() <= 6)
@@ -305,11 +329,17 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), pred.coreAfter.begin(), pred.coreAfter.end());
     // 駅まで歩いた → 走到了车站, 中国語に翻訳した → 翻译成了中文: 了 after the
     // complement 到 or 成 that joins the verb.
-    bool joined = !post.empty() && (post[0].zh == "到" || post[0].zh == "成") &&
+    bool joined = !post.empty() &&
+                  (post[0].zh == "到" || post[0].zh == "成" || post[0].zh == "为") &&
                   !pred.suffix.empty() && pred.suffix[0].zh == "了";
     if (joined) out.push_back(post[0]);
-    out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
+    // 出去了, but 走到车站去: 去 and 来 after the verb's goal, when it has one.
+    bool afterGoal = !post.empty() && !pred.direction.empty();  // 回家来了
+    if (!afterGoal) out.insert(out.end(), pred.direction.begin(), pred.direction.end());
+    if (!afterGoal) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
     out.insert(out.end(), post.begin() + (joined ? 1 : 0), post.end());
+    if (afterGoal) out.insert(out.end(), pred.direction.begin(), pred.direction.end());
+    if (afterGoal) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
   }
   // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
   static const std::string_view kQuestionWords[] = {

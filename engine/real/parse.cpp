@@ -310,6 +310,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.timeLike = e ? e->time : true;
       a.count = np.size() - numberAt <= 2 && !(e && e->time) && !Is(j, Kind::kCase);
       a.number = true;
+      // 約27日で, 三時間で: a length of time, not a point in it.
+      static const std::string_view kLengths[] = {"个小时", "年",   "个月", "天",
+                                                  "周",     "分钟", "日",   "秒"};
+      a.duration =
+          std::find(std::begin(kLengths), std::end(kLengths), np.back().zh) != std::end(kLengths);
       i = j;
       continue;
     }
@@ -324,6 +329,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (t.pos1 == "副詞可能" && !np.empty() && i > 0 && !Is(i - 1, Kind::kGenitive)) break;
       std::size_t n = Compound(i);
       const LexiconEntry* e = lex_.Find(text_.substr(t.b, T(i + n - 1).e - t.b));
+      const bool afterTime = a.timeLike && !np.empty(), afterNumber = a.number && !np.empty();
+      a.duration = false;
       a.timeLike = (e && e->time) || (t.pos1 == "副詞可能" && !(e && e->pos));
       if (e && e->person) a.person = true;
       if (k == Kind::kPronoun && !(e && !e->person)) a.person = true;
@@ -334,6 +341,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
       np.push_back(Word(i, i + n));
       if (n == 1 && TenMinutes(i, np.back())) a.number = a.timeLike = true;
+      if (n == 1) SuffixOfTime(i, afterTime, afterNumber, a);
       // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
         np.back().zh = "全部";
@@ -377,6 +385,54 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     break;
   }
   return i;
+}
+
+bool CSentenceTranslator::IsActionNoun(std::size_t i) const {
+  // 処理, アップロード, 読み込み: a verbal noun, a katakana noun or a verb's
+  // stem used as a noun.
+  if (Is(i, Kind::kSahenNoun)) return true;
+  if (!Is(i, Kind::kNoun)) return false;
+  std::string_view s = T(i).surface;
+  if (AllChars(s, IsKatakana)) return true;
+  int len;
+  std::size_t at = s.size();
+  while (at > 0 && (static_cast<unsigned char>(s[at - 1]) & 0xC0) == 0x80) --at;
+  if (at > 0) --at;
+  return AnyChar(s, IsKanji) && IsHiragana(NextCodePoint(s, at, &len));
+}
+
+void CSentenceTranslator::SuffixOfTime(std::size_t i, bool afterTime, bool afterNumber, Arg& a) {
+  // 三日後に, 来年3月に: a time with its suffix stays a time (no 在);
+  // 本日中に → 今天之内; ファイルの読み込み中に → 读取文件时: an action going
+  // on is the time of what follows.
+  std::string_view s = T(i).surface;
+  Pieces& np = a.np;
+  if (afterNumber && (s == "月" || s == "日" || s == "年" || s == "週")) {
+    a.timeLike = true;
+    return;
+  }
+  if (!Is(i, Kind::kSuffix)) return;
+  static const std::string_view kAfterTime[] = {"後", "前", "以降", "以内", "間", "ごろ", "頃"};
+  if (afterTime &&
+      std::find(std::begin(kAfterTime), std::end(kAfterTime), s) != std::end(kAfterTime)) {
+    a.timeLike = true;
+    return;
+  }
+  if (s != "中") return;
+  if (afterTime && T(i - 1).surface != "午前" && T(i - 1).surface != "午後") {
+    np.back().zh = "之内";
+    a.timeLike = true;
+  } else if (i > 0 && IsActionNoun(i - 1) && np.size() >= 2 &&
+             (SurfaceIs(i + 1, "に") || SurfaceIs(i + 1, "は") || Is(i + 1, Kind::kComma))) {
+    np.back().zh = "时";
+    a.timeLike = true;
+    // ファイル の 読み込み → 读取文件: the action before what it acts on.
+    if (np.size() >= 4 && np[np.size() - 3].zh == "的") {
+      Piece action = np[np.size() - 2];
+      np.erase(np.end() - 3, np.end() - 1);
+      np.insert(np.begin(), action);
+    }
+  }
 }
 
 bool CSentenceTranslator::TenMinutes(std::size_t i, Piece& word) const {
@@ -538,6 +594,93 @@ bool CSentenceTranslator::ResultativeComplement(std::size_t verb, Predicate& pre
   return false;
 }
 
+bool CSentenceTranslator::NegatedAru(std::size_t j) const {
+  // ありません, ありませんでした, ない after ある's stem: the negation of a
+  // く-form before it (高くありません → 不高).
+  if (!(Is(j, Kind::kVerb) && T(j).base == "ある")) return false;
+  std::size_t k = BaseIs(j + 1, "ます") ? j + 2 : j + 1;
+  return Is(k, Kind::kAux) && (T(k).base == "ない" || T(k).base == "ん");
+}
+
+bool CSentenceTranslator::AdverbIsNegatedAdjective(std::size_t i) const {
+  // MeCab reads some く-forms as adverbs (正しく, 新しく); before a negated
+  // ある they are the adjective's.
+  constexpr std::string_view kKu = "く";
+  std::string_view s = T(i).surface;
+  return Is(i, Kind::kAdverb) && s.size() > kKu.size() && s.substr(s.size() - kKu.size()) == kKu &&
+         AnyChar(s, IsKanji) && NegatedAru(i + 1);
+}
+
+Piece CSentenceTranslator::AdjectiveOfAdverb(std::size_t i) const {
+  std::string_view s = T(i).surface;
+  std::string base = std::string(s.substr(0, s.size() - std::string_view("く").size())) + "い";
+  Piece p{std::string(), T(i).b, T(i).e};
+  if (const LexiconEntry* e = LookUp(base)) {
+    p.zh = e->chinese;
+  } else {
+    p.zh = kanji_.Simplify(WithoutHiragana(base));
+  }
+  return p;
+}
+
+void CSentenceTranslator::NegativeRequest(std::size_t j, Piece& negation) const {
+  // 切らないでください → 请不要关闭: a request not to do it.
+  if (negation.b >= 0 && negation.zh == "不" && j > 0 && Is(j - 1, Kind::kAux) &&
+      T(j - 1).base == "ない")
+    negation.zh = "不要";
+}
+
+bool CSentenceTranslator::NoLonger(std::size_t j, Piece& negation) const {
+  // 表示されなくなる → 不再显示: a negation that comes about.
+  if (!(T(j).base == "ない" && T(j).cform == "連用テ接続" && Is(j + 1, Kind::kVerb) &&
+        T(j + 1).base == "なる"))
+    return false;
+  negation = Span(j, j + 2, "不再");
+  return true;
+}
+
+void CSentenceTranslator::DirectionOfMovement(bool away, Predicate& pred) const {
+  // 出て行く → 出去, 帰ってくる → 回来, 持っていく → 带去: a verb of movement
+  // takes 去 (away) or 来 (here); 聞こえてくる → 传来; other verbs with ていく
+  // go on (増えていく → 增加下去), with てくる they need nothing more.
+  struct Movement {
+    std::string_view plain;
+    const char* chinese;  // the verb before 去, 来; null: its own Chinese
+  };
+  static const Movement kMovements[] = {
+      {"出る", "出"},     {"入る", "进"},     {"帰る", "回"},    {"戻る", "回"},
+      {"上がる", "上"},   {"下りる", "下"},   {"降りる", "下"},  {"持つ", "带"},
+      {"連れる", "带"},   {"走る", "跑"},     {"歩く", nullptr}, {"飛ぶ", nullptr},
+      {"運ぶ", nullptr},  {"逃げる", "逃"},   {"送る", nullptr}, {"伝わる", "传"},
+      {"聞こえる", "传"}, {"出かける", "出"},
+  };
+  if (pred.core.size() != 1 || pred.core[0].b < 0) return;
+  const std::size_t verb = IndexAt(pred.core[0].b);
+  std::string_view plain = pred.plain.empty() ? T(verb).base : std::string_view(pred.plain);
+  for (const Movement& m : kMovements) {
+    if (m.plain != plain) continue;
+    if (m.chinese) pred.core[0].zh = m.chinese, pred.core[0].copy = false;
+    pred.direction.push_back(Inserted(away ? "去" : "来"));
+    return;
+  }
+  if (away && !pred.core[0].copy && !pred.core[0].zh.empty()) pred.core[0].zh += "下去";
+}
+
+void CSentenceTranslator::BecomesEasyOrHard(std::size_t& j, Predicate& pred) const {
+  // わかりやすい → 容易懂, 使いにくい → 难以使用; 取りにくくなる → 变得难以取:
+  // やすい, にくい before the verb, なる after them 变得.
+  bool easy = T(j).base == "やすい";
+  bool longVerb = !pred.core.empty() && pred.core[0].zh.size() > 3;
+  Piece how = Function(j, easy ? "容易" : longVerb ? "难以" : "难");
+  if (T(j).cform == "連用テ接続" && Is(j + 1, Kind::kVerb) && T(j + 1).base == "なる") {
+    how.zh = "变得" + how.zh;
+    how.e = T(j + 1).e;
+    ++j;
+  }
+  pred.prefix.insert(pred.prefix.begin(), how);
+  ++j;
+}
+
 std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   bool past = false;
   bool without = false;  // 〜ず: an act that did not happen, 没
@@ -562,6 +705,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         pred.negative = true;
         negPiece = Function(j, "不");
         if (t.surface == "ず") without = true;  // 言わずに → 没说就
+        if (NoLonger(j, negPiece)) ++j;
       } else if (t.ctype == "特殊・タ" && t.cform == "仮定形") {
         pred.conditional = Function(j, "如果");  // 降ったら → 如果下雨
       } else if (t.ctype == "特殊・タ") {
@@ -606,6 +750,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       } else if (t.base == "れる" || t.base == "られる") {
         // される → 被; other voices (せる) are left unmarked.
         pred.passive = true;
+      } else if (t.base == "せる" || t.base == "させる") {
+        pred.causative = true;  // 食べさせる → 让…吃
       }
       ++j;
       continue;
@@ -643,6 +789,9 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         pastPiece = Span(j, j + 2, "了");
       } else if (aux == "くださる" || aux == "下さる") {
         pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "请"));
+        NegativeRequest(j, negPiece);
+      } else if (aux == "行く" || aux == "いく" || aux == "来る" || aux == "くる") {
+        DirectionOfMovement(aux == "行く" || aux == "いく", pred);
       } else if (aux == "ない") {
         pred.negative = true;
         negPiece = Span(j, j + 2, "不");
@@ -673,8 +822,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     }
     if (t.kind == Kind::kAdjAux && (t.base == "やすい" || t.base == "にくい")) {
       // わかりやすい → 容易懂
-      pred.prefix.insert(pred.prefix.begin(), Function(j, t.base == "やすい" ? "容易" : "难"));
-      ++j;
+      BecomesEasyOrHard(j, pred);
       continue;
     }
     if (t.kind == Kind::kAdjAux && t.base == "ない") {
@@ -709,7 +857,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (((past && !state && !pred.adjective) || (without && !state) ||
          (pred.progressive && !state) || pred.exists || have) &&
         !pred.copula && !pred.invitation)
-      negPiece.zh = "没";
+      if (negPiece.zh == "不") negPiece.zh = "没";
     pred.prefix.push_back(negPiece);
   } else if (pred.progressive && !pred.negative && !state && !pred.adjective && !pred.exists) {
     ProgressiveAspect(verb, pred, past, progPiece);
@@ -837,6 +985,12 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       p.zh.resize(split);
     }
     if (t.kind == Kind::kVerbAux || t.kind == Kind::kAdjAux) p.zh.clear(), p.copy = false;
+    if (t.kind == Kind::kAdverb) {
+      // 正しくありません (正しく read as an adverb) → 不正确: the adjective.
+      p = AdjectiveOfAdverb(i);
+      pred.adjective = true;
+    }
+    if ((t.kind == Kind::kAdj || t.kind == Kind::kAdverb) && NegatedAru(j)) ++j;  // 高くない
     if (t.kind == Kind::kAdj && Is(j, Kind::kVerb) && T(j).base == "なる" && !p.copy) {
       // 高くなる → 变高
       p.zh = "变" + p.zh;
@@ -881,6 +1035,70 @@ std::size_t CSentenceTranslator::AccordingTo(std::size_t j, Arg& a) const {
   a.np.insert(a.np.begin(), Span(j, j + n, "据"));
   a.np.push_back(Inserted("称"));
   return n;
+}
+
+std::size_t CSentenceTranslator::FramingParticle(std::size_t j, Arg& a) const {
+  // Particles of several words that frame the noun phrase before them:
+  // 記者団に対して → 对记者团, 増加に伴い → 随着…增加, 去年に比べて → 与去年
+  // 相比; before a noun 貿易に関する協定 → 关于贸易的协定. The words as the
+  // analyser gives them (some as one particle, some as に and a verb).
+  struct Frame {
+    std::initializer_list<std::string_view> words;
+    const char* before;
+    const char* after;
+    bool adnominal;  // before a noun: the phrase modifies it
+  };
+  static const Frame kFrames[] = {
+      {{"に対して"}, "对", "", false},
+      {{"に対し"}, "对", "", false},
+      {{"にとって"}, "对", "来说", false},
+      {{"において"}, "在", "", false},
+      {{"に従って"}, "按照", "", false},
+      {{"に", "従っ", "て"}, "按照", "", false},
+      {{"に", "従い"}, "按照", "", false},
+      {{"につれて"}, "随着", "", false},
+      {{"につれ"}, "随着", "", false},
+      {{"に際して"}, "在", "之际", false},
+      {{"に際し"}, "在", "之际", false},
+      {{"をめぐって"}, "围绕", "", false},
+      {{"をめぐり"}, "围绕", "", false},
+      {{"に", "伴い"}, "随着", "", false},
+      {{"に", "伴っ", "て"}, "随着", "", false},
+      {{"に", "比べ", "て"}, "与", "相比", false},
+      {{"に", "比べ"}, "与", "相比", false},
+      {{"と", "比べ", "て"}, "与", "相比", false},
+      {{"と", "比べる", "と"}, "与", "相比", false},
+      {{"に", "比べる", "と"}, "与", "相比", false},
+      {{"に", "基づい", "て"}, "根据", "", false},
+      {{"に", "基づき"}, "根据", "", false},
+      {{"に", "応じ", "て"}, "根据", "", false},
+      {{"に", "向け", "て"}, "为", "", false},
+      {{"を", "前", "に"}, "在", "之前", false},
+      {{"に関する"}, "关于", "的", true},
+      {{"に関しての"}, "关于", "的", true},
+      {{"について", "の"}, "关于", "的", true},
+      {{"に対する"}, "对", "的", true},
+      {{"に", "対する"}, "对", "的", true},
+      {{"における"}, "在", "的", true},
+      {{"に", "向け", "た"}, "面向", "的", true},
+      {{"を", "めぐる"}, "围绕", "的", true},
+  };
+  for (const Frame& f : kFrames) {
+    std::size_t n = 0;
+    for (std::string_view w : f.words) {
+      if (!SurfaceIs(j + n, w)) break;
+      ++n;
+    }
+    if (n != f.words.size()) continue;
+    if (f.adnominal && !StartsNounPhrase(j + n)) continue;
+    a.role = Role::kFree;
+    a.particle = Piece{};
+    a.adnominal = f.adnominal;
+    a.np.insert(a.np.begin(), Span(j, j + n, f.before));
+    if (f.after[0] != '\0') a.np.push_back(Inserted(f.after));
+    return n;
+  }
+  return 0;
 }
 
 bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
@@ -941,6 +1159,7 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
     a.particle = Piece{"", T(j).b, T(k - 1).e};
     return k;
   }
+  if (const std::size_t n = FramingParticle(j, a)) return j + n;
   if (p == "まで" && SurfaceIs(j + 1, "に")) {
     // 明日までに → 在明天之前
     a.role = Role::kBare;

@@ -81,6 +81,7 @@ bool CSentenceTranslator::FreeWord() {
         k == Kind::kSymbol || k == Kind::kConjunction || k == Kind::kInterjection ||
         k == Kind::kAdverb || k == Kind::kOther))
     return false;
+  if (AdverbIsNegatedAdjective(i)) return false;  // a predicate: 正しくありません
   Arg a = FreeArgument();
   // が, で read as conjunctions (a line that begins with a particle): no
   // Chinese word unless the lexicon has one.
@@ -250,16 +251,22 @@ bool CSentenceTranslator::AbilityClause() {
 }
 
 bool CSentenceTranslator::DecisionClause() {
-  // 買うことにした → 决定买: the clause is what was decided; 異動することに
-  // なりました → 将调动: what has come to be decided.
+  // 買うことにした, 据え置くことを決めた → 决定买, 决定维持: the clause is what
+  // was decided; 働くことになった → 决定工作 (decided for one), 行うことになる
+  // → 将进行 (what is to come).
   const std::size_t i = i_;
-  bool comes = T(i).surface == "こと" && BaseIs(i + 2, "なる");
-  if (!ClauseAsNoun(i) || !(SurfaceIs(i + 1, "に") && (BaseIs(i + 2, "する") || comes)))
-    return false;
+  if (!ClauseAsNoun(i)) return false;
+  bool decided = (SurfaceIs(i + 1, "に") && BaseIs(i + 2, "する")) ||
+                 (SurfaceIs(i + 1, "を") && (BaseIs(i + 2, "決める") || BaseIs(i + 2, "決定")));
+  bool comes = SurfaceIs(i + 1, "に") && BaseIs(i + 2, "なる");
+  if (!decided && !comes) return false;
   modifier_.pop_back();  // its 的
+  std::size_t after = i + 3;
+  if (SurfaceIs(i + 2, "決定") && IsSuruVerb(i + 3)) ++after;
   Predicate pred;
-  pred.prefix.push_back(Span(i, i + 3, comes ? "将" : "决定"));
-  std::size_t c = Auxiliaries(i + 3, pred);
+  std::size_t c = Auxiliaries(after, pred);
+  bool past = !pred.suffix.empty();
+  pred.prefix.insert(pred.prefix.begin(), Span(i, after, decided || past ? "决定" : "将"));
   pred.suffix.clear();  // 决定买, not 决定买了
   return ClauseWithItsVerb(pred, c);
 }
@@ -280,6 +287,7 @@ bool CSentenceTranslator::NounPhraseArgument() {
   } else if (nominal) {
     modifier_.pop_back();  // its 的
     const char* zh = AfterClause().at(t.surface);
+    if (t.surface == "場合" && CaseOfClause(i)) return true;
     if (t.surface == "ため") {
       // 権限がないため → 由于没有权限; 増やすため → 为了增加: both before
       // their clause.
@@ -301,8 +309,48 @@ bool CSentenceTranslator::NounPhraseArgument() {
   }
   if (CopulaClause(i, j, a) || NamedModifier(j, a)) return true;
   j = Particle(j, a);
+  if (a.adnominal) {
+    // 貿易に関する協定 → 关于贸易的协定: the phrase, with its 的, waits for its noun.
+    modifier_ = std::move(a.np);
+    i_ = j;
+    return true;
+  }
   FrameOfObject(j, a);
   if (VerbalNounObject(j, a)) return true;
+  args_.push_back(std::move(a));
+  i_ = j;
+  return true;
+}
+
+bool CSentenceTranslator::CaseOfClause(std::size_t i) {
+  // 発生する場合は、… → 如果发生，…: a clause before 場合 is a supposition;
+  // かかる場合がある → 可能需要: it may happen. The modifier's 的 is gone.
+  // A heading or a fragment that ends with 場合 stays 的情况下.
+  std::size_t next = i + 1;
+  while (SurfaceIs(next, "は") || SurfaceIs(next, "に") || Is(next, Kind::kComma)) ++next;
+  if (next >= t_.size() || Is(next, Kind::kPeriod)) return false;
+  if ((SurfaceIs(i + 1, "が") || SurfaceIs(i + 1, "も")) && BaseIs(i + 2, "ある")) {
+    Predicate pred;
+    pred.prefix.push_back(Span(i, i + 3, "可能"));
+    return ClauseWithItsVerb(pred, Auxiliaries(i + 3, pred));
+  }
+  Arg a;
+  a.role = Role::kFree;
+  a.np.push_back(Function(i, "如果"));
+  // The phrases after the last topic are the supposed clause's (このエラーが
+  // 繰り返し発生する場合: 如果这个错误重复发生).
+  std::size_t from = args_.size();
+  while (from > 0 && args_[from - 1].role != Role::kTopic) --from;
+  std::vector<Arg> own(std::make_move_iterator(args_.begin() + from),
+                       std::make_move_iterator(args_.end()));
+  args_.erase(args_.begin() + from, args_.end());
+  FlushArgs(own, a.np);
+  a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
+  modifier_.clear();
+  std::size_t j = i + 1;
+  while (SurfaceIs(j, "は") || SurfaceIs(j, "に") || SurfaceIs(j, "でも") || SurfaceIs(j, "には"))
+    ++j;
+  if (!Is(j, Kind::kComma)) a.np.push_back(Inserted("，"));
   args_.push_back(std::move(a));
   i_ = j;
   return true;
@@ -362,6 +410,9 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
   // 駅はどこですか → 车站在哪里: a place asked for is 在, not 是.
   bool where = a.np.size() == 1 && a.np[0].zh == "哪里";
   Piece copula{where ? "在" : "是", T(j).b, copE};
+  // 調査中です → 正在调查中: an action going on.
+  if (j >= 2 && Is(j - 1, Kind::kSuffix) && T(j - 1).surface == "中" && IsActionNoun(j - 2))
+    copula.zh = "正在";
   if (Is(c, Kind::kAdj) && T(c).base == "ない") {
     pred.negative = true;  // ではない with ない read as an adjective
     pred.prefix.push_back(Function(c, "不"));
@@ -484,10 +535,12 @@ bool CSentenceTranslator::PredicateClause() {
   Kind k = T(i).kind;
   if (!(k == Kind::kVerb || k == Kind::kAdj || IsVerbalNoun(i) ||
         (k == Kind::kPrefix && IsVerbalNoun(i + 1)) || k == Kind::kVerbAux || k == Kind::kAdjAux ||
-        k == Kind::kAdjNoun || (k == Kind::kAux && T(i).base == "ござる")))  // 在庫がございません
+        k == Kind::kAdjNoun || (k == Kind::kAux && T(i).base == "ござる") ||  // 在庫がございません
+        AdverbIsNegatedAdjective(i)))
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
+  BecomesAbleTo(j, pred);
   bool attributive = StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
                      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface));
   PoliteAct(i, j, pred, attributive);
@@ -512,6 +565,19 @@ bool CSentenceTranslator::PredicateClause() {
   clauseStart_ = out_.size();
   i_ = j;
   return true;
+}
+
+void CSentenceTranslator::BecomesAbleTo(std::size_t& j, Predicate& pred) {
+  // 話せるようになった → 能说…了, 使うようになった → 开始使用…了: a change
+  // to being able or to doing it.
+  if (!(SurfaceIs(j, "よう") && SurfaceIs(j + 1, "に") && BaseIs(j + 2, "なる"))) return;
+  Predicate after;
+  std::size_t c = Auxiliaries(j + 3, after);
+  if (!pred.can) pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "开始"));
+  pred.suffix.clear();
+  if (!after.suffix.empty()) pred.tail.insert(pred.tail.begin(), after.suffix.front());
+  pred.tail.insert(pred.tail.end(), after.tail.begin(), after.tail.end());
+  j = c;
 }
 
 bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predicate& pred,
@@ -677,6 +743,7 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     ++j;
     return;
   }
+  if (UntilClause(j)) return;
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());
@@ -717,11 +784,34 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     } else {
       out_.push_back(Inserted("，"));
     }
+  } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
     if (!Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
   }
   ++j;
   if (Is(j, Kind::kComma) && !out_.empty() && out_.back().zh.rfind("，", 0) == 0) ++j;
+}
+
+bool CSentenceTranslator::UntilClause(std::size_t& j) {
+  // 終わるまで、閉じないでください → 结束之前，请不要关闭: a clause before
+  // まで (までに) is the time up to which the main clause holds.
+  if (!(SurfaceIs(j, "まで") && j > 0 && T(j - 1).cform == "基本形" &&
+        (Is(j - 1, Kind::kVerb) || Is(j - 1, Kind::kAux) || Is(j - 1, Kind::kVerbSuffix))))
+    return false;
+  std::size_t e = SurfaceIs(j + 1, "に") ? j + 2 : j + 1;
+  out_.push_back(Span(j, e, "之前"));
+  out_.push_back(Is(e, Kind::kComma) ? WordOf(e) : Inserted("，"));
+  j = Is(e, Kind::kComma) ? e + 1 : e;
+  return true;
+}
+
+bool CSentenceTranslator::AdjectiveChain(std::size_t j, std::size_t predicateStart) {
+  // 暗くて寒い → 又暗又冷: two qualities of one thing.
+  std::size_t next = Is(j + 1, Kind::kComma) ? j + 2 : j + 1;
+  if (!(j > 0 && Is(j - 1, Kind::kAdj) && Is(next, Kind::kAdj))) return false;
+  out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("又"));
+  linkAdverb_ = "又";
+  return true;
 }
 
 bool CSentenceTranslator::StrayWord() {

@@ -50,6 +50,8 @@ struct Arg {
   bool count = false;        // 三つ: a number of things, not a time
   bool adjectival = false;   // 有効に: an adjectival noun alone
   bool number = false;       // 五分, 三つ: a number with its counter
+  bool duration = false;     // 三時間, 27日: a length of time
+  bool adnominal = false;    // 貿易に関する: the phrase modifies the noun after it
 };
 
 // The translation of one sentence: tokens in, pieces out. Run applies the
@@ -74,14 +76,16 @@ class CSentenceTranslator {
     Pieces prefix;      // 请, 想, 不/没, 在, 可以, 被 in this order
     Pieces suffix;      // 了
     Pieces tail;        // 吗
+    Pieces direction;   // 去, 来 of a movement: after the verb, or after its goal
     Pieces complement;  // the noun phrase of a copula
     const LexiconEntry* entry = nullptr;
     bool exists = false;  // ある/いる/ない: "there is"
     bool copula = false;  // 是 + complement
     bool adjective = false;
     bool negative = false;
-    bool can = false;      // できる: 可以, negated 不能
-    bool passive = false;  // される: 被 before a person's に-phrase
+    bool can = false;        // できる: 可以, negated 不能
+    bool passive = false;    // される: 被 before a person's に-phrase
+    bool causative = false;  // させる: 让 before the person made to act
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
     bool favourDone = false;   // てくれる: asked for with a question (能…吗)
@@ -167,6 +171,11 @@ class CSentenceTranslator {
   // changes the number where Chinese does: 两, 几, 百分之); false when j is
   // no counter of the table.
   bool Counter(std::size_t j, Pieces& np) const;
+  // Whether the noun at i names an action (処理, アップロード, 読み込み).
+  bool IsActionNoun(std::size_t i) const;
+  // The suffix at i of a time or an action (三日後, 本日中, 読み込み中):
+  // a's noun phrase stays a time, its Chinese 之内 or 时.
+  void SuffixOfTime(std::size_t i, bool afterTime, bool afterNumber, Arg& a);
   // 十分 at i: 十分钟 before a time word or a verb of time (true), else 充分.
   bool TenMinutes(std::size_t i, Piece& word) const;
   // Parses a noun phrase from i into a.np; returns the index after it.
@@ -187,6 +196,22 @@ class CSentenceTranslator {
   // asked), 行かない？ → 要不要去 (an invitation). `negation` is the piece of
   // the negation (its text 不 or 没); false when it is no such question.
   bool AskingQuestion(std::size_t j, Predicate& pred, Piece& negation, bool past) const;
+  // Whether ある at j is negated (ありません, ない): the negation of a
+  // く-form before it.
+  bool NegatedAru(std::size_t j) const;
+  // 正しく read as an adverb before a negated ある: an adjective's く-form.
+  bool AdverbIsNegatedAdjective(std::size_t i) const;
+  // The Chinese of the adjective whose く-form the adverb at i is.
+  Piece AdjectiveOfAdverb(std::size_t i) const;
+  // ないでください at j (the で): the negation is 不要 (请不要关闭).
+  void NegativeRequest(std::size_t j, Piece& negation) const;
+  // なくなる at j: the negation is 不再 (不再显示); false when not there.
+  bool NoLonger(std::size_t j, Piece& negation) const;
+  // ていく, てくる after pred's verb: 出去, 回来, 传来; 增加下去.
+  void DirectionOfMovement(bool away, Predicate& pred) const;
+  // やすい, にくい at j (and a なる after them): 容易, 难, 变得难以 before
+  // the verb; j moves past them.
+  void BecomesEasyOrHard(std::size_t& j, Predicate& pred) const;
   // しか…ない: the negation of pred is the 只 of a しか before it; false when
   // no しか waits.
   bool OnlyWithNegation(Predicate& pred, Piece& negation);
@@ -196,6 +221,8 @@ class CSentenceTranslator {
   bool ActionComesAbout(const Arg& a, Predicate& pred) const;
   // 座る, 立つ, 寝る: a に-phrase after the verb with 在 (坐在窗边).
   static bool LocatingVerb(const Predicate& pred);
+  // 呼びかける, 求める: the に-phrase and then the を-phrase follow the verb.
+  bool AddressingVerb(const Predicate& pred) const;
   // The progressive 正在, 着 of pred left out with a place phrase or a time
   // of habit.
   void ProgressiveWithPlace(bool hasPlace, bool habitual, Predicate& pred) const;
@@ -205,6 +232,10 @@ class CSentenceTranslator {
   // Xによると, Xによれば, Xによりますと at j → 据X称 (a free phrase); the
   // number of tokens it takes, 0 when not there.
   std::size_t AccordingTo(std::size_t j, Arg& a) const;
+  // A particle of several words at j that frames a's noun phrase (对X,
+  // 随着X, 与X相比, 关于X的 before a noun); the number of tokens it takes,
+  // 0 when none.
+  std::size_t FramingParticle(std::size_t j, Arg& a) const;
   // An adjectival noun and に at j before a verb → X地; false when not there.
   bool AdverbOfManner(std::size_t j, Arg& a) const;
   // Xの影響で at j → 受X的影响 (a free phrase); false when not there.
@@ -235,7 +266,7 @@ class CSentenceTranslator {
   bool FindingClause();
   // 弾くことができる → 可以弹.
   bool AbilityClause();
-  // 買うことにした → 决定买; 異動することになった → 将调动.
+  // 買うことにした → 决定买; 行うことになる → 将进行.
   bool DecisionClause();
   // A noun phrase: an argument with its particle, or the start of a copula
   // clause, a named thing (config というファイル) or a noun used as the verb.
@@ -295,6 +326,15 @@ class CSentenceTranslator {
   // Whether the clause before ため at i is its cause (由于), not its purpose (为了).
   bool ClauseIsCause(std::size_t i) const;
   bool CopulaClause(std::size_t i, std::size_t j, Arg& a);
+  // The clause waiting in modifier_ before 場合 at i: 如果… (a free
+  // phrase), or 可能 before it with がある.
+  bool CaseOfClause(std::size_t i);
+  // A clause's まで (までに) at j: …之前，; false when not there.
+  bool UntilClause(std::size_t& j);
+  // て at j between two adjectives: 又…又; false when not there.
+  bool AdjectiveChain(std::size_t j, std::size_t predicateStart);
+  // ようになる at j after pred: 能…了 or 开始…了; j moves past it.
+  void BecomesAbleTo(std::size_t& j, Predicate& pred);
   // Xを対象に, Xを中心に, Xをもとに, Xを通じて after the を-phrase a at j: a
   // free phrase 以X为对象, 根据X, 通过X; false, changing nothing, otherwise.
   bool FrameOfObject(std::size_t& j, Arg& a) const;
