@@ -32,8 +32,10 @@ void HeadlessPanes::ClearPane(int row) {
 }
 
 void HeadlessPanes::PostTransNext() {
-  std::lock_guard lock(mutex_);
-  posts_.store(++pending_, std::memory_order_release);
+  {
+    std::unique_lock lock = platform::LockSpinning(mutex_);
+    posts_.store(++pending_, std::memory_order_release);
+  }
   posted_.notify_all();
 }
 
@@ -46,7 +48,7 @@ bool HeadlessPanes::DeliverNext(int timeoutMs) {
   // A short piece is often back before a sleep and a wake-up would be over.
   if (timeoutMs != 0) platform::SpinUntilSet(posts_);
   {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock = platform::LockSpinning(mutex_);
     auto ready = [&] { return pending_ > 0; };
     if (timeoutMs < 0) {
       posted_.wait(lock, ready);

@@ -100,9 +100,11 @@ bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
   if (IsMainFile(names.map, path)) return true;
   platform::FileSource map(names.map);
   if (map.IsOpen()) {
-    // One stream: buffer 1's groups follow buffer 0's.
-    buffers[0].ReadMap(map);
-    buffers[1].ReadMap(map);
+    // One stream: buffer 1's groups follow buffer 0's. The groups are read
+    // a record at a time, from large pieces of the file.
+    platform::BufferedSource groups(map);
+    buffers[0].ReadMap(groups);
+    buffers[1].ReadMap(groups);
   }
   return true;
 }

@@ -215,9 +215,10 @@ class CTavoDoc {
   // until the document ends or the worker is abandoned.
   std::shared_ptr<CTranslateWorker> worker_;
   std::unique_ptr<platform::WorkerThread> workerThread_;
-  // The mode the placed result was translated in, and the copy of its units.
+  // The mode the placed result was translated in, and the copy of its units
+  // (`units` points into it).
   std::int32_t resultMode_ = 0;
-  std::shared_ptr<std::vector<unit>> resultUnits_;
+  std::vector<unit> resultUnits_;
   CPrintPages printPages_;
   bool stopRequested_ = false;
   int spilledPieces_ = 0;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
@@ -47,32 +49,55 @@ int LineBreaks(const char* text) {
 
 }  // namespace
 
-// The hand-over between a document and its worker thread. The worker writes
-// `block`, `units` and `finished` under `mutex` when a piece ends; it sets
-// `finished` last and writes nothing after it, so that the user-interface
-// thread, having seen `finished`, takes the result without the lock: the
-// worker may still hold it while it posts TRANS_NEXT. The user-interface
-// thread resets the fields only before it hands over the next piece.
+// The hand-over between a document and its worker thread. The user-interface
+// thread writes `mode` and `text` only while no piece is under way, just
+// before it posts the next one. The worker writes `block`, `units` and
+// `finished` under `mutex` when a piece ends; it sets `finished` last and
+// writes nothing after it, so that the user-interface thread, having seen
+// `finished`, takes the result without the lock: the worker may still hold
+// it while it posts TRANS_NEXT. The user-interface thread resets the fields
+// only before it hands over the next piece. Both sides keep their strings
+// and unit arrays from piece to piece, so that a piece costs no allocation
+// besides its output block.
 class CTranslateWorker {
  public:
+  CTranslateWorker() = default;
+  // A piece that never ran (its thread was abandoned first) leaves its block.
+  ~CTranslateWorker() {
+    std::free(pieceBlock);
+    std::free(block);
+  }
+  CTranslateWorker(const CTranslateWorker&) = delete;
+  CTranslateWorker& operator=(const CTranslateWorker&) = delete;
+
   std::int32_t mode = kSentenceMode;  // of the piece handed over last
+  std::string text;                   // the piece: the worker's own copy
+  // The piece's output block, sized from it and cleared, so that an engine
+  // that writes nothing gives an empty insertion. The user-interface thread
+  // allocates it, as it frees it once the result is placed: a block never
+  // goes from one thread's part of the heap to another's.
+  char* pieceBlock = nullptr;
   std::mutex mutex;
   std::atomic<bool> finished{false};
-  bool collected = false;                    // the user-interface thread has taken the result
-  bool abandoned = false;                    // no one waits: the worker frees its block
-  DocumentPanes* panes = nullptr;            // where TRANS_NEXT goes; null: nowhere
-  char* block = nullptr;                     // the engine's output (C heap)
-  std::shared_ptr<std::vector<unit>> units;  // a copy of the engine's list
+  bool collected = false;          // the user-interface thread has taken the result
+  bool abandoned = false;          // no one waits: the worker frees its block
+  DocumentPanes* panes = nullptr;  // where TRANS_NEXT goes; null: nowhere
+  char* block = nullptr;           // the engine's output (C heap)
+  bool hasUnits = false;           // the engine gave a list (copied into `units`)
+  std::vector<unit> units;         // the copy, terminator included
 };
 
 namespace {
 
-// One piece, on the worker thread. It owns its text and mode.
-void TranslateWorker(CTranslateWorker& worker, const std::string& text, std::int32_t mode) {
+// One piece, on the worker thread: the text, mode and output block that the
+// worker holds (no block: memory ran out, and the piece gives nothing).
+void TranslateWorker(CTranslateWorker& worker) {
+  const std::string& text = worker.text;
+  const std::int32_t mode = worker.mode;
   const std::int32_t size = OutputSize(text.size());
-  // Cleared, so that an engine that writes nothing gives an empty insertion.
-  char* block = static_cast<char*>(std::calloc(static_cast<std::size_t>(size), 1));
-  std::shared_ptr<std::vector<unit>> copied;
+  char* block = worker.pieceBlock;
+  worker.pieceBlock = nullptr;
+  bool hasUnits = false;
   if (block != nullptr) {
     if (mode == kParagraphMode) {
       theTranslationEngine.translatePara(text.c_str(), block, size);
@@ -80,24 +105,26 @@ void TranslateWorker(CTranslateWorker& worker, const std::string& text, std::int
       unit* list = nullptr;
       theTranslationEngine.translate(text.c_str(), block, size, &list);
       // The engine keeps its list only until its next call, which another
-      // document's worker may make at any time: copy it now.
+      // document's worker may make at any time: copy it now. Nobody else
+      // touches `units` while the piece is under way.
       if (list != nullptr) {
-        copied = std::make_shared<std::vector<unit>>();
-        const unit* u = list;
-        for (; u->src_offset != -1; ++u) copied->push_back(*u);
-        copied->push_back(*u);
+        hasUnits = true;
+        const unit* end = list;
+        while (end->src_offset != -1) ++end;
+        worker.units.assign(static_cast<const unit*>(list), end + 1);
       }
     }
     block[size - 1] = 0;  // the text ends inside the block whatever the engine did
   }
 
-  std::lock_guard lock(worker.mutex);
+  // The user-interface thread may be looking for the result at this moment.
+  std::unique_lock lock = platform::LockSpinning(worker.mutex);
   if (worker.abandoned) {
     std::free(block);
     worker.finished = true;
   } else {
     worker.block = block;
-    worker.units = std::move(copied);
+    worker.hasUnits = hasUnits;
     worker.finished.store(true, std::memory_order_release);
     if (worker.panes != nullptr) worker.panes->PostTransNext();
   }
@@ -144,19 +171,23 @@ void CTavoDoc::StartWorker() {
     workerThread_ = std::make_unique<platform::WorkerThread>();
   }
   {
-    std::lock_guard lock(worker_->mutex);
+    // The worker may still be leaving its last piece.
+    std::unique_lock lock = platform::LockSpinning(worker_->mutex);
     worker_->mode = translateMode;
+    worker_->text.assign(pendingText);
+    worker_->pieceBlock = static_cast<char*>(
+        std::calloc(static_cast<std::size_t>(OutputSize(pendingText.size())), 1));
     worker_->finished = false;
     worker_->collected = false;
     worker_->panes = panes_;
     std::free(worker_->block);  // null unless a result was never collected
     worker_->block = nullptr;
-    worker_->units.reset();
+    worker_->hasUnits = false;
+    worker_->units.clear();
   }
   translateThread = worker_;
-  workerThread_->Post([worker = worker_, text = pendingText, mode = translateMode] {
-    TranslateWorker(*worker, text, mode);
-  });
+  // The task shares the worker, so that an abandoned thread still has it.
+  workerThread_->Post([worker = worker_] { TranslateWorker(*worker); });
 }
 
 bool CTavoDoc::WaitForWorker(std::int32_t waitMs) {
@@ -186,8 +217,9 @@ void CTavoDoc::CollectResult(CTranslateWorker& job) {
   resultText = job.block;
   job.block = nullptr;
   resultMode_ = job.mode;
-  resultUnits_ = std::move(job.units);
-  units = resultUnits_ != nullptr ? resultUnits_->data() : nullptr;
+  // The arrays change hands: the worker fills the other one next time.
+  resultUnits_.swap(job.units);
+  units = job.hasUnits ? resultUnits_.data() : nullptr;
 }
 
 void CTavoDoc::StartTranslation() {
@@ -260,6 +292,17 @@ void CTavoDoc::ContinueTranslation() {
   }
   if (panes_ == nullptr || !panes_->HasBothPanes()) return;
 
+  // The next piece is the line after buffer 0's current line, and placing
+  // this result touches neither that line nor where buffer 0 stands: the
+  // worker starts on it at once and translates while the result is placed.
+  // Still only one piece is under way, since this one has ended.
+  const bool next = translateThread != nullptr && !stopRequested_ &&
+                    translateMode == kSentenceMode && buffers[0].current->next != nullptr;
+  if (next) {
+    pendingText.assign(buffers[0].current->next->Text());
+    StartWorker();
+  }
+
   if (resultText != nullptr) {
     const int before = buffers[1].caretLine;
     const int breaks = LineBreaks(resultText);
@@ -290,11 +333,9 @@ void CTavoDoc::ContinueTranslation() {
     return;
   }
 
-  if (translateMode == kSentenceMode && buffers[0].current->next != nullptr) {
+  if (next) {
+    // Both panes go to the line whose piece is under way.
     OpenNextTargetLine();
-    pendingText.clear();
-    buffers[0].GetCurrentLine(pendingText);
-    StartWorker();
     return;
   }
   if (translateMode == kSentenceMode) panes_->SendKey(1, kKeyCtrlHome, kForced);

@@ -22,6 +22,19 @@ bool MemorySink::Write(const void* data, std::size_t size) {
   return true;
 }
 
+std::size_t BufferedSource::Read(void* buffer, std::size_t size) {
+  if (begin_ == end_) {
+    // A large read needs no copy.
+    if (size >= buffer_.size()) return source_.Read(buffer, size);
+    begin_ = 0;
+    end_ = source_.Read(buffer_.data(), buffer_.size());
+  }
+  const std::size_t n = std::min(size, end_ - begin_);
+  if (n > 0) std::memcpy(buffer, buffer_.data() + begin_, n);
+  begin_ += n;
+  return n;
+}
+
 FileSource::FileSource(const std::string& path) {
   // Opened without blocking, so that a FIFO without a writer is refused at
   // once instead of holding the open; only regular files are sources.

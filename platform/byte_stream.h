@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +47,24 @@ class MemorySink final : public ByteSink {
 
  private:
   std::string data_;
+};
+
+// Hands out the bytes of another source in the sizes asked for, reading it in
+// large pieces: for readers that take a few bytes at a time from a file.
+// Reading goes ahead of what was handed out, so once the underlying source
+// has been given to it, it must be read only through this.
+class BufferedSource final : public ByteSource {
+ public:
+  explicit BufferedSource(ByteSource& source, std::size_t piece = std::size_t{1} << 16)
+      : source_(source), buffer_(piece) {}
+  std::size_t Length() const override { return source_.Length(); }
+  std::size_t Read(void* buffer, std::size_t size) override;
+
+ private:
+  ByteSource& source_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // what is left to hand out: buffer_[begin_, end_)
+  std::size_t end_ = 0;
 };
 
 // A regular file opened for reading; Length() is the file's size from its

@@ -8,6 +8,19 @@
 
 namespace platform {
 
+std::unique_lock<std::mutex> LockSpinning(std::mutex& mutex, std::chrono::microseconds limit) {
+  if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (int i = 0;; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+  }
+  return std::unique_lock<std::mutex>(mutex);
+}
+
 // Shared by the owner and the thread, so that an abandoned thread still has
 // it after the owner has gone.
 struct WorkerThread::State {
@@ -40,7 +53,8 @@ WorkerThread::~WorkerThread() {
 void WorkerThread::Post(std::function<void()> task) {
   if (Abandoned()) return;
   {
-    std::lock_guard lock(state_->mutex);
+    // The thread takes the lock again right after each task.
+    std::unique_lock lock = LockSpinning(state_->mutex);
     state_->tasks.push_back(std::move(task));
     state_->waiting.store(state_->tasks.size(), std::memory_order_release);
   }
@@ -74,7 +88,7 @@ void WorkerThread::RunTasks(const std::shared_ptr<State>& state) {
       // The next task often comes a moment after the last one ended.
       lock.unlock();
       SpinUntilSet(state->waiting);
-      lock.lock();
+      lock = LockSpinning(state->mutex);
       state->posted.wait(lock, wake);
     }
     if (state->abandoned || state->tasks.empty()) return;
@@ -85,7 +99,7 @@ void WorkerThread::RunTasks(const std::shared_ptr<State>& state) {
     lock.unlock();
     task();
     task = nullptr;  // what it holds goes before the owner hears it ended
-    lock.lock();
+    lock = LockSpinning(state->mutex);
     state->running = false;
     if (state->tasks.empty()) state->idle.notify_all();
   }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -37,6 +38,14 @@ bool SpinUntilSet(const std::atomic<T>& ready, std::chrono::microseconds limit =
 #endif
   }
 }
+
+// Takes `mutex` as std::unique_lock does, but while another thread holds it
+// keeps trying for up to `limit` before it sleeps on it. The mutexes of a
+// hand-over are held for a few instructions at a time, and the two threads
+// take them at nearly the same moment: a thread that slept on the mutex
+// would wait for a wake-up, which costs far longer than the holder's work.
+std::unique_lock<std::mutex> LockSpinning(std::mutex& mutex,
+                                          std::chrono::microseconds limit = kSpinBeforeSleep);
 
 class WorkerThread {
  public:

@@ -343,6 +343,13 @@ class CTextBuffer {
   void EndUndoStep();
   bool UndoGroupOpen() const;
   void ClearUndoHistory();
+  // keep false: the buffer keeps no history from now on (what it held is
+  // dropped): edits cost no copies of lines, and there is nothing to undo.
+  // For a program that edits a text once and stores it, such as a tool that
+  // translates a document. keep true: steps are recorded again. Not while a
+  // group is open.
+  void SetUndoHistory(bool keep);
+  bool KeepsUndoHistory() const { return keepsHistory_; }
   // What the history holds: steps (done and undone) and bytes.
   std::size_t UndoStepCount() const;
   std::size_t UndoHistoryBytes() const;
@@ -371,6 +378,7 @@ class CTextBuffer {
   bool ApplyStep(bool undo);
   CaretPair HandleKeyUnrecorded(platform::Surface* surface, int code);
   std::unique_ptr<textbuf::UndoHistory> undo_;
+  bool keepsHistory_ = true;
 
  private:
   void TypeByte(std::uint8_t b);

@@ -554,6 +554,11 @@ CaretPair CTextBuffer::InsertText(platform::Surface* surface, const char* text) 
       ++p;
     }
   }
+  // The inserted text is in place: the line goes back to a block of its
+  // size, as the lines before it did at their breaks. A translation run
+  // inserts into thousands of lines in one step, and none of them keeps a
+  // full block; typing on the line afterwards gives it one again.
+  ShrinkLine(current);
   caretMoved = 1;
   modified = 1;
   return Caret();

@@ -89,25 +89,27 @@ void CTextBuffer::SetRecords(const unit* units, int swap) {
 }
 
 bool CTextBuffer::WriteMap(platform::ByteSink& sink) {
-  std::vector<unsigned char> out;
-  unsigned char bytes[kRecordBytes];
-  const AlignRecord terminator{-1, 0, 0, 0, 0, 0};
+  // The groups go out in pieces of about 64 KB.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  std::vector<unsigned char> out(kPiece + kRecordBytes);
+  std::size_t used = 0;
   bool ok = true;
+  auto put = [&](const AlignRecord& r) {
+    EncodeRecord(r, out.data() + used);
+    used += kRecordBytes;
+    if (used >= kPiece) {
+      ok = ok && sink.Write(out.data(), used);
+      used = 0;
+    }
+  };
+  const AlignRecord terminator{-1, 0, 0, 0, 0, 0};
   for (TextLine* line = FirstLine(); line != nullptr; line = line->next) {
     if (line->records != nullptr) {
-      for (const AlignRecord* r = line->records; r->start != -1; ++r) {
-        EncodeRecord(*r, bytes);
-        out.insert(out.end(), bytes, bytes + kRecordBytes);
-      }
+      for (const AlignRecord* r = line->records; r->start != -1; ++r) put(*r);
     }
-    EncodeRecord(terminator, bytes);
-    out.insert(out.end(), bytes, bytes + kRecordBytes);
-    if (out.size() >= (1 << 16)) {
-      ok = ok && sink.Write(out.data(), out.size());
-      out.clear();
-    }
+    put(terminator);
   }
-  ok = ok && sink.Write(out.data(), out.size());
+  ok = ok && sink.Write(out.data(), used);
   return ok;
 }
 

@@ -127,7 +127,7 @@ void CTextBuffer::SetUndoLimits(std::size_t maxSteps, std::size_t maxBytes) {
 }
 
 CTextBuffer::UndoScope::UndoScope(CTextBuffer& buffer, UndoKind kind, int first, int after)
-    : buffer_(buffer), active_(kind != UndoKind::kNone) {
+    : buffer_(buffer), active_(kind != UndoKind::kNone && buffer.keepsHistory_) {
   if (active_) buffer_.BeginStep(kind, first, after);
 }
 
@@ -158,7 +158,7 @@ std::size_t CTextBuffer::UndoHistoryBytes() const {
 }
 
 void CTextBuffer::BeginUndoStep() {
-  BeginStep(UndoKind::kEdit, -1, -1);
+  if (keepsHistory_) BeginStep(UndoKind::kEdit, -1, -1);
 }
 
 void CTextBuffer::EndUndoStep() {
@@ -168,6 +168,12 @@ void CTextBuffer::EndUndoStep() {
 
 void CTextBuffer::ClearUndoHistory() {
   ResetHistory();
+}
+
+void CTextBuffer::SetUndoHistory(bool keep) {
+  if (UndoGroupOpen()) return;
+  keepsHistory_ = keep;
+  if (!keep) undo_.reset();
 }
 
 void CTextBuffer::ResetHistory() {

@@ -31,8 +31,8 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
       &CSentenceTranslator::TroubleCaused,      &CSentenceTranslator::AfterDoing,
       &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,     &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::MannerOfAction,     &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
   };
   JoinHonorificVerbs();
   while (i_ < t_.size())
@@ -492,12 +492,48 @@ bool CSentenceTranslator::AdverbialAdjective() {
   Piece p = WordOf(i);
   if (p.zh.empty() || p.copy) return false;
   if (p.zh.size() > 3) p.zh += "地";  // one character needs no 地
+  return Manner(std::move(p), i + 1);
+}
+
+bool CSentenceTranslator::Manner(Piece how, std::size_t next) {
   Arg a;
   a.role = Role::kFree;
-  a.np.push_back(std::move(p));
+  a.np.push_back(std::move(how));
   args_.push_back(std::move(a));
-  i_ = i + 1;
+  i_ = next;
   return true;
+}
+
+bool CSentenceTranslator::StartsAction(std::size_t i) const {
+  if (i >= t_.size()) return false;
+  const Kind k = T(i).kind;
+  return k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(i) || StartsNounPhrase(i);
+}
+
+void CSentenceTranslator::TurnsRound(std::size_t verb, Predicate& pred) const {
+  // 振り返る with an object looks back on a time (一年を振り返る → 回顾一年);
+  // without one the body turns (彼は振り返った → 他回头了).
+  if (!(Is(verb, Kind::kVerb) && T(verb).base == "振り返る" && pred.core.size() == 1)) return;
+  for (const Arg& a : args_)
+    if (a.role == Role::kObject) return;
+  pred.core[0].zh = "回头";
+}
+
+bool CSentenceTranslator::LooksLikeManner() {
+  // 嬉しそうに笑う → 高兴地笑, 気持ちよさそうに眠る → 舒服地睡: an adjective's
+  // stem with そうに before a verb is the look of the one who acts, said in
+  // Chinese as the adjective's manner.
+  const std::size_t i = i_;
+  if (!modifier_.empty() || !Is(i, Kind::kAdj) || T(i).cform != "ガル接続") return false;
+  std::size_t j = i + 1;
+  if (SurfaceIs(j, "さ")) ++j;  // よさそう, なさそう
+  if (!(SurfaceIs(j, "そう") && SurfaceIs(j + 1, "に"))) return false;
+  if (!StartsAction(j + 2)) return false;
+  Piece p = WordOf(i);
+  if (p.zh.empty() || p.copy) return false;
+  p.zh += "地";
+  p.e = T(j + 1).e;
+  return Manner(std::move(p), j + 2);
 }
 
 bool CSentenceTranslator::MannerOfAction() {
@@ -517,17 +553,8 @@ bool CSentenceTranslator::MannerOfAction() {
     return false;
   const auto it = kManner.find(T(i).base);
   if (it == kManner.end()) return false;
-  const std::size_t next = i + 2;
-  if (next >= t_.size()) return false;
-  const Kind k = T(next).kind;
-  if (!(k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(next) || StartsNounPhrase(next)))
-    return false;
-  Arg a;
-  a.role = Role::kFree;
-  a.np.push_back(Span(i, i + 2, std::string(it->second)));
-  args_.push_back(std::move(a));
-  i_ = i + 2;
-  return true;
+  if (!StartsAction(i + 2)) return false;
+  return Manner(Span(i, i + 2, std::string(it->second)), i + 2);
 }
 
 bool CSentenceTranslator::PredicateClause() {
@@ -540,6 +567,7 @@ bool CSentenceTranslator::PredicateClause() {
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
+  TurnsRound(i, pred);
   BecomesAbleTo(j, pred);
   bool attributive = StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
                      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface));

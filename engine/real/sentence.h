@@ -274,6 +274,12 @@ class CSentenceTranslator {
   // An adjective's く-form before a verb: its manner (温暖地迎接).
   bool AdverbialAdjective();
   bool MannerOfAction();
+  bool LooksLikeManner();
+  // A manner word before its action: a free argument, the rule's words taken.
+  bool Manner(Piece how, std::size_t next);
+  // Whether an action (a verb, or the words before one) starts at i.
+  bool StartsAction(std::size_t i) const;
+  void TurnsRound(std::size_t verb, Predicate& pred) const;
   // A verb, adjective or verbal noun: a relative clause before its noun, or
   // a clause with its arguments and the particle that links it onwards.
   bool PredicateClause();

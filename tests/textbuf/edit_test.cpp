@@ -622,6 +622,17 @@ TEST(EditTest, EditedLinesGoBackToBlocksOfTheirSize) {
        }},
       {"replacing on every line", [](CTextBuffer& b) { b.ReplaceAll(nullptr, "ne", "NE!"); }},
       {"splitting sentences", [](CTextBuffer& b) { b.SplitSentences(nullptr); }},
+      // As a translation run places its pieces: one step of the history,
+      // still open when the lines are counted.
+      {"inserting into thousands of lines in one open step",
+       [](CTextBuffer& b) {
+         b.BeginUndoStep();
+         for (int i = 0; i < 2000; ++i) {
+           b.InsertLineAfter();
+           b.LineDown();
+           b.InsertText(nullptr, "the translation of a line");
+         }
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

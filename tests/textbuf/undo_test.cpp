@@ -170,6 +170,50 @@ TEST_P(OpUndo, UndoGivesTheEarlierStateAndRedoTheLater) {
 INSTANTIATE_TEST_SUITE_P(Edits, OpUndo, ::testing::ValuesIn(kOpCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A buffer that keeps no history edits exactly as one that keeps it, holds
+// nothing for the edits and has nothing to undo; once it keeps a history
+// again, the next edit is undone as usual.
+class OpWithoutHistory : public ::testing::TestWithParam<OpCase> {};
+
+TEST_P(OpWithoutHistory, EditsAlikeAndLeavesNothingToUndo) {
+  const OpCase& c = GetParam();
+  textbuf_test::MessageRecorder messages;
+  textbuf_test::Pane pane;
+  CTextBuffer kept;
+  CTextBuffer plain;
+  for (CTextBuffer* buffer : {&kept, &plain}) {
+    Load(*buffer, Bytes(c.text));
+    buffer->insertMode = c.overwrite ? 0 : 1;
+  }
+  plain.SetUndoHistory(false);
+  EXPECT_FALSE(plain.KeepsUndoHistory());
+  for (CTextBuffer* buffer : {&kept, &plain}) {
+    RunScript(*buffer, &pane.surface, c.setup);
+    buffer->BeginUndoStep();  // a group, as a translation run opens one
+    RunScript(*buffer, &pane.surface, c.step);
+    buffer->EndUndoStep();
+  }
+  const State after = Capture(plain);
+  EXPECT_EQ(after, Capture(kept)) << Describe(after) << "\nwanted\n" << Describe(Capture(kept));
+  EXPECT_TRUE(kept.CanUndo());
+  EXPECT_FALSE(plain.CanUndo());
+  EXPECT_FALSE(plain.UndoGroupOpen());
+  EXPECT_EQ(plain.UndoHistoryBytes(), 0u);
+  plain.Undo();
+  EXPECT_EQ(Capture(plain), after);
+  EXPECT_EQ(textbuf_test::CheckInvariants(plain), "");
+
+  plain.SetUndoHistory(true);
+  RunScript(plain, &pane.surface, "key 1045\ntype Q");
+  ASSERT_TRUE(plain.CanUndo());
+  plain.Undo();
+  EXPECT_EQ(Capture(plain).lines, after.lines);
+  EXPECT_FALSE(plain.CanUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, OpWithoutHistory, ::testing::ValuesIn(kOpCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Which edits make separate steps: how many undos bring the text back.
 struct GroupingCase {
   const char* name;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -72,28 +73,54 @@ int UsageError(const std::string& message) {
 }
 
 // "line i/n" on standard error: one line each, or a bar redrawn in place on
-// a terminal.
+// a terminal. What is shown goes out at most every kFlushEvery and once at
+// the end, rather than a write for every line: a line is often translated in
+// less time than a write takes.
 class Progress {
  public:
   explicit Progress(int total) : total_(total), bar_(::isatty(STDERR_FILENO) == 1) {}
+  ~Progress() { Flush(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
   void Show(int done) {
     if (!bar_) {
-      std::fprintf(stderr, "line %d/%d\n", done, total_);
-      return;
+      pending_ += "line " + std::to_string(done) + "/" + std::to_string(total_) + "\n";
+    } else {
+      constexpr int kWidth = 30;
+      const int filled = total_ > 0 ? done * kWidth / total_ : kWidth;
+      std::string bar(static_cast<std::size_t>(filled), '#');
+      bar.resize(kWidth, '.');
+      // Only the latest state of the bar matters.
+      pending_ = "\r[" + bar + "] line " + std::to_string(done) + "/" + std::to_string(total_);
+      if (done >= total_) pending_ += '\n';
     }
-    constexpr int kWidth = 30;
-    const int filled = total_ > 0 ? done * kWidth / total_ : kWidth;
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(kWidth, '.');
-    std::fprintf(stderr, "\r[%s] line %d/%d", bar.c_str(), done, total_);
-    if (done >= total_) std::fputc('\n', stderr);
+    const auto now = std::chrono::steady_clock::now();
+    if (done >= total_ || now - flushed_ >= kFlushEvery) {
+      Flush();
+      flushed_ = now;
+    }
+  }
+  // Writes what is waiting; before any other message, so that the order on
+  // standard error stays as things happened.
+  void Flush() {
+    if (pending_.empty()) return;
+    std::fwrite(pending_.data(), 1, pending_.size(), stderr);
     std::fflush(stderr);
+    pending_.clear();
   }
 
  private:
+  static constexpr std::chrono::milliseconds kFlushEvery{50};
   int total_;
   bool bar_;
+  std::string pending_;
+  std::chrono::steady_clock::time_point flushed_ = std::chrono::steady_clock::now();
 };
+
+// The run's progress while it is under way: messages go after what it has
+// shown.
+Progress* runProgress = nullptr;
 
 // --add-to-memory and --export-memory: the document's pairs into the user's
 // memory and/or a TMX file of its own.
@@ -166,6 +193,7 @@ static int Run(int argc, char** argv) {
   if (path.empty()) return UsageError("no FILE given");
 
   platform::SetMessageBoxHook([](std::string_view text, std::string_view) {
+    if (runProgress != nullptr) runProgress->Flush();
     std::fprintf(stderr, "tavo-translate: %.*s\n", static_cast<int>(text.size()), text.data());
   });
   if (!dataDir.empty()) tools::UseDataDirectory(dataDir);
@@ -197,13 +225,16 @@ static int Run(int argc, char** argv) {
       theCodeTables.Unload();
       return status;
     }
+    // Nobody undoes the run: its edits keep no copies of the lines.
+    for (CTextBuffer& buffer : doc.buffers) buffer.SetUndoHistory(false);
     HeadlessPanes panes(doc);
     doc.SetPanes(&panes);
     const int total = paragraph ? 1 : doc.buffers[0].LineCount();
-    Progress progress(total);
+    Progress shown(total);
+    runProgress = &shown;
     int done = 0;
     panes.onInsert = [&](int row, const char*) {
-      if (row == 1) progress.Show(++done);
+      if (row == 1) shown.Show(++done);
     };
 
     // As the main frame does at start-up, then the switch the user chose.
@@ -212,6 +243,8 @@ static int Run(int argc, char** argv) {
     doc.StartTranslation();
     panes.RunTranslation();
     doc.SetPanes(nullptr);
+    shown.Flush();
+    runProgress = nullptr;
 
     if (!doc.StoreCompanions(path)) {
       std::fprintf(stderr, "tavo-translate: %s\n", doc.StoreError().c_str());
