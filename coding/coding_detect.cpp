@@ -18,7 +18,11 @@ struct Utf8Reading {
   bool multiByte = false;
 };
 
-Utf8Reading ReadUtf8(Bytes p, std::size_t n) {
+// `more`: the bytes go on after the n read, so a sequence cut at the end is
+// cut by the sample. Where the bytes really end, a cut sequence is UTF-8
+// only after a whole multi-byte one (a file cut short); alone it is no
+// UTF-8 at all: a lone 0xC2..0xDF is a half-width katakana of Shift JIS.
+Utf8Reading ReadUtf8(Bytes p, std::size_t n, bool more) {
   Utf8Reading r;
   std::size_t i = 0;
   while (i < n) {
@@ -45,7 +49,8 @@ Utf8Reading ReadUtf8(Bytes p, std::size_t n) {
     }
     for (std::size_t k = 1; k < length; ++k) {
       if (i + k >= n) {
-        r.multiByte = true;  // cut at the end of the sample
+        r.valid = more || r.multiByte;
+        r.multiByte = true;
         return r;
       }
       const unsigned c = p[i + k];
@@ -312,7 +317,7 @@ std::int32_t DetectCoding(std::string_view bytes, std::int32_t fallback) {
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return kCodingUnicode;
   if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return kCodingUtf8;
   if (HasJisEscapes(p, n)) return kCodingJis;
-  const Utf8Reading utf8 = ReadUtf8(p, n);
+  const Utf8Reading utf8 = ReadUtf8(p, n, bytes.size() > n);
   if (utf8.valid && !utf8.multiByte) return fallback;  // plain ASCII
   if (utf8.valid) return kCodingUtf8;
   if (ReadsAsKjddJapanese(p, n)) return kCodingKjdd;

@@ -1,6 +1,7 @@
 #include "coding/unicode_text.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "coding/code_tables.h"
 #include "platform/charset.h"
@@ -48,7 +49,8 @@ std::string InternalOfUnicode(const CCodeTables& tables, std::u16string_view tex
   // copy only when there are any).
   std::u16string withoutZeros;
   std::u16string_view units = text;
-  if (text.find(u'\0') != std::u16string_view::npos) {
+  const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  if (ZeroUnitOffset(bytes) != bytes.size()) {
     withoutZeros.assign(text);
     withoutZeros.erase(std::remove(withoutZeros.begin(), withoutZeros.end(), u'\0'),
                        withoutZeros.end());
@@ -60,9 +62,19 @@ std::string InternalOfUnicode(const CCodeTables& tables, std::u16string_view tex
     case kCodingJis:
       return tables.ToInternal(platform::EncodeCharset(units, JapaneseCharset(coding)), coding);
     case kCodingGbk:
-      return tables.ToInternal(platform::Utf16ToGbk(units), kCodingGbk);
     case kCodingUnicode:
-      return tables.ToInternal(platform::BytesFromUtf16(units), kCodingUnicode);
+      // Reading UTF-16 into the internal code encodes it into GBK ("?" for
+      // what GBK lacks) and reads that: the GBK step in one pass, straight
+      // from the units (a 5 MB paste comes this way). Without the tables
+      // each coding's bytes are taken as they stand.
+      if (tables.loaded && std::endian::native == std::endian::little) {
+        return tables.ToInternal(
+            std::string_view(reinterpret_cast<const char*>(units.data()), units.size() * 2),
+            kCodingUnicode);
+      }
+      return coding == kCodingGbk
+                 ? tables.ToInternal(platform::Utf16ToGbk(units), kCodingGbk)
+                 : tables.ToInternal(platform::BytesFromUtf16(units), kCodingUnicode);
     default:  // UTF-8, and the internal code: what the text means through the tables
       return tables.ToInternal(platform::Utf16ToUtf8(units), kCodingUtf8);
   }

@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "glyphs/cell_size.h"
@@ -355,11 +356,15 @@ class CTextBuffer {
   std::size_t UndoHistoryBytes() const;
   // Test hook: other limits for every buffer; 0 puts one back to its default.
   static void SetUndoLimits(std::size_t maxSteps, std::size_t maxBytes);
+  // Test hook: true makes every step compare all lines, as if no call knew
+  // which lines it touches; the steps must come out the same.
+  static void SetUndoStretchIgnored(bool ignored);
 
  private:
   // Records the changes made while it lives as one step (or part of the
-  // open group). `first`/`after`: lines known to stay as they are, as for
-  // UndoHistory::hintFirst/hintAfter.
+  // open group). The lines before line `first` and the last `after` lines
+  // are known to stay as they are (-1: nothing is known); only the others
+  // are copied when the step begins.
   class UndoScope {
    public:
     UndoScope(CTextBuffer& buffer, textbuf::UndoKind kind, int first = -1, int after = -1);
@@ -373,7 +378,10 @@ class CTextBuffer {
   };
   void BeginStep(textbuf::UndoKind kind, int first, int after);
   void EndStep();
-  void TakeSnapshot();
+  void TakeSnapshot(int first, int after);
+  // The `first` and `after` of a call that touches only the caret's line,
+  // the selected lines and the line on each side of them.
+  std::pair<int, int> NearCaretStretch() const;
   void ResetHistory();
   bool ApplyStep(bool undo);
   CaretPair HandleKeyUnrecorded(platform::Surface* surface, int code);

@@ -23,8 +23,8 @@ constexpr int kLastColumn = kLineBytes - 1;
 
 CaretPair CTextBuffer::HandleKey(platform::Surface* surface, int code) {
   // The keys that change the text are steps of the history; typed bytes
-  // (and Tab's spaces) are typing. Without a selection such a key touches
-  // only the caret's line and its neighbours.
+  // (and Tab's spaces) are typing. Such a key touches only the caret's line,
+  // the selected lines and their neighbours.
   const bool typing = (code >= 32 && code <= 255 && code != 127) ||
                       (code == static_cast<int>(EditKey::kTab) && insertMode == 1);
   const bool edits = typing || code == static_cast<int>(EditKey::kBackspace) ||
@@ -33,12 +33,7 @@ CaretPair CTextBuffer::HandleKey(platform::Surface* surface, int code) {
                      code == static_cast<int>(EditKey::kDeleteLine) ||
                      code == static_cast<int>(EditKey::kDelete);
   if (!edits) return HandleKeyUnrecorded(surface, code);
-  int first = -1;
-  int after = -1;
-  if (hasSelection == 0) {
-    first = std::max(0, caretLine - 1);
-    after = std::max(0, LineCount() - caretLine - 2);
-  }
+  const auto [first, after] = NearCaretStretch();
   textbuf::UndoKind kind = typing ? textbuf::UndoKind::kTyping : textbuf::UndoKind::kEdit;
   if (hasSelection == 0 && code == static_cast<int>(EditKey::kBackspace)) {
     kind = textbuf::UndoKind::kBackspace;
@@ -281,8 +276,19 @@ void CTextBuffer::OverwriteByte(std::uint8_t b) {
   }
 }
 
+std::pair<int, int> CTextBuffer::NearCaretStretch() const {
+  int top = caretLine;
+  int bottom = caretLine;
+  if (hasSelection != 0) {
+    top = std::min({top, selStartLine, selEndLine});
+    bottom = std::max({bottom, selStartLine, selEndLine});
+  }
+  return {std::max(0, top - 1), std::max(0, LineCount() - bottom - 2)};
+}
+
 bool CTextBuffer::InsertLineAfter(const char* text) {
-  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
+  const auto [first, after] = NearCaretStretch();
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit, first, after);
   TextLine* line = AllocLine(text);
   if (line == nullptr) {
     ShowMessage("memory is full !");
@@ -434,7 +440,8 @@ void CTextBuffer::GetSelectedText(std::string& out) const {
 }
 
 CaretPair CTextBuffer::DeleteSelection(platform::Surface* surface) {
-  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
+  const auto [first, after] = NearCaretStretch();
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit, first, after);
   if (hasSelection != 1) return Caret();
   dc = surface;
   return RemoveSelectedText(false);
@@ -490,36 +497,41 @@ CaretPair CTextBuffer::RemoveSelectedText(bool keepEmptyLine) {
 bool CTextBuffer::AppendRun(const std::uint8_t*& p) {
   const int start = caretColumn;
   if (start >= kLastColumn || current->At(start) != 0 || !current->Full()) return false;
-  char* text = current->text_;
   // At the end of the line every character that leaves the line shorter
   // than kLastColumn goes in as InsertByte would put it, without moving
   // anything; the one that reaches the end of the line and every break or
-  // tab go the ordinary way.
-  int c = start;
-  while (c < kLastColumn) {
-    const std::uint8_t b = *p;
-    if (b == 0 || b == '\r' || b == '\n' || b == '\t') break;
+  // tab go the ordinary way. The run is measured first (a double-byte
+  // character takes the next byte, whatever it is) and then copied at once.
+  const int room = kLastColumn - start;
+  int length = 0;
+  int lastTrail = -1;
+  while (length < room) {
+    const std::uint8_t b = p[length];
     if (IsLead(b)) {
-      if (p[1] == 0 || c + 2 > kLastColumn) break;
-      text[c] = static_cast<char>(b);
-      text[c + 1] = static_cast<char>(p[1]);
-      trailByte = p[1];
-      c += 2;
-      p += 2;
+      if (p[length + 1] == 0 || length + 2 > room) break;
+      lastTrail = length + 1;
+      length += 2;
+    } else if (b == 0 || b == '\r' || b == '\n' || b == '\t') {
+      break;
     } else {
-      text[c++] = static_cast<char>(b);
-      ++p;
+      ++length;
     }
   }
-  if (c == start) return false;
-  caretColumn = c;
+  if (length == 0) return false;
+  std::memcpy(current->text_ + start, p, static_cast<std::size_t>(length));
+  if (lastTrail >= 0) trailByte = p[lastTrail];
+  p += length;
+  caretColumn = start + length;
   modified = 1;
   InvalidateCells(caretLine, start, caretLine, kLastColumn, false);
   return true;
 }
 
 CaretPair CTextBuffer::InsertText(platform::Surface* surface, const char* text) {
-  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
+  // The text goes in at the caret, or in place of the selection: the lines
+  // after them only move down.
+  const auto [first, after] = NearCaretStretch();
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit, first, after);
   dc = surface;
   if (hasSelection == 1) RemoveSelectedText(true);
   const auto* p = reinterpret_cast<const std::uint8_t*>(text != nullptr ? text : "");

@@ -64,7 +64,8 @@ bool ReadFully(platform::ByteSource& source, unsigned char* buffer, std::size_t 
 }  // namespace
 
 void CTextBuffer::SetRecords(const unit* units, int swap) {
-  UndoScope undoScope(*this, textbuf::UndoKind::kEdit);
+  // Only the current line's records change.
+  UndoScope undoScope(*this, textbuf::UndoKind::kEdit, caretLine, LineCount() - caretLine - 1);
   if (units == nullptr) return;
   std::size_t n = 0;
   while (units[n].src_offset != -1) ++n;

@@ -17,6 +17,7 @@ namespace {
 
 std::size_t maxUndoSteps = CTextBuffer::kUndoSteps;
 std::size_t maxUndoBytes = CTextBuffer::kUndoBytes;
+bool ignoreUndoStretch = false;
 
 // What one kept line costs besides its bytes: the string and vector headers
 // and the allocator's share.
@@ -56,6 +57,15 @@ std::size_t LinesBytes(const std::vector<UndoLine>& lines) {
 
 std::size_t StepBytes(const UndoStep& step) {
   return sizeof(UndoStep) + LinesBytes(step.removed) + LinesBytes(step.inserted);
+}
+
+// Empties the copy; a large one gives its memory back.
+void DropShadow(UndoHistory& h) {
+  if (h.shadow.capacity() > 64) {
+    std::vector<UndoLine>().swap(h.shadow);
+  } else {
+    h.shadow.clear();
+  }
 }
 
 UndoState StateOf(const CTextBuffer& b) {
@@ -126,6 +136,10 @@ void CTextBuffer::SetUndoLimits(std::size_t maxSteps, std::size_t maxBytes) {
   maxUndoBytes = maxBytes != 0 ? maxBytes : kUndoBytes;
 }
 
+void CTextBuffer::SetUndoStretchIgnored(bool ignored) {
+  ignoreUndoStretch = ignored;
+}
+
 CTextBuffer::UndoScope::UndoScope(CTextBuffer& buffer, UndoKind kind, int first, int after)
     : buffer_(buffer), active_(kind != UndoKind::kNone && buffer.keepsHistory_) {
   if (active_) buffer_.BeginStep(kind, first, after);
@@ -182,17 +196,21 @@ void CTextBuffer::ResetHistory() {
   undo_->position = 0;
   undo_->savedAt = -1;
   undo_->bytes = 0;
-  undo_->shadow.clear();
-  undo_->shadow.shrink_to_fit();
+  DropShadow(*undo_);
   undo_->shadowValid = false;
 }
 
-void CTextBuffer::TakeSnapshot() {
+void CTextBuffer::TakeSnapshot(int first, int after) {
   UndoHistory& h = *undo_;
+  const int count = LineCount();
+  const int lo = first < 0 ? 0 : std::min(first, count);
+  const int tail = after < 0 ? 0 : std::min(after, count - lo);
   h.shadow.clear();
-  for (const TextLine* line = FirstLine(); line != nullptr; line = line->next) {
-    h.shadow.push_back(CopyLine(line));
-  }
+  h.shadow.reserve(static_cast<std::size_t>(count - tail - lo));
+  const TextLine* line = LineAt(lo);
+  for (int i = lo; i < count - tail; ++i, line = line->next) h.shadow.push_back(CopyLine(line));
+  h.shadowFirst = lo;
+  h.shadowCount = count;
   h.shadowValid = true;
 }
 
@@ -200,34 +218,39 @@ void CTextBuffer::BeginStep(UndoKind kind, int first, int after) {
   if (undo_ == nullptr) undo_ = std::make_unique<UndoHistory>();
   UndoHistory& h = *undo_;
   if (h.depth++ > 0) {
-    // Inside a group nothing is known about the lines the group touches.
-    h.hintFirst = -1;
-    h.hintAfter = -1;
+    // The copy taken when the outermost call began covers what it touches.
     if (kind != h.kind) h.kind = UndoKind::kEdit;
     return;
   }
-  if (!h.shadowValid) TakeSnapshot();
+  if (ignoreUndoStretch) first = after = -1;
+  TakeSnapshot(first, after);
   // `modified` is 0 only in the state last read or saved.
   if (modified == 0) h.savedAt = static_cast<std::ptrdiff_t>(h.position);
   h.kind = kind;
   h.before = StateOf(*this);
-  h.hintFirst = first;
-  h.hintAfter = after;
 }
 
 void CTextBuffer::EndStep() {
   UndoHistory& h = *undo_;
   if (--h.depth > 0 || !h.shadowValid) return;
+  h.shadowValid = false;
 
-  // The stretch of lines that differs from the copy.
-  const int oldCount = static_cast<int>(h.shadow.size());
+  // The stretch of lines that differs from the copy. The lines before the
+  // copy and the `tail` lines after it were left as they were.
+  const int oldCount = h.shadowCount;
   const int newCount = LineCount();
-  const int both = std::min(oldCount, newCount);
-  const int lo = std::clamp(h.hintFirst, 0, both);
-  const int tail = std::clamp(h.hintAfter, 0, both - lo);
+  const int lo = h.shadowFirst;
+  const int tail = oldCount - lo - static_cast<int>(h.shadow.size());
+  if (newCount < lo + tail) {
+    // The call changed lines it said it would not: no step can give them
+    // back, so the history starts afresh from the text as it is.
+    ResetHistory();
+    return;
+  }
+  auto kept = [&h, lo](int index) -> UndoLine& { return h.shadow[index - lo]; };
   int p = lo;
   const TextLine* line = LineAt(lo);
-  while (p < oldCount - tail && p < newCount - tail && SameLine(h.shadow[p], line)) {
+  while (p < oldCount - tail && p < newCount - tail && SameLine(kept(p), line)) {
     ++p;
     line = line->next;
   }
@@ -235,27 +258,29 @@ void CTextBuffer::EndStep() {
   int newEnd = newCount - tail;
   if (oldEnd > p && newEnd > p) {
     line = LineAt(newEnd - 1);
-    while (oldEnd > p && newEnd > p && SameLine(h.shadow[oldEnd - 1], line)) {
+    while (oldEnd > p && newEnd > p && SameLine(kept(oldEnd - 1), line)) {
       --oldEnd;
       --newEnd;
       line = line->prev;
     }
   }
-  if (oldEnd == p && newEnd == p) return;  // nothing changed
+  if (oldEnd == p && newEnd == p) {  // nothing changed
+    DropShadow(h);
+    return;
+  }
 
   UndoStep step;
   step.kind = h.kind;
   step.at = p;
   step.before = h.before;
   step.after = StateOf(*this);
-  step.removed.assign(std::make_move_iterator(h.shadow.begin() + p),
-                      std::make_move_iterator(h.shadow.begin() + oldEnd));
+  step.removed.assign(std::make_move_iterator(h.shadow.begin() + (p - lo)),
+                      std::make_move_iterator(h.shadow.begin() + (oldEnd - lo)));
+  DropShadow(h);
   step.inserted.reserve(newEnd - p);
   for (line = LineAt(p); static_cast<int>(step.inserted.size()) < newEnd - p; line = line->next) {
     step.inserted.push_back(CopyLine(line));
   }
-  h.shadow.erase(h.shadow.begin() + p, h.shadow.begin() + oldEnd);
-  h.shadow.insert(h.shadow.begin() + p, step.inserted.begin(), step.inserted.end());
 
   // A new step ends what was undone.
   while (h.steps.size() > h.position) {
@@ -355,11 +380,9 @@ bool CTextBuffer::ApplyStep(bool undo) {
   current = prev != nullptr ? prev : (head != nullptr ? head : after);
   caretLine = prev != nullptr ? step.at - 1 : 0;
 
-  h.shadow.erase(h.shadow.begin() + step.at, h.shadow.begin() + step.at + take);
-  h.shadow.insert(h.shadow.begin() + step.at, put.begin(), put.end());
   h.position += undo ? -1 : 1;
 
-  const int lines = static_cast<int>(h.shadow.size());
+  const int lines = LineCount();
   const int target = std::clamp(state.caret.line, 0, lines - 1);
   current = LineAt(target);
   caretLine = target;

@@ -1,11 +1,14 @@
 // The undo history of one CTextBuffer (text_buffer_undo.cpp).
 //
-// The history keeps a copy of the buffer's lines as they stood after the
-// last recorded step. When an editing call ends, the lines that differ from
-// that copy (one stretch: the common lines before and after it are left out)
-// become a step: the lines the stretch held before and after the change,
-// with their alignment records, and the caret and selection before and
-// after. Undo puts the earlier lines back, Redo the later ones.
+// When an editing call begins, the history copies the lines it may touch:
+// the stretch the call names (the caret's line and its neighbours, the
+// selection), or every line when the call may touch any. When the call ends,
+// the lines that differ from that copy (one stretch: the common lines before
+// and after it are left out) become a step: the lines the stretch held before
+// and after the change, with their alignment records, and the caret and
+// selection before and after. Undo puts the earlier lines back, Redo the
+// later ones. Between calls the history holds only its steps, so an edit
+// costs what it touches, whatever the length of the text.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +49,12 @@ struct UndoStep {
 };
 
 struct UndoHistory {
-  std::vector<UndoLine> shadow;  // the lines after the last recorded step
-  bool shadowValid = false;
+  // The lines [shadowFirst, shadowFirst + shadow.size()) as they stood when
+  // the step under way began, when the buffer had shadowCount lines.
+  std::vector<UndoLine> shadow;
+  std::int32_t shadowFirst = 0;
+  std::int32_t shadowCount = 0;
+  bool shadowValid = false;  // the copy belongs to the step under way
   std::deque<UndoStep> steps;
   std::size_t position = 0;     // steps before it are done, after it undone
   std::ptrdiff_t savedAt = -1;  // the position of the state last saved; -1 none
@@ -55,10 +62,6 @@ struct UndoHistory {
   int depth = 0;                // open BeginUndoStep calls
   UndoKind kind = UndoKind::kNone;
   UndoState before;
-  // Lines outside [hintFirst, the hintAfter-th line from the end) are known
-  // to be untouched by the step under way; -1: nothing is known.
-  std::int32_t hintFirst = -1;
-  std::int32_t hintAfter = -1;
 };
 
 }  // namespace textbuf

@@ -69,8 +69,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
   std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
+  std::size_t modalAt = std::string::npos;   // the first adverb or place phrase in pre
   std::size_t placeAt = std::string::npos;   // the 在 of a place phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
+  TopicOfExistence(args, pred);
+  BriefOrSlight(args, pred);
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
     if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
@@ -177,6 +180,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           prep.zh = "被";  // 先生に叱られる → 被老师
         } else if (pred.causative && a.person) {
           prep.zh = "让";  // 子供に野菜を食べさせる → 让孩子吃蔬菜
+        } else if (a.person && AsksPerson(pred)) {
+          postVerb = true;
         } else if ((e && e->give) || (a.person && !(e && e->dui))) {
           prep.zh = "给";
         } else if (e && e->dui) {
@@ -226,6 +231,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kBare:
         // 五分かかる → 需要五分钟: an amount follows a verb that takes one.
         if (a.number && e && e->obj) postVerb = true;
+        // 二つ買った → 买了两个, 三回読んだ → 读了三次: how many, how often and
+        // how long follow the verb.
+        if (a.count && !hasObject && !pred.exists && !pred.copula && !pred.adjective &&
+            !pred.core.empty() && pred.core[0].b >= 0 && Is(IndexAt(pred.core[0].b), Kind::kVerb) &&
+            EndsWithCount(a))
+          postVerb = true;
         break;
       case Role::kFree:
         break;
@@ -238,6 +249,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     bool leading = (a.role == Role::kFree && !adverb) || a.role == Role::kTopic ||
                    a.role == Role::kAbout || a.role == Role::kSubject || a.timeLike || a.adverbial;
     if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
+    if (!postVerb && !leading && modalAt == std::string::npos && (adverb || prep.zh == "在"))
+      modalAt = pre.size();
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
     if (postVerb && a.role != Role::kObject && a.role != Role::kSubject) {
@@ -278,24 +291,30 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   // adverb of degree (とても, 少し) stands before it or it is negated.
   bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&
                 args.back().np.back().b >= 0 &&
-                T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb;
+                (T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb ||
+                 T(IndexAt(args.back().np.back().b)).cform == "連用テ接続");
   for (const Arg& a : args)
-    if (a.role == Role::kThan) degree = true;  // この川はあの川より長い: no 很
+    if (a.role == Role::kThan ||
+        (a.role == Role::kFree && !a.np.empty() && a.np[0].zh.rfind("比", 0) == 0))
+      degree = true;  // この川はあの川より長い, 思ったより安い: no 很
   // 又暗又冷: the 又 of a chain of qualities says the degree.
   if (linkAdverb_ && std::string_view(linkAdverb_) == "又") degree = true;
   if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
       !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
       pred.core[0].zh.size() <= 6)
-    pred.prefix.push_back(Inserted("很"));
+    pred.prefix.push_back(Inserted(pred.exclaims ? "真" : "很"));
   // ここに書いてください → 请在这里写: 请 goes before the first phrase of
   // place or manner, after topics, times and clauses of time.
-  // 将, 我们将 and 能否请您 of polite chains go there too.
-  static const std::string_view kLeading[] = {"请", "将", "我们将", "能否请您"};
-  if (!pred.prefix.empty() &&
-      std::find(std::begin(kLeading), std::end(kLeading), pred.prefix[0].zh) !=
-          std::end(kLeading) &&
-      pleaseAt < pre.size()) {
-    pre.insert(pre.begin() + pleaseAt, pred.prefix[0]);
+  // 可以慢慢来, 别在这里吸烟: the modal words of speech go before an adverb
+  // or a place phrase the same way; 将, 我们将 and 能否请您 of polite chains
+  // where 请 goes.
+  static const std::string_view kPolite[] = {"请", "将", "我们将", "能否请您"};
+  const bool polite = !pred.prefix.empty() && std::find(std::begin(kPolite), std::end(kPolite),
+                                                        pred.prefix[0].zh) != std::end(kPolite);
+  const std::size_t opensAt = polite ? pleaseAt : modalAt;
+  if (!pred.prefix.empty() && (polite || OpensVerbPhrase(pred.prefix[0].zh)) &&
+      opensAt < pre.size()) {
+    pre.insert(pre.begin() + opensAt, pred.prefix[0]);
     pred.prefix.erase(pred.prefix.begin());
   }
   std::size_t topics = 0;  // the leading topic and subject pieces of pre
@@ -342,12 +361,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (afterGoal) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
   }
   // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
-  static const std::string_view kQuestionWords[] = {
-      "什么", "哪里", "谁", "什么时候", "怎么", "为什么", "哪个", "多少", "几", "多少钱", "几点"};
   auto asks = [&](const Pieces& pieces) {
     for (const Piece& p : pieces)
-      for (std::string_view q : kQuestionWords)
-        if (p.zh == q) return true;
+      if (AsksWithWord(p.zh)) return true;
     return false;
   };
   if (!pred.tail.empty() && pred.tail[0].zh == "吗") {

@@ -24,6 +24,10 @@ const char* PunctuationFor(std::string_view s) {
 }  // namespace
 
 bool CSentenceTranslator::IsCopula(std::size_t i) const {
+  // 雨じゃない: the analyser reads じゃ of the negated copula as a particle.
+  if (SurfaceIs(i, "じゃ") && Is(i + 1, Kind::kAux) && T(i + 1).base == "ない" && i > 0 &&
+      IsNounKind(T(i - 1).kind))
+    return true;
   // 責任ではない: MeCab reads this で as the particle.
   if (Is(i, Kind::kCase) && T(i).surface == "で" &&
       (SurfaceIs(i + 1, "は") || SurfaceIs(i + 1, "も")) &&
@@ -201,6 +205,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
       {"部", "份", "份"},         {"割", "成", "成"},       {"個", "个", "个"},
       {"枚", "张", "张"},         {"冊", "本", "本"},       {"匹", "只", "只"},
       {"件", "件", "件"},         {"台", "台", "台"},       {"階", "楼", "楼"},
+      {"名", "名", "位"},         {"杯", "杯", "杯"},
   };
   std::string_view counter = T(j).surface;
   const CounterWord* c = nullptr;
@@ -209,9 +214,12 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   if (!c || np.empty()) return false;
   Piece& number = np.back();
   std::string_view source = text_.substr(number.b, number.e - number.b);
-  if (source == "数") {
-    number.zh = "几", number.copy = false;  // 数人 → 几个人
-    np.push_back(Function(j, c->some));
+  if (source == "数" || source == "何") {
+    number.zh = "几", number.copy = false;  // 数人 → 几个人, 何回 → 几次
+    // 何度 → 几次 (how often); 何度も, 何人も → 好几次, 好几个人 (many)
+    const char* some = source == "何" && counter == "度" ? "次" : c->some;
+    if (source == "何" && SurfaceIs(j + 1, "も")) number.zh = "好几";
+    np.push_back(Function(j, some));
     return true;
   }
   if (c->chinese[0] == '\0') {
@@ -269,9 +277,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       i += 2;
       continue;
     }
-    if (k == Kind::kNumber) {
+    // 何人, 何名 → 几个人, 几位: 何 before a counter is a number asked for.
+    if (k == Kind::kNumber ||
+        (t.surface == "何" && k == Kind::kPronoun && Is(i + 1, Kind::kSuffix))) {
       const std::size_t numberAt = np.size();  // after 約 and other prefixes
-      std::size_t j = i;
+      std::size_t j = k == Kind::kNumber ? i : i + 1;
       while (Is(j, Kind::kNumber)) ++j;
       np.push_back(Word(i, j));
       if (np.back().zh.empty() || AllChars(np.back().zh, [](char32_t c) { return c < 0x80; })) {
@@ -279,6 +289,10 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
+      // 何時, 何分 → 几点, 几分: the question of the number
+      if (Is(j, Kind::kSuffix) && (T(j).surface == "時" || T(j).surface == "分") &&
+          text_.substr(np.back().b, np.back().e - np.back().b) == "何")
+        np.back().zh = "几", np.back().copy = false;
       if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
@@ -691,6 +705,21 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    Piece aspect;
+    if (const std::size_t n = SpokenContraction(j, pred, aspect)) {
+      if (aspect.zh == "正在") progPiece = aspect;
+      if (aspect.zh == "了") past = true, pastPiece = aspect;
+      j += n;
+      continue;
+    }
+    if (const std::size_t n = ExplanatoryNo(j)) {
+      j += n;
+      continue;
+    }
+    if (const std::size_t n = Appearance(j, pred)) {
+      j += n;
+      continue;
+    }
     if (t.kind == Kind::kAux) {
       std::string_view b = t.base;
       if ((b == "ない" || b == "ぬ") && t.cform == "仮定形" && SurfaceIs(j + 1, "ば") &&
@@ -718,8 +747,14 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       } else if ((b == "う" || b == "よう") && j > 0 &&
                  (T(j - 1).base == "ます" || Is(j - 1, Kind::kVerb))) {
         pred.tail.push_back(Function(j, "吧"));  // 行きましょう, 見よう → 去吧, 看吧
-      } else if (b == "ます" || b == "う" || b == "よう" || b == "らしい" || b == "そうだ" ||
-                 b == "まい") {
+      } else if (b == "う" && j >= 2 && Is(j - 1, Kind::kAux) &&
+                 (T(j - 1).base == "だ" || T(j - 1).base == "です") && !SurfaceIs(j + 1, "か") &&
+                 (T(j - 1).base == "だ" || !IsPredicateWord(j - 2) || Is(j + 1, Kind::kFinal) ||
+                  SurfaceIs(j + 1, "？"))) {
+        // 学校でしょう, 来るだろう → 是学校吧, 来吧: the speaker supposes; a
+        // forecast's でしょう after a verb (晴れるでしょう。) says nothing.
+        pred.tail.push_back(Function(j, "吧"));
+      } else if (b == "ます" || b == "う" || b == "よう" || b == "そうだ" || b == "まい") {
         // politeness and mood: no Chinese word
       } else if (b == "です" || b == "だ") {
         if (t.cform == "仮定形") break;
@@ -885,12 +920,14 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
       !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
     // 行きませんか → 要不要去？: the invitation asks already.
-    pred.tail.push_back(Function(j, pred.invitation || pred.asksWhether ? "" : "吗"));
+    // 行こうか → 去吧: a suggestion asks already.
+    bool suggests = std::any_of(pred.tail.begin(), pred.tail.end(),
+                                [](const Piece& p) { return p.zh == "吧"; });
+    pred.tail.push_back(Function(j, pred.invitation || suggests || pred.asksWhether ? "" : "吗"));
     if (pred.invitation || pred.asksWhether) question_ = true;
     ++j;
   }
-  while (Is(j, Kind::kFinal)) ++j;  // ね, よ
-  return j;
+  return SentenceEnding(j, pred);  // ね, よ, よね, っけ
 }
 
 std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) {
@@ -943,7 +980,8 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
              (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;
     pred.core.push_back(Function(i, "有"));
-  } else if (t.kind == Kind::kAdj && (t.base == "ない" || t.base == "無い")) {
+  } else if ((t.kind == Kind::kAdj && (t.base == "ない" || t.base == "無い")) ||
+             IsNoneAfterParticle(i)) {
     pred.exists = true;
     pred.negative = true;
     pred.core.push_back(Function(i, "没有"));
@@ -1160,6 +1198,17 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
     return k;
   }
   if (const std::size_t n = FramingParticle(j, a)) return j + n;
+  if ((p == "くらい" || p == "ぐらい") && a.number) {
+    // 十分くらい → 十分钟左右
+    a.role = Role::kBare;
+    a.particle = Piece{};
+    a.np.push_back(Function(j, "左右"));
+    return j + 1;
+  }
+  if (OrSomething(j)) {
+    a.role = Role::kObject;
+    return SurfaceIs(j, "でも") ? j + 1 : j + 2;
+  }
   if (p == "まで" && SurfaceIs(j + 1, "に")) {
     // 明日までに → 在明天之前
     a.role = Role::kBare;
@@ -1173,6 +1222,9 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (p == "と" && BaseIs(j + 1, "なる")) {
     // 最低となった → 成为最低: と before なる is the に of a result.
     a.role = Role::kDative;
+  } else if (p == "も" && !a.np.empty() &&
+             std::any_of(a.np.begin(), a.np.end(), [](const Piece& n) { return n.zh == "好几"; })) {
+    a.role = Role::kBare;  // 何度も読んだ → 读了好几次: も says "many", not "also"
   } else if (it != roles.end()) {
     a.role = it->second;
     a.also = p == "も" || p == "でも";

@@ -25,14 +25,28 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::SetPhrase,          &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice,  &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,   &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::DecisionClause,     &CSentenceTranslator::FindingClause,
-      &CSentenceTranslator::TroubleCaused,      &CSentenceTranslator::AfterDoing,
-      &CSentenceTranslator::NounPhraseArgument, &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,     &CSentenceTranslator::LooksLikeManner,
-      &CSentenceTranslator::PredicateClause,    &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::Greeting,
+      &CSentenceTranslator::SetPhrase,
+      &CSentenceTranslator::Interjection,
+      &CSentenceTranslator::HowIsIt,
+      &CSentenceTranslator::QuestionByIntonation,
+      &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice,
+      &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,
+      &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::DecisionClause,
+      &CSentenceTranslator::FindingClause,
+      &CSentenceTranslator::TroubleCaused,
+      &CSentenceTranslator::AfterDoing,
+      &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::DegreeWord,
+      &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::MannerOfAction,
+      &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::RequestForThing,
+      &CSentenceTranslator::PredicateClause,
+      &CSentenceTranslator::StrayWord,
   };
   JoinHonorificVerbs();
   while (i_ < t_.size())
@@ -130,7 +144,12 @@ bool CSentenceTranslator::NecessityOrAdvice() {
   std::size_t c = Auxiliaries(i + 3, pred);
   for (Piece& p : pred.prefix)
     if (p.zh == "没" || p.zh == "不") p.zh = "不";
-  return ClauseWithItsVerb(pred, c);
+  // 聞いたほうがいいと思う → 我觉得最好问: the thought opens the advice.
+  const std::size_t thought = better ? AdviceThought(c) : 0;
+  const std::size_t at = out_.size();
+  bool done = ClauseWithItsVerb(pred, c + thought);
+  if (thought > 0) out_.insert(out_.begin() + at, Span(c, c + thought, "我觉得"));
+  return done;
 }
 
 bool CSentenceTranslator::ModalNounClause() {
@@ -167,11 +186,22 @@ bool CSentenceTranslator::ModalNounClause() {
 }
 
 bool CSentenceTranslator::ClauseWithItsVerb(Predicate& pred, std::size_t next) {
+  // The question's 吗 goes after the clause, and none after a question word
+  // of the clause (何をする予定ですか → 预计做什么？).
+  Pieces tail = std::move(pred.tail);
+  pred.tail.clear();
   Pieces clause;
   EmitClause(args_, pred, clause);
+  std::size_t at = out_.size();
   EndClause(clause);
   EndClause(modifier_);
   modifier_.clear();
+  if (!tail.empty() && tail[0].zh == "吗") {
+    question_ = true;
+    for (std::size_t k = at; k < out_.size(); ++k)
+      if (AsksWithWord(out_[k].zh)) tail[0].zh.clear();
+  }
+  EndClause(tail);
   i_ = next;
   clauseStart_ = out_.size();
   return true;
@@ -563,7 +593,7 @@ bool CSentenceTranslator::PredicateClause() {
   if (!(k == Kind::kVerb || k == Kind::kAdj || IsVerbalNoun(i) ||
         (k == Kind::kPrefix && IsVerbalNoun(i + 1)) || k == Kind::kVerbAux || k == Kind::kAdjAux ||
         k == Kind::kAdjNoun || (k == Kind::kAux && T(i).base == "ござる") ||  // 在庫がございません
-        AdverbIsNegatedAdjective(i)))
+        IsNoneAfterParticle(i) || AdverbIsNegatedAdjective(i)))
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
@@ -617,7 +647,7 @@ bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predi
   std::vector<Arg> outer;
   while (!args_.empty() &&
          (args_.front().role == Role::kTopic || args_.front().role == Role::kSubject ||
-          args_.front().timeLike || args_.front().role == Role::kFree)) {
+          args_.front().timeLike || args_.front().role == Role::kFree || args_.front().adverbial)) {
     outer.push_back(std::move(args_.front()));
     args_.erase(args_.begin());
   }
@@ -715,6 +745,9 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
     saying.core[0].zh = r->says;
     saying.core[0].copy = false;
   }
+  // 行こうと思う → 打算去: a volitional clause thought is an intention.
+  if ((r->verb == "思う" || r->verb == "考える") && saying.core.size() == 1 && IsIntention(pred))
+    saying.core[0].zh = "打算";
   saying.suffix.clear();
   saying.prefix.erase(std::remove_if(saying.prefix.begin(), saying.prefix.end(),
                                      [](const Piece& p) { return p.zh == "正在"; }),
@@ -757,6 +790,7 @@ void CSentenceTranslator::Concession(std::size_t at, std::size_t& j) {
 }
 
 void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateStart) {
+  if (ThanksOrApology(j)) return;
   if (SurfaceIs(j, "に") && SurfaceIs(j + 1, "は") && j > 0 && T(j - 1).cform == "基本形" &&
       (Is(j - 1, Kind::kVerb) || Is(j - 1, Kind::kVerbSuffix))) {
     // 変更するには、… → 要更改…，: a purpose before what it needs.
@@ -775,7 +809,18 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());
-  if ((c == "ので" || c == "から") && (Is(j + 1, Kind::kPeriod) || j + 1 >= t_.size())) {
+  const bool last = Is(j + 1, Kind::kPeriod) || j + 1 >= t_.size() || SurfaceIs(j + 1, "？");
+  if (c == "ば" && (BaseIs(j + 1, "よい") || BaseIs(j + 1, "いい")) &&
+      T(j + 1).cform == "連用タ接続" && SurfaceIs(j + 2, "た")) {
+    // もっと勉強すればよかった → 要是再多学习就好了: a regret.
+    out_.insert(out_.begin() + at, Function(j, "要是"));
+    out_.push_back(Span(j + 1, j + 3, "就好了"));
+    j += 3;
+    return;
+  }
+  if ((c == "けど" || c == "けれど" || c == "けれども" || c == "が") && last) {
+    // 聞こえないんだけど。: a sentence left open softens it; no word.
+  } else if ((c == "ので" || c == "から") && last) {
     // すぐ戻るから。: a reason added at the end says nothing more in Chinese.
   } else if (c == "から" || RequestFollows(j)) {
     // 寒いから、窓を閉めて → 很冷，关窗户: the reason first needs no word

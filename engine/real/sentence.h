@@ -54,6 +54,14 @@ struct Arg {
   bool adnominal = false;    // 貿易に関する: the phrase modifies the noun after it
 };
 
+// Whether Chinese text asks with a question word (什么, 哪里, 几点, 怎么样).
+bool AsksWithWord(std::string_view zh);
+
+// Whether a word before a verb opens its whole phrase, before the phrases of
+// place and manner: 请, and the modal words of speech (可以慢慢来, 别在这里,
+// 不用特意).
+bool OpensVerbPhrase(std::string_view zh);
+
 // The translation of one sentence: tokens in, pieces out. Run applies the
 // rules below in their order at each token until one takes it; each rule
 // reads the tokens from `i_` and moves the sentence state on.
@@ -94,6 +102,7 @@ class CSentenceTranslator {
     std::string plain;         // the verb's dictionary form (話せる: 話す), empty for nouns
     Piece conditional;         // たら: 如果 before the clause
     bool bare = true;          // an adjective that ends its clause: 很
+    bool exclaims = false;     // すごいね: 真 for 很, 啊 after it
   };
 
   const Token& T(std::size_t i) const {
@@ -131,11 +140,27 @@ class CSentenceTranslator {
     if (honorific && (T(i + 1).base == "くださる" || T(i + 1).base == "いただく" ||
                       T(i + 1).base == "いただける"))
       return true;
+    // 試着する, 電話する: a noun joined to する is the act.
+    if (BaseIs(i + 1, "する") && Is(i + 1, Kind::kVerb) && AnyChar(T(i).surface, IsKanji) &&
+        !(i > 0 && Is(i - 1, Kind::kGenitive)))
+      return true;
     return AllChars(T(i).surface, IsKatakana);
+  }
+  // A verb, adjective or auxiliary: a word a predicate ends with.
+  bool IsPredicateWord(std::size_t i) const {
+    Kind k = T(i).kind;
+    return i < t_.size() && (k == Kind::kVerb || k == Kind::kAdj || k == Kind::kAux ||
+                             k == Kind::kVerbAux || k == Kind::kAdjAux || k == Kind::kVerbSuffix);
   }
   // がっかりする → 失望: an adverb with する that the lexicon knows as a verb.
   bool AdverbAsVerb(std::size_t i) const;
   bool StartsNounPhrase(std::size_t i) const;
+  // ない right after a particle (予定はない): the analyser may call it an
+  // auxiliary; it is the adjective "there is none".
+  bool IsNoneAfterParticle(std::size_t i) const {
+    return Is(i, Kind::kAux) && T(i).base == "ない" && i > 0 &&
+           (Is(i - 1, Kind::kTopic) || Is(i - 1, Kind::kCase));
+  }
   bool IsCopula(std::size_t i) const;
   const LexiconEntry* Entry(std::size_t i) const { return lex_.Find(T(i).surface); }
   // The token that begins at UTF-8 offset b.
@@ -320,6 +345,64 @@ class CSentenceTranslator {
   bool IfThereIs(const Predicate& pred, std::size_t& j);
   // Xの件、 → 关于X一事, after the noun phrase a that ends before j.
   bool MatterOf(std::size_t j, Arg& a) const;
+  // Spoken Japanese (speech.cpp).
+  // A greeting or set reply that is a whole utterance (いただきます,
+  // おかえり, すみません as 不好意思 before a request): one free word.
+  bool Greeting();
+  // An interjection or filler by its sense as one (あれ → 咦, うん → 嗯).
+  bool Interjection();
+  // どう as the predicate (どうだった？, 仕事はどう？) → 怎么样.
+  bool HowIsIt();
+  // Xをください without a verb → 请给我X.
+  bool RequestForThing();
+  // A question by its rising end alone (ひま？, 行ける？): 吗 before the ？
+  // unless the sentence asks with a word of its own.
+  bool QuestionByIntonation();
+  // Contractions of speech after a verb, at j: てる/てた/てない (ている),
+  // ちゃう/じゃう (てしまう), とく (ておく), なきゃ/なくちゃ (must), ちゃだめ
+  // (must not); the number of tokens taken, 0 when none.
+  std::size_t SpokenContraction(std::size_t j, Predicate& pred, Piece& aspect) const;
+  // の/ん of explanation after a predicate at j (行くんだ, 知らないんです):
+  // no Chinese word; the number of tokens it takes (the copula stays), 0
+  // when none.
+  std::size_t ExplanatoryNo(std::size_t j) const;
+  // そう of appearance after a stem (降りそう, おいしそう), みたい and らしい
+  // after a clause, at j: 好像要, 看起来, 好像 before the predicate; そうに
+  // なる: 差点. The number of tokens taken, 0 when none.
+  std::size_t Appearance(std::size_t j, Predicate& pred) const;
+  // The final particles from j: よね → 吧, っけ → 来着, ね after an adjective
+  // → 真…啊; returns the index after them.
+  std::size_t SentenceEnding(std::size_t j, Predicate& pred) const;
+  // 〜てくれてありがとう, 〜てごめん at j (the て of the clause): 谢谢 or
+  // 对不起 before the clause; false when none.
+  bool ThanksOrApology(std::size_t& j);
+  // 〜ようと思う: the volitional clause is an intention (打算); true when
+  // the clause of pred is one.
+  static bool IsIntention(Predicate& pred);
+  // Advice and と思う after it at j (聞いたほうがいいと思う → 我觉得最好问):
+  // the number of tokens of と思う, 0 when none (我觉得 then opens the clause).
+  std::size_t AdviceThought(std::size_t j) const;
+  // An adjective's く-form of degree before a predicate (すごくおいしい →
+  // 非常好吃): a free word of degree.
+  bool DegreeWord();
+  // Whether a is a free word of one token written `surface` (もう, ちょっと).
+  bool IsFreeWord(const Arg& a, std::string_view surface) const;
+  // Where the current sentence begins in out_ (after its last 。？！).
+  std::size_t SentenceStart() const;
+  // ありますか, ない with a topic that is a thing (レストランはありますか →
+  // 有餐厅吗, 予定はない → 没有计划): the topic is what there is.
+  void TopicOfExistence(std::vector<Arg>& args, const Predicate& pred) const;
+  // 聞く, 尋ねる of a person (先生に聞く → 问老师): the verb is 问, the person
+  // follows it; false for other verbs.
+  static bool AsksPerson(Predicate& pred);
+  // Whether the argument is a number with its counter and nothing after it
+  // (二つ, 三回; not 十年前).
+  bool EndsWithCount(const Arg& a) const;
+  // ちょっと before a verb → the verb and 一下 (待って → 等一下), before an
+  // adjective → 有点 (高い → 有点贵).
+  void BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const;
+  // Xでも before 食べに行く: "X or the like", the object of the verb.
+  bool OrSomething(std::size_t j) const;
 
   // Steps of the rules above.
   // A free argument that holds the waiting modifier, if any, without its 的

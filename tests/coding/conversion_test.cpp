@@ -2,10 +2,12 @@
 // generated code tables of the build tree.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "coding/code_tables.h"
+#include "coding/unicode_text.h"
 #include "platform/code_page.h"
 #include "tests/support/test_support.h"
 
@@ -590,6 +592,64 @@ TEST_F(ConversionTest, OnePassConversionOfKnownCharacters) {
     EXPECT_EQ(theCodeTables.ConvertPiece(k.source, k.from, k.to, std::string_view::npos, out),
               k.source.size());
     EXPECT_EQ(out, k.expected) << "from " << k.from << " to " << k.to << ": " << k.source;
+  }
+}
+
+// Another program's text taken in through the GBK clipboard coding: the
+// units encoded into GBK ("?" for what it lacks, half-width katakana made
+// full-width) and those bytes read as GBK. The conversion may take any road
+// but must give those bytes, also for what the one-pass reading leaves to
+// the two steps: surrogates (paired and lone), half-width sound marks, the
+// euro sign, zero units, a byte order mark.
+TEST_F(ConversionTest, TextOfOtherProgramsReadsAsItsGbkForm) {
+  std::mt19937 random(20261218);
+  auto pick = [&](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
+  const std::u16string specials[] = {
+      {char16_t{0xD842}, char16_t{0xDFB7}},  // 𠮷, beyond the BMP
+      {char16_t{0xD842}},                    // lone surrogates
+      {char16_t{0xDFB7}},
+      u"ｶﾞ",
+      u"ﾊﾟ",
+      u"ﾞ",
+      u"ｱ",
+      u"€",
+      u"\uFEFF",
+      u"〜",
+      u"−",
+      u"\r\n",
+      std::u16string(1, u'\0'),
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::u16string text;
+    const int length = pick(0, round < 390 ? 40 : 20000);
+    while (static_cast<int>(text.size()) < length) {
+      switch (pick(0, 6)) {
+        case 0:
+          text += specials[pick(0, std::size(specials) - 1)];
+          break;
+        case 1:
+          text += static_cast<char16_t>(pick(0x20, 0x7E));
+          break;
+        case 2:
+          text += static_cast<char16_t>(pick(0x3041, 0x30FF));  // kana
+          break;
+        case 3:
+          text += static_cast<char16_t>(pick(0x4E00, 0x9FFF));  // ideographs
+          break;
+        default:
+          text += static_cast<char16_t>(pick(0x80, 0xFFFF));
+          break;
+      }
+    }
+    std::u16string withoutZeros;
+    for (char16_t u : text) {
+      if (u != 0) withoutZeros += u;
+    }
+    const std::string expected =
+        theCodeTables.ToInternal(platform::Utf16ToGbk(withoutZeros), kCodingGbk);
+    ASSERT_EQ(InternalOfUnicode(theCodeTables, text, kCodingGbk), expected) << "round " << round;
   }
 }
 

@@ -53,6 +53,14 @@ TEST(DetectCodingTest, TellsTheCodingsOfJapaneseText) {
       {"a UTF-8 character cut at the end of the sample",
        std::string(kDetectSampleBytes - 1, 'a') + "\xE6\x97\xA5", kCodingUtf8},
       {"a Shift JIS pair cut at the end", kShiftJis + "\x93", kCodingShiftJis},
+      {"a UTF-8 file cut short after whole characters", kUtf8 + "\xE6\x97", kCodingUtf8},
+      // A lone byte that opens a UTF-8 sequence where the file ends is no
+      // UTF-8: one half-width katakana.
+      {"one half-width katakana, Shift JIS (\xEF\xBD\xA1)", "\xA1", kCodingShiftJis},
+      {"one half-width katakana, Shift JIS (\xEF\xBD\xB1)", "\xB1", kCodingShiftJis},
+      {"one half-width katakana, Shift JIS (\xEF\xBE\x82)", "\xC2", kCodingShiftJis},
+      {"one half-width katakana, Shift JIS (\xEF\xBE\x9F)", "\xDF", kCodingShiftJis},
+      {"ASCII and one half-width katakana, Shift JIS", "ID \xC4", kCodingShiftJis},
       {"the internal code (Tavo's own documents)", "title: " + kKjdd + "\r\n", kCodingKjdd},
       {"the internal code, Chinese and Japanese", kKjddMixed + "\r\n" + kKjdd, kCodingKjdd},
   };

@@ -19,35 +19,9 @@ namespace {
 using engine_test::MakeSentence;
 using engine_test::Word;
 
-struct RuleCase {
-  const char* rule;   // the rule of the sentence translator that handles it
-  const char* label;  // what the case shows
-  std::vector<Word> words;
-  const char* chinese;
-};
-
-void PrintTo(const RuleCase& c, std::ostream* os) {
-  *os << c.rule << " " << c.label;
-}
-
-// The fixed word list of the rule tests (rule_words.tsv), read once.
-const tavo_engine::CLexicon& RuleWords() {
-  static const tavo_engine::CLexicon words = [] {
-    std::ifstream in(TAVO_RULE_WORDS_FILE, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return tavo_engine::CLexicon(text.str());
-  }();
-  return words;
-}
-
-std::string Translated(const std::vector<Word>& words) {
-  static const tavo_engine::CKanjiConverter kanji;
-  engine_test::HandSentence s = MakeSentence(words);
-  tavo_engine::Pieces pieces =
-      tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens).Run();
-  return engine_test::Joined(pieces, s.text);
-}
+using engine_test::RuleCase;
+using engine_test::RuleWords;
+using engine_test::Translated;
 
 class SentenceRule : public testing::TestWithParam<RuleCase> {};
 
@@ -804,7 +778,7 @@ INSTANTIATE_TEST_SUITE_P(
           {"なかっ", "助動詞", "*", "特殊・ナイ", "連用タ接続", "ない"},
           {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
           {"？", "記号", "一般", "*", "*", "？"}},
-         "没去？"},
+         "没去吗？"},
         {"DecisionClause",
          "DecidedToBuy",
          {{"かばん", "名詞", "一般", "*", "*", "かばん"},

@@ -3,10 +3,16 @@
 // analyser's dictionary.
 #pragma once
 
+#include <fstream>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/real/kanji_converter.h"
+#include "engine/real/lexicon.h"
+#include "engine/real/sentence.h"
 #include "engine/real/tokens.h"
 #include "engine/real/writer.h"
 
@@ -52,6 +58,39 @@ inline std::string Joined(const tavo_engine::Pieces& pieces, std::string_view te
       r += p.zh;
   }
   return r;
+}
+
+// A rule test case: the words of one construction and their Chinese.
+struct RuleCase {
+  const char* rule;   // the rule of the sentence translator that handles it
+  const char* label;  // what the case shows
+  std::vector<Word> words;
+  const char* chinese;
+};
+
+inline void PrintTo(const RuleCase& c, std::ostream* os) {
+  *os << c.rule << " " << c.label;
+}
+
+// The fixed word list of the rule tests (rule_words.tsv), read once: the
+// rule tests test the rules, not the word lists of the day.
+inline const tavo_engine::CLexicon& RuleWords() {
+  static const tavo_engine::CLexicon words = [] {
+    std::ifstream in(TAVO_RULE_WORDS_FILE, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return tavo_engine::CLexicon(text.str());
+  }();
+  return words;
+}
+
+// The Chinese of the words through the rules, with the rule tests' words.
+inline std::string Translated(const std::vector<Word>& words) {
+  static const tavo_engine::CKanjiConverter kanji;
+  HandSentence s = MakeSentence(words);
+  tavo_engine::Pieces pieces =
+      tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens).Run();
+  return Joined(pieces, s.text);
 }
 
 }  // namespace engine_test

@@ -2,8 +2,10 @@
 // deletions that checks the invariants of the line list after every step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/textbuf/buffer_fixture.h"
 #include "textbuf/text_buffer.h"
@@ -197,6 +199,108 @@ TEST(StressTest, HowALineIsStoredNeverChangesWhatAnEditDoes) {
           << "seed " << seed << " step " << step << " after " << what;
       ASSERT_EQ(read.Caret(), typed.Caret()) << "step " << step << " after " << what;
     }
+  }
+}
+
+// Everything of a buffer that an edit, an undo or a redo may change.
+struct Snapshot {
+  std::vector<std::string> lines;
+  std::vector<std::vector<std::int32_t>> records;
+  CaretPair caret;
+  std::vector<std::int32_t> selection;
+  std::int32_t modified;
+  bool canUndo;
+  bool canRedo;
+  std::size_t steps;
+  friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot Take(const CTextBuffer& b) {
+  Snapshot s{b.LineTexts(), {},          b.Caret(),   {},
+             b.modified,    b.CanUndo(), b.CanRedo(), b.UndoStepCount()};
+  const TextLine* line = b.current;
+  while (line->prev != nullptr) line = line->prev;
+  for (; line != nullptr; line = line->next) {
+    std::vector<std::int32_t> r;
+    for (const AlignRecord* a = line->records; a != nullptr && a->start != -1; ++a) {
+      r.insert(r.end(),
+               {a->start, a->length, a->peerStart, a->peerLength, a->peerStart2, a->peerLength2});
+    }
+    s.records.push_back(std::move(r));
+  }
+  if (b.hasSelection)
+    s.selection = {b.selStartLine, b.selStartColumn, b.selEndLine, b.selEndColumn};
+  return s;
+}
+
+TEST(StressTest, StepsOfTheTouchedLinesEqualStepsOfTheWholeText) {
+  // Each step copies only the lines its call may touch. The same random
+  // session on a buffer whose steps compare every line (as if no call knew
+  // what it touches) must give the same steps: the same text, records,
+  // caret, selection and modified flag after every edit, undo and redo.
+  struct IgnoreStretch {
+    IgnoreStretch() { CTextBuffer::SetUndoStretchIgnored(true); }
+    ~IgnoreStretch() { CTextBuffer::SetUndoStretchIgnored(false); }
+  };
+  for (unsigned seed : {7u, 8u, 9u}) {
+    textbuf_test::MessageRecorder messages;
+    std::mt19937 random(seed);
+    auto pick = [&](int from, int to) {
+      return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += std::string(pick(0, 40), 'a' + i % 26) + "\r\n";
+    CTextBuffer near;
+    CTextBuffer whole;
+    textbuf_test::Fill(near, text);
+    textbuf_test::Fill(whole, text);
+    Stress nearSteps(seed);
+    Stress wholeSteps(seed);
+    for (int step = 0; step < 2000; ++step) {
+      std::string what;
+      const int choice = pick(0, 20);
+      if (choice == 0 || choice == 1) {
+        what = choice == 0 ? "undo" : "redo";
+        choice == 0 ? near.Undo() : near.Redo();
+        IgnoreStretch ignore;
+        choice == 0 ? whole.Undo() : whole.Redo();
+      } else if (choice == 2) {
+        // Records on the current line, as a translation gives them.
+        const int length = static_cast<int>(std::strlen(near.current->Text()));
+        const unit units[] = {{0, length, pick(0, 5), 1, 0, 0}, {-1, 0, 0, 0, 0, 0}};
+        what = "records";
+        const int swap = pick(0, 1);
+        near.SetRecords(units, swap);
+        IgnoreStretch ignore;
+        whole.SetRecords(units, swap);
+      } else if (choice == 3) {
+        what = "mark saved";
+        near.modified = 0;
+        whole.modified = 0;
+      } else {
+        nearSteps.Step(near, nullptr, what);
+        IgnoreStretch ignore;
+        std::string same;
+        wholeSteps.Step(whole, nullptr, same);
+      }
+      ASSERT_EQ(Take(near), Take(whole))
+          << "seed " << seed << " step " << step << " after " << what;
+      // The last step, taken back and made again at once: what it holds
+      // shows right away.
+      if (near.CanUndo()) {
+        near.Undo();
+        {
+          IgnoreStretch ignore;
+          whole.Undo();
+        }
+        ASSERT_EQ(Take(near), Take(whole)) << "seed " << seed << " step " << step << " undone";
+        near.Redo();
+        IgnoreStretch ignore;
+        whole.Redo();
+        ASSERT_EQ(Take(near), Take(whole)) << "seed " << seed << " step " << step << " redone";
+      }
+    }
+    EXPECT_EQ(textbuf_test::CheckInvariants(near), "");
   }
 }
 

@@ -83,9 +83,7 @@ std::string MapFor(const std::vector<std::string>& lines) {
 // unmodified and with an empty history.
 void Load(CTextBuffer& buffer, const std::string& text) {
   textbuf_test::Fill(buffer, text);
-  std::vector<std::string> lines;
-  for (int i = 0; buffer.LineText(i) != nullptr; ++i) lines.emplace_back(buffer.LineText(i));
-  const std::string bytes = MapFor(lines);
+  const std::string bytes = MapFor(buffer.LineTexts());
   platform::MemorySource map(bytes);
   buffer.ReadMap(map);
   buffer.pageLines = 20;
@@ -415,6 +413,62 @@ TEST(UndoTest, RandomSessionUndoneToTheStartGivesTheOriginalBytes) {
     EXPECT_EQ(buffer.modified, 1);
   }
 }
+
+// One edit in a long text costs the history what the edit touches, not a
+// copy of the text: the lines of 200,000 stay out of it, and the edit is
+// still undone and redone exactly.
+struct LargeEditCase {
+  const char* name;
+  std::string setup;  // commands before the edit
+  std::string edit;   // one step of the history
+};
+
+void PrintTo(const LargeEditCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LargeTextEdit : public ::testing::TestWithParam<LargeEditCase> {};
+
+TEST_P(LargeTextEdit, TheHistoryHoldsOnlyTheTouchedLines) {
+  textbuf_test::MessageRecorder messages;
+  textbuf_test::Pane pane;
+  constexpr int kLines = 200000;
+  std::string text;
+  text.reserve(kLines * 40);
+  for (int i = 0; i < kLines; ++i) {
+    text += "line " + std::to_string(i) + " \xB1\x3A of the long text\n";
+  }
+  CTextBuffer buffer;
+  Load(buffer, text);
+  ASSERT_EQ(buffer.LineCount(), kLines);  // the last break opens no line
+  RunScript(buffer, &pane.surface, GetParam().setup);
+  const State before = Capture(buffer);
+  RunScript(buffer, &pane.surface, GetParam().edit);
+  ASSERT_TRUE(buffer.CanUndo());
+  EXPECT_EQ(buffer.UndoStepCount(), 1u);
+  // A few lines and their records; a copy of the text would be megabytes.
+  EXPECT_LT(buffer.UndoHistoryBytes(), std::size_t{16} << 10);
+  const State after = Capture(buffer);
+  buffer.Undo();
+  EXPECT_EQ(Capture(buffer), before);
+  buffer.Redo();
+  EXPECT_EQ(Capture(buffer), after);
+  EXPECT_LT(buffer.UndoHistoryBytes(), std::size_t{16} << 10);
+}
+
+const LargeEditCase kLargeEditCases[] = {
+    {"TypedKeyAtTheStart", "click 0 2", "type x"},
+    {"TypedKeyInTheMiddle", "click 100000 4", "type \\xB1\\x3A"},
+    {"EnterAtTheEnd", "key 1044", "key 13"},
+    {"BackspaceJoiningLines", "click 150000 0", "key 8"},
+    {"DeleteLine", "click 5 3", "key 1305"},
+    {"PasteOfLines", "click 70000 2", "insert ab\\r\\ncd\\r\\nef"},
+    {"PasteOverASelection", "select 3 1 9 2", "insert Q"},
+    {"DeleteASelection", "select 199990 1 199999 4", "delete-selection"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, LargeTextEdit, ::testing::ValuesIn(kLargeEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UndoTest, ReadingTheRecordsStartsTheHistoryAfresh) {
   textbuf_test::MessageRecorder messages;

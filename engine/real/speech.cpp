@@ -1,0 +1,549 @@
+#include <algorithm>
+
+#include "engine/real/sentence.h"
+
+// The rules of spoken Japanese: greetings and interjections, questions by
+// intonation, contractions of speech, explanatory の/ん, appearance and the
+// final particles that carry a speaker's attitude.
+
+namespace tavo_engine {
+
+namespace {
+
+// Whether Chinese text asks already: a question word or a final particle of
+// a question, a suggestion or a recollection.
+bool AsksAlready(std::string_view zh) {
+  static const std::string_view kAsking[] = {"吗",   "呢",     "吧",     "是否", "要不要",
+                                             "来着", "是不是", "有没有", "？"};
+  for (std::string_view q : kAsking)
+    if (zh.find(q) != std::string_view::npos) return true;
+  return AsksWithWord(zh);
+}
+
+}  // namespace
+
+bool OpensVerbPhrase(std::string_view zh) {
+  static const std::string_view kOpening[] = {"请", "可以", "别", "请不要", "不用", "得", "不能"};
+  return std::find(std::begin(kOpening), std::end(kOpening), zh) != std::end(kOpening);
+}
+
+bool AsksWithWord(std::string_view zh) {
+  static const std::string_view kInside[] = {"什么", "怎么", "如何", "为何"};
+  for (std::string_view q : kInside)
+    if (zh.find(q) != std::string_view::npos) return true;
+  static const std::string_view kOpening[] = {"哪", "谁", "几", "多少"};
+  for (std::string_view q : kOpening)
+    if (zh.rfind(q, 0) == 0 && zh.rfind("几乎", 0) != 0) return true;
+  return false;
+}
+
+bool CSentenceTranslator::IsFreeWord(const Arg& a, std::string_view surface) const {
+  return a.role == Role::kFree && a.np.size() == 1 && a.np[0].b >= 0 &&
+         T(IndexAt(a.np[0].b)).surface == surface;
+}
+
+std::size_t CSentenceTranslator::SentenceStart() const {
+  std::size_t k = out_.size();
+  while (k > 0 && out_[k - 1].zh != "。" && out_[k - 1].zh != "？" && out_[k - 1].zh != "！") --k;
+  return k;
+}
+
+bool CSentenceTranslator::Greeting() {
+  // Set greetings and replies are whole utterances: only where one starts
+  // and only when it ends there (いただきます, not 〜ていただきます).
+  struct SetReply {
+    std::string_view japanese;  // the words as written
+    const char* chinese;
+  };
+  static const SetReply kReplies[] = {
+      {"いただきます", "我开动了"},   {"ごちそうさまでした", "谢谢款待"},
+      {"ごちそうさま", "谢谢款待"},   {"いってきます", "我出门了"},
+      {"行ってきます", "我出门了"},   {"いってらっしゃい", "慢走"},
+      {"行ってらっしゃい", "慢走"},   {"ただいま", "我回来了"},
+      {"おかえりなさい", "你回来了"}, {"おかえり", "你回来了"},
+      {"お帰りなさい", "你回来了"},   {"いらっしゃいませ", "欢迎光临"},
+      {"いらっしゃい", "欢迎"},       {"おやすみなさい", "晚安"},
+      {"おやすみ", "晚安"},           {"はじめまして", "初次见面"},
+      {"こんにちは", "你好"},         {"こんばんは", "晚上好"},
+      {"おはよう", "早上好"},         {"さようなら", "再见"},
+      {"じゃあね", "再见"},           {"またね", "回头见"},
+      {"また明日", "明天见"},         {"お疲れ様でした", "辛苦了"},
+      {"お疲れ様です", "辛苦了"},     {"お疲れさまでした", "辛苦了"},
+      {"お疲れさまです", "辛苦了"},   {"お疲れ様", "辛苦了"},
+      {"お大事に", "请多保重"},       {"おめでとうございます", "恭喜"},
+      {"おめでとう", "恭喜"},         {"ありがとう", "谢谢"},
+      {"どういたしまして", "不客气"}, {"ごめんなさい", "对不起"},
+      {"ごめん", "对不起"},           {"すみません", "对不起"},
+      {"すいません", "对不起"},       {"失礼します", "打扰了"},
+      {"そうですね", "是啊"},         {"そうだね", "是啊"},
+      {"そうですか", "是吗"},         {"そうか", "是吗"},
+      {"そうなんだ", "原来是这样"},   {"そうなんですか", "是吗"},
+      {"いいですよ", "好的"},         {"いいよ", "好啊"},
+      {"もちろん", "当然"},           {"よろしく", "请多关照"},
+  };
+  const std::size_t i = i_;
+  auto boundary = [&](std::size_t k) {
+    return Is(k, Kind::kPeriod) || Is(k, Kind::kComma) || Is(k, Kind::kOpen) ||
+           Is(k, Kind::kClose) || SurfaceIs(k, "？") || SurfaceIs(k, "！") || SurfaceIs(k, "?") ||
+           SurfaceIs(k, "!");
+  };
+  if (i > 0 && !boundary(i - 1)) return false;
+  constexpr std::size_t kLongest = 5;  // words in the longest reply
+  for (std::size_t n = std::min(kLongest, t_.size() - i); n >= 1; --n) {
+    std::string_view words = text_.substr(T(i).b, T(i + n - 1).e - T(i).b);
+    const SetReply* r = nullptr;
+    for (const SetReply& candidate : kReplies)
+      if (candidate.japanese == words) r = &candidate;
+    if (!r) continue;
+    std::size_t end = i + n;
+    while (Is(end, Kind::kFinal) && !SurfaceIs(end, "か")) ++end;  // ごめんね, いいよね
+    if (end < t_.size() && !boundary(end)) continue;
+    std::string_view chinese = r->chinese;
+    // すみません、駅はどこですか → 不好意思，…: an excuse before a request or
+    // a question, an apology otherwise.
+    if (chinese == "对不起" && (words == "すみません" || words == "すいません")) {
+      for (std::size_t k = end; k < t_.size() && !Is(k, Kind::kPeriod); ++k)
+        if (T(k).base == "くださる" || T(k).surface == "お願い" || T(k).surface == "か" ||
+            SurfaceIs(k, "？"))
+          chinese = "不好意思";
+    }
+    Arg a = FreeArgument();
+    a.np.push_back(Span(i, end, std::string(chinese)));
+    if (words.size() >= 3 && words.substr(words.size() - 3) == "か")
+      question_ = true;  // そうですか → 是吗？
+    args_.push_back(std::move(a));
+    i_ = end;
+    return true;
+  }
+  return false;
+}
+
+bool CSentenceTranslator::Interjection() {
+  // Interjections and fillers by what they say in speech; the lexicon's
+  // words of the same spelling are other words (あれ → 那).
+  struct Call {
+    std::string_view japanese;
+    const char* chinese;
+  };
+  static const Call kCalls[] = {
+      {"ねえ", "喂"},         {"ねぇ", "喂"},           {"うん", "嗯"},   {"ううん", "不"},
+      {"ええ", "嗯"},         {"いや", "不"},           {"いいえ", "不"}, {"はい", "是的"},
+      {"あれ", "咦"},         {"あれっ", "咦"},         {"へえ", "哇"},   {"へー", "哇"},
+      {"あー", "啊"},         {"ああ", "啊"},           {"あ", "啊"},     {"あっ", "啊"},
+      {"え", "诶"},           {"えっ", "诶"},           {"えー", "诶"},   {"おお", "哦"},
+      {"もしもし", "喂"},     {"さあ", "来"},           {"おい", "喂"},   {"よし", "好"},
+      {"まあ", "嗯"},         {"ほら", "你看"},         {"えーと", "嗯"}, {"ええと", "嗯"},
+      {"あのう", "那个"},     {"あの", "那个"},         {"うわ", "哇"},   {"わあ", "哇"},
+      {"じゃあ", "那"},       {"じゃ", "那"},           {"では", "那么"}, {"ごめん", "对不起"},
+      {"ありがとう", "谢谢"}, {"すみません", "对不起"},
+  };
+  const std::size_t i = i_;
+  // あの before a noun is その's kin (あの人 → 那个人); じゃあ, では only as
+  // the first word.
+  bool call = Is(i, Kind::kInterjection) || T(i).pos == "フィラー" ||
+              (Is(i, Kind::kConjunction) && (i == 0 || Is(i - 1, Kind::kPeriod)));
+  if (!call) return false;
+  const Call* c = nullptr;
+  for (const Call& candidate : kCalls)
+    if (candidate.japanese == T(i).surface) c = &candidate;
+  if (!c) return false;
+  Arg a = FreeArgument();
+  a.np.push_back(Function(i, c->chinese));
+  args_.push_back(std::move(a));
+  i_ = i + 1;
+  return true;
+}
+
+bool CSentenceTranslator::HowIsIt() {
+  // 試験、どうだった？ → 考试怎么样？; 仕事はどうですか → 工作怎么样.
+  const std::size_t i = i_;
+  if (!(Is(i, Kind::kAdverb) && T(i).surface == "どう")) return false;
+  std::size_t k = i + 1;
+  while (Is(k, Kind::kAux) &&
+         (T(k).base == "だ" || T(k).base == "です" || T(k).base == "た" || T(k).base == "う"))
+    ++k;
+  bool asks = false;
+  if (SurfaceIs(k, "か")) asks = true, ++k;
+  while (Is(k, Kind::kFinal)) ++k;
+  if (!(k >= t_.size() || Is(k, Kind::kPeriod) || SurfaceIs(k, "？") || SurfaceIs(k, "?")))
+    return false;
+  Arg a = FreeArgument();
+  a.np.push_back(Span(i, k, "怎么样"));
+  args_.push_back(std::move(a));
+  if (asks) question_ = true;
+  i_ = k;
+  return true;
+}
+
+bool CSentenceTranslator::RequestForThing() {
+  // お水をください → 请给我水; もう一杯 before it → 再一杯.
+  const std::size_t i = i_;
+  if (!(Is(i, Kind::kVerb) && (T(i).base == "くださる" || T(i).base == "下さる")) || i == 0 ||
+      Is(i - 1, Kind::kConjParticle) || !modifier_.empty())
+    return false;
+  auto object = std::find_if(args_.begin(), args_.end(),
+                             [](const Arg& a) { return a.role == Role::kObject; });
+  if (object == args_.end()) return false;
+  for (auto it = object + 1; it != args_.end();) {
+    // 一杯 before ください is read as the adverb "full": here it is a count.
+    bool glass = IsFreeWord(*it, "一杯");
+    if ((it->role == Role::kBare && it->count) || glass) {
+      // the count goes before its noun: 一杯水
+      object->np.insert(object->np.begin(), it->np.begin(), it->np.end());
+      it = args_.erase(it);
+      continue;
+    }
+    // もう before a number is "one more": 再
+    if (IsFreeWord(*it, "もう")) it->np[0].zh = "再";
+    ++it;
+  }
+  Predicate pred;
+  pred.prefix.push_back(Inserted("请"));
+  pred.core.push_back(Function(i, "给我"));
+  std::size_t c = Auxiliaries(i + 1, pred);
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  clauseStart_ = out_.size();
+  i_ = c;
+  return true;
+}
+
+bool CSentenceTranslator::QuestionByIntonation() {
+  const std::size_t i = i_;
+  if (!(SurfaceIs(i, "？") || SurfaceIs(i, "?"))) return false;
+  // えっ？, あれ？: a call asks nothing of its own.
+  const bool call = i > 0 && (Is(i - 1, Kind::kInterjection) || T(i - 1).pos == "フィラー");
+  // 君は？ → 你呢？: a topic alone asks about it.
+  const bool topicAlone = i > 0 && Is(i - 1, Kind::kTopic) && SurfaceIs(i - 1, "は");
+  args_.push_back(FreeArgument());
+  FlushArgs(args_, out_);
+  bool asks = false;
+  for (std::size_t k = SentenceStart(); k < out_.size(); ++k)
+    if (AsksAlready(out_[k].zh)) asks = true;
+  if (topicAlone)
+    out_.push_back(Function(i - 1, "呢"));
+  else if (!asks && !call && SentenceStart() < out_.size())
+    out_.push_back(Inserted("吗"));
+  out_.push_back(Function(i, "？"));
+  question_ = false;
+  clauseStart_ = out_.size();
+  i_ = i + 1;
+  return true;
+}
+
+std::size_t CSentenceTranslator::SpokenContraction(std::size_t j, Predicate& pred,
+                                                   Piece& aspect) const {
+  const Token& t = T(j);
+  if (j == 0 || j >= t_.size()) return 0;
+  bool afterVerb =
+      Is(j - 1, Kind::kVerb) || Is(j - 1, Kind::kVerbSuffix) || Is(j - 1, Kind::kVerbAux);
+  const bool ends = j + 1 >= t_.size() || Is(j + 1, Kind::kPeriod) || Is(j + 1, Kind::kFinal) ||
+                    SurfaceIs(j + 1, "！");
+  if (t.kind == Kind::kVerbAux && afterVerb && (t.base == "てる" || t.base == "でる") &&
+      t.cform == "連用形" && ends)
+    return 1;  // ちょっと待ってて: a request (待っていて), not an action going on
+  if (t.kind == Kind::kVerbAux && afterVerb && (t.base == "てる" || t.base == "でる")) {
+    // 待ってる, 待ってた, 見てない: ている said short.
+    pred.progressive = true;
+    aspect = Function(j, "正在");
+    return 1;
+  }
+  if (t.kind == Kind::kVerbAux && afterVerb && (t.base == "ちゃう" || t.base == "じゃう")) {
+    // 買っちゃった → 买了: てしまう said short.
+    aspect = Function(j, "了");
+    return 1;
+  }
+  if (t.kind == Kind::kVerbAux && afterVerb && (t.base == "とく" || t.base == "どく"))
+    return 1;  // 言っとく: ておく, nothing of its own
+  const bool te = Is(j, Kind::kConjParticle) && (t.surface == "て" || t.surface == "で");
+  if (te && Is(j + 1, Kind::kAux) && T(j + 1).base == "ます") {
+    // 思ってます: ています said short.
+    pred.progressive = true;
+    aspect = Function(j, "正在");
+    return 1;
+  }
+  if (te && (Is(j + 1, Kind::kAdj) || Is(j + 1, Kind::kAdjAux)) &&
+      (BaseIs(j + 1, "いい") || BaseIs(j + 1, "よい") || BaseIs(j + 1, "よろしい"))) {
+    pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "可以"));  // 来ていい → 可以来
+    return 2;
+  }
+  if (te && SurfaceIs(j + 1, "い") && SurfaceIs(j + 2, "た") && SurfaceIs(j + 3, "だけ")) {
+    // 撮っていただけませんか, read by the analyser as い + た + だけ: a
+    // favour asked, 能请您…吗.
+    std::size_t end = j + 4;
+    if (BaseIs(end, "ます") && BaseIs(end + 1, "ん")) end += 2;
+    if (Is(end, Kind::kAux) && T(end).base == "ない") ++end;
+    if (Is(end, Kind::kAux) && T(end).base == "ます") ++end;
+    pred.prefix.insert(pred.prefix.begin(), Span(j, end, "能请您"));
+    return end - j;
+  }
+  if (te && Is(j + 1, Kind::kVerbAux) && BaseIs(j + 1, "みる")) {
+    pred.prefix.push_back(Span(j, j + 2, "试着"));  // 食べてみる → 试着吃
+    return 2;
+  }
+  if (te && Is(j + 1, Kind::kAdjAux) && BaseIs(j + 1, "ほしい")) {
+    pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "希望"));  // 来てほしい → 希望来
+    return 2;
+  }
+  if (te && Is(j + 1, Kind::kVerbAux) && (BaseIs(j + 1, "あげる") || BaseIs(j + 1, "やる")))
+    return 2;  // 買ってあげる: the favour is said by the verb alone
+  if (t.kind == Kind::kVerbSuffix && (t.base == "せる" || t.base == "させる") &&
+      SurfaceIs(j + 1, "て") && BaseIs(j + 2, "くださる")) {
+    // 休ませてください → 请让我休息
+    pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "请让我"));
+    return 3;
+  }
+  // なきゃ(いけない), なくちゃ(だめ), なくてはいけない → 得
+  auto mustEnd = [&](std::size_t k) {
+    if ((BaseIs(k, "いける") || BaseIs(k, "なる")) && Is(k + 1, Kind::kAux) &&
+        T(k + 1).base == "ない")
+      return k + 2;
+    if (SurfaceIs(k, "だめ") || SurfaceIs(k, "ダメ")) return k + 1;
+    return k;
+  };
+  if (t.kind == Kind::kAux && t.base == "ない") {
+    std::size_t end = 0;
+    if (t.cform.rfind("仮定縮約", 0) == 0) {
+      end = mustEnd(j + 1);  // なきゃ
+    } else if (t.cform == "連用テ接続" && SurfaceIs(j + 1, "ちゃ")) {
+      end = mustEnd(j + 2);  // なくちゃ
+    } else if (t.cform == "連用テ接続" && SurfaceIs(j + 1, "て") && SurfaceIs(j + 2, "は") &&
+               mustEnd(j + 3) != j + 3) {
+      end = mustEnd(j + 3);  // なくてはいけない
+    } else if (t.cform == "連用テ接続" && SurfaceIs(j + 1, "て") && SurfaceIs(j + 2, "も") &&
+               (BaseIs(j + 3, "いい") || BaseIs(j + 3, "よい") || SurfaceIs(j + 3, "大丈夫") ||
+                BaseIs(j + 3, "構う") || SurfaceIs(j + 3, "平気"))) {
+      // 心配しなくてもいい → 不用担心
+      std::size_t stop = BaseIs(j + 3, "構う") ? j + 5 : j + 4;
+      pred.prefix.insert(pred.prefix.begin(), Span(j, stop, "不用"));
+      return stop - j;
+    } else if (t.cform == "連用デ接続" && SurfaceIs(j + 1, "で") &&
+               (j + 2 >= t_.size() || Is(j + 2, Kind::kPeriod) || Is(j + 2, Kind::kFinal) ||
+                SurfaceIs(j + 2, "！") || BaseIs(j + 2, "くださる"))) {
+      // 忘れないで → 别忘了; 触らないでください → 请不要碰
+      bool please = BaseIs(j + 2, "くださる");
+      pred.prefix.insert(pred.prefix.begin(),
+                         Span(j, please ? j + 3 : j + 2, please ? "请不要" : "别"));
+      return please ? 3 : 2;
+    }
+    if (end == 0) return 0;
+    pred.prefix.insert(pred.prefix.begin(), Span(j, end, "得"));
+    return end - j;
+  }
+  // 触っちゃだめ, 入っちゃいけない, 見てはだめ → 不能
+  bool cha = Is(j, Kind::kConjParticle) && (t.surface == "ちゃ" || t.surface == "じゃ");
+  bool tewa = Is(j, Kind::kConjParticle) && (t.surface == "て" || t.surface == "で") &&
+              SurfaceIs(j + 1, "は");
+  if ((cha || tewa) && afterVerb) {
+    std::size_t from = cha ? j + 1 : j + 2;
+    std::size_t end = mustEnd(from);
+    if (end == from) return 0;
+    pred.prefix.insert(pred.prefix.begin(), Span(j, end, "不能"));
+    return end - j;
+  }
+  // いいじゃん, すごいじゃない？ → 不是很好吗: asking the listener to agree.
+  bool jan = t.kind == Kind::kAux && t.base == "じゃん";
+  bool janai = t.surface == "じゃ" && Is(j + 1, Kind::kAux) && T(j + 1).base == "ない" &&
+               T(j + 1).cform == "基本形";
+  bool explained =
+      j >= 2 && Is(j - 1, Kind::kDependent) && IsPredicateWord(j - 2);  // 違うんじゃない
+  if ((jan || janai) && (IsPredicateWord(j - 1) || explained)) {
+    std::size_t end = jan ? j + 1 : j + 2;
+    if (pred.adjective) pred.prefix.insert(pred.prefix.begin(), Inserted("很"));
+    pred.prefix.insert(pred.prefix.begin(), Span(j, end, "不是"));
+    pred.tail.push_back(Inserted("吗"));
+    return end - j;
+  }
+  return 0;
+}
+
+std::size_t CSentenceTranslator::ExplanatoryNo(std::size_t j) const {
+  // 行くんだ, 知らないんです, 好きなのだ: the speaker explains; Chinese
+  // says it without a word. Not の of a noun phrase (読むのが好き).
+  if (!(Is(j, Kind::kDependent) && (T(j).surface == "ん" || T(j).surface == "の")) || j == 0)
+    return 0;
+  if (!IsPredicateWord(j - 1)) return 0;
+  std::size_t k = j + 1;
+  bool copula = Is(k, Kind::kAux) && (T(k).base == "だ" || T(k).base == "です");
+  if (copula && T(k).cform == "仮定形") return 0;  // 行くのなら: a condition
+  bool ends = k >= t_.size() || Is(k, Kind::kPeriod) || Is(k, Kind::kFinal) || SurfaceIs(k, "？");
+  bool janai = SurfaceIs(k, "じゃ") && Is(k + 1, Kind::kAux) && T(k + 1).base == "ない";
+  return copula || ends || janai ? 1 : 0;
+}
+
+std::size_t CSentenceTranslator::Appearance(std::size_t j, Predicate& pred) const {
+  if (j == 0 || j >= t_.size()) return 0;
+  const Token& t = T(j);
+  if (t.kind == Kind::kSuffix && t.surface == "そう") {
+    if (Is(j - 1, Kind::kVerb) && T(j - 1).cform == "連用形") {
+      // 忘れそうになった → 差点忘了: it nearly happened.
+      if (SurfaceIs(j + 1, "に") && BaseIs(j + 2, "なる")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "差点"));
+        return 3;
+      }
+      pred.prefix.insert(pred.prefix.begin(), Function(j, "好像要"));  // 泣きそう → 好像要哭
+      return 1;
+    }
+    if (Is(j - 1, Kind::kAdj) && T(j - 1).cform == "ガル接続") {
+      pred.prefix.insert(pred.prefix.begin(), Function(j, "看起来"));  // 重そう → 看起来很重
+      pred.prefix.push_back(Inserted("很"));
+      return 1;
+    }
+    return 0;
+  }
+  // 元気がないみたい, 来るらしい → 好像
+  if ((t.kind == Kind::kDependent && t.surface == "みたい") ||
+      (t.kind == Kind::kAux && t.base == "らしい")) {
+    pred.prefix.insert(pred.prefix.begin(), Function(j, "好像"));
+    return 1;
+  }
+  return 0;
+}
+
+std::size_t CSentenceTranslator::SentenceEnding(std::size_t j, Predicate& pred) const {
+  std::string endings;
+  int b = T(j).b, e = b;
+  while (Is(j, Kind::kFinal)) {
+    endings += T(j).surface;
+    e = T(j).e;
+    ++j;
+  }
+  if (endings.empty()) return j;
+  Piece piece{"", b, e};
+  bool asksAlready = !pred.tail.empty();
+  if (endings.find("っけ") != std::string::npos) {
+    piece.zh = "来着";  // 何時だっけ → 几点来着
+  } else if (endings == "よね" && !asksAlready) {
+    piece.zh = "吧";  // 行くよね → 会去吧: asking the listener to agree
+  } else if ((endings == "ね" || endings == "よね") && pred.adjective && !pred.negative &&
+             !pred.attributive && !asksAlready) {
+    pred.exclaims = true;  // すごいね → 真厉害啊
+    piece.zh = "啊";
+  }
+  if (!piece.zh.empty()) pred.tail.push_back(piece);
+  return j;
+}
+
+bool CSentenceTranslator::ThanksOrApology(std::size_t& j) {
+  // 手伝ってくれてありがとう → 谢谢你帮忙; 遅くなってごめん → 对不起，来晚了.
+  if (!(Is(j, Kind::kConjParticle) && (T(j).surface == "て" || T(j).surface == "で"))) return false;
+  std::size_t k = Is(j + 1, Kind::kComma) ? j + 2 : j + 1;
+  const char* opening = nullptr;
+  if (SurfaceIs(k, "ありがとう")) {
+    opening = BaseIs(k + 1, "ござる") ? "谢谢您" : "谢谢你";
+  } else if (SurfaceIs(k, "ごめん") || SurfaceIs(k, "ごめんなさい") || SurfaceIs(k, "すみません") ||
+             SurfaceIs(k, "すいません")) {
+    opening = "对不起，";
+  } else {
+    return false;
+  }
+  std::size_t end = k + 1;
+  while (end < t_.size() &&
+         (BaseIs(end, "ござる") ||
+          (Is(end, Kind::kAux) && (T(end).base == "ます" || T(end).base == "た"))))
+    ++end;
+  while (Is(end, Kind::kFinal)) ++end;
+  out_.insert(out_.begin() + std::min(clauseStart_, out_.size()), Span(k, end, opening));
+  j = end;
+  return true;
+}
+
+bool CSentenceTranslator::IsIntention(Predicate& pred) {
+  // 行こうと思う → 打算去: the 吧 of the volitional goes.
+  auto volitional =
+      std::find_if(pred.tail.begin(), pred.tail.end(), [](const Piece& p) { return p.zh == "吧"; });
+  if (volitional == pred.tail.end()) return false;
+  pred.tail.erase(volitional);
+  return true;
+}
+
+std::size_t CSentenceTranslator::AdviceThought(std::size_t j) const {
+  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && BaseIs(j + 1, "思う"))) return 0;
+  for (const Arg& a : args_)
+    if (a.role == Role::kTopic) return 0;  // the thinker is named: 彼は…と思う
+  std::size_t k = j + 2;
+  while (k < t_.size() && (Is(k, Kind::kAux) || Is(k, Kind::kVerbAux) || Is(k, Kind::kFinal) ||
+                           (Is(k, Kind::kConjParticle) && T(k).surface == "て")))
+    ++k;
+  return k - j;
+}
+
+void CSentenceTranslator::TopicOfExistence(std::vector<Arg>& args, const Predicate& pred) const {
+  if (!pred.exists || pred.copula || pred.attributive) return;
+  bool question = !pred.tail.empty() && pred.tail[0].zh == "吗";
+  bool place = false;
+  for (const Arg& a : args) {
+    if (a.role == Role::kSubject) return;
+    if (a.role == Role::kDative && !a.timeLike) place = true;
+  }
+  // 本は机の上にある: the thing is at the place (书在桌子上), unless asked for.
+  if (place && !question) return;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) {
+    if (it->role != Role::kTopic) continue;
+    if (it->person || (it->timeLike && !question) || it->also || it->np.empty()) return;
+    it->role = Role::kSubject;
+    return;
+  }
+}
+
+bool CSentenceTranslator::AsksPerson(Predicate& pred) {
+  if (!(pred.plain == "聞く" || pred.plain == "尋ねる" || pred.plain == "訊く") ||
+      pred.core.size() != 1)
+    return false;
+  pred.core[0].zh = "问";
+  pred.core[0].copy = false;
+  return true;
+}
+
+void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const {
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    if (!IsFreeWord(*it, "ちょっと")) continue;
+    if (pred.adjective || pred.copula) {
+      it->np[0].zh = "有点";
+    } else if (!pred.exists && !pred.negative && !pred.attributive && !pred.core.empty()) {
+      Piece brief = it->np[0];
+      brief.zh = "一下";
+      pred.suffix.push_back(std::move(brief));
+      args.erase(it);
+    }
+    return;
+  }
+}
+
+bool CSentenceTranslator::EndsWithCount(const Arg& a) const {
+  if (a.np.empty() || a.np.back().b < 0) return false;
+  std::size_t last = IndexAt(a.np.back().b);
+  // 十年前の半分: a noun after the count makes it a time, cut from its phrase
+  if (last >= t_.size() || IsNounKind(T(last + 1).kind)) return false;
+  if (Is(last, Kind::kSuffix)) return last > 0 && Is(last - 1, Kind::kNumber);
+  const LexiconEntry* e = Entry(last);
+  return e && e->count;  // 二つ
+}
+
+bool CSentenceTranslator::OrSomething(std::size_t j) const {
+  // ご飯でも食べに行こう → 去吃个饭吧: でも of a suggestion, not "even at".
+  // The analyser gives でも or で + も.
+  std::size_t v = SurfaceIs(j, "でも")                           ? j + 1
+                  : SurfaceIs(j, "で") && SurfaceIs(j + 1, "も") ? j + 2
+                                                                 : 0;
+  return v > 0 && Is(v, Kind::kVerb) && T(v).cform == "連用形" && SurfaceIs(v + 1, "に") &&
+         (BaseIs(v + 2, "行く") || BaseIs(v + 2, "来る"));
+}
+
+bool CSentenceTranslator::DegreeWord() {
+  // すごくおいしい → 非常好吃: the degree, then the predicate without 很.
+  const std::size_t i = i_;
+  static const std::string_view kDegree[] = {"すごく", "すっごく", "ひどく", "とっても"};
+  if (!Is(i, Kind::kAdj) ||
+      std::find(std::begin(kDegree), std::end(kDegree), T(i).surface) == std::end(kDegree) ||
+      !(Is(i + 1, Kind::kAdj) || Is(i + 1, Kind::kAdjNoun) || Is(i + 1, Kind::kVerb)))
+    return false;
+  Arg a = FreeArgument();
+  a.np.push_back(WordOf(i));
+  args_.push_back(std::move(a));
+  i_ = i + 1;
+  return true;
+}
+
+}  // namespace tavo_engine
