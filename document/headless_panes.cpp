@@ -45,8 +45,16 @@ int HeadlessPanes::PendingPosts() {
 }
 
 bool HeadlessPanes::DeliverNext(int timeoutMs) {
-  // A short piece is often back before a sleep and a wake-up would be over.
-  if (timeoutMs != 0) platform::SpinUntilSet(posts_);
+  // A piece is often back before a sleep and a wake-up would be over: this
+  // thread looks for the message without sleeping for as long as pieces
+  // have been taking, up to kLookForPiece. A wake-up on this machine costs
+  // tens of microseconds, which a run of many short pieces pays on the
+  // critical path each time it sleeps.
+  const auto start = std::chrono::steady_clock::now();
+  if (timeoutMs != 0) {
+    platform::SpinUntilSet(posts_,
+                           lastWait_ <= kLookForPiece ? kLookForPiece : platform::kSpinBeforeSleep);
+  }
   {
     std::unique_lock lock = platform::LockSpinning(mutex_);
     auto ready = [&] { return pending_ > 0; };
@@ -57,6 +65,8 @@ bool HeadlessPanes::DeliverNext(int timeoutMs) {
     }
     posts_.store(--pending_, std::memory_order_release);
   }
+  lastWait_ = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
   doc_.ContinueTranslation();
   return true;
 }

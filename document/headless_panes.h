@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -45,4 +46,8 @@ class HeadlessPanes final : public DocumentPanes {
   std::condition_variable posted_;
   int pending_ = 0;
   std::atomic<int> posts_{0};  // pending_, for looking without the lock
+  // How long a message is looked for before this thread sleeps, while the
+  // last one came within it; after a longer wait only kSpinBeforeSleep.
+  static constexpr std::chrono::microseconds kLookForPiece{1000};
+  std::chrono::microseconds lastWait_{0};  // how long the last message took to come
 };

@@ -151,8 +151,19 @@ bool ReplacingFileSink::Write(const void* data, std::size_t size) {
     if (n <= 0) return Fail(n < 0 ? errno : ENOSPC);
     p += n;
     size -= static_cast<std::size_t>(n);
+    unwritten_ += static_cast<std::size_t>(n);
   }
+  // A large file goes to disk while the rest is still being made.
+  if (unwritten_ >= kWritebackEvery) StartWriteback();
   return true;
+}
+
+void ReplacingFileSink::StartWriteback() {
+  unwritten_ = 0;
+  // Only a hint: Finish() flushes whatever this did not start.
+  if (fd_ >= 0 && !temporary_.empty() && error_ == 0) {
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
 }
 
 bool ReplacingFileSink::Finish() {
@@ -206,6 +217,9 @@ bool ReplacingFileSink::Replace() {
 }
 
 bool CommitTogether(const std::vector<ReplacingFileSink*>& sinks) {
+  // Every file's data starts on its way to disk at once, before the first
+  // flush waits for its own.
+  for (ReplacingFileSink* sink : sinks) sink->StartWriteback();
   bool finished = true;
   for (ReplacingFileSink* sink : sinks) finished = sink->Finish() && finished;
   if (!finished) {

@@ -54,11 +54,16 @@ class ReplacingFileSink final : public ByteSink {
   bool Replace();
   // Finish() and Replace().
   bool Commit() { return Finish() && Replace(); }
+  // Lets the system start writing what has been written so far to disk,
+  // without waiting for it: Finish() then has less to wait for. Write()
+  // does this by itself every kWritebackEvery bytes.
+  void StartWriteback();
   // Removes the temporary file; the old file stays.
   void Discard();
 
  private:
   bool Fail(int error);
+  static constexpr std::size_t kWritebackEvery = std::size_t{1} << 20;
 
   std::string target_;
   std::string temporary_;  // empty when writing through or spent
@@ -66,6 +71,7 @@ class ReplacingFileSink final : public ByteSink {
   int error_ = 0;
   bool finished_ = false;
   bool replaced_ = false;
+  std::size_t unwritten_ = 0;  // bytes written since the last StartWriteback
 };
 
 // Replaces several files as one step: every sink is finished (written

@@ -1,5 +1,7 @@
 #include "platform/worker_thread.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +9,10 @@
 #include <mutex>
 
 namespace platform {
+
+void YieldProcessor() {
+  ::sched_yield();
+}
 
 std::unique_lock<std::mutex> LockSpinning(std::mutex& mutex, std::chrono::microseconds limit) {
   if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
@@ -16,7 +22,10 @@ std::unique_lock<std::mutex> LockSpinning(std::mutex& mutex, std::chrono::micros
     __builtin_ia32_pause();
 #endif
     if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
-    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+    if ((i & 63) == 63) {
+      if (std::chrono::steady_clock::now() >= until) break;
+      YieldProcessor();  // the holder may be waiting for this processor
+    }
   }
   return std::unique_lock<std::mutex>(mutex);
 }

@@ -23,16 +23,28 @@ namespace platform {
 // work is often back sooner.
 inline constexpr std::chrono::microseconds kSpinBeforeSleep{100};
 
+// Lets another thread that is ready to run on this processor run first;
+// returns at once when there is none.
+void YieldProcessor();
+
 // Looks at `ready` (an atomic flag or counter) until it is non-zero or
 // `limit` has passed; true when it became non-zero. The caller then waits
 // on its condition variable as usual.
+//
+// Every few microseconds the looking thread offers its processor to another
+// thread that is ready to run there: the scheduler sometimes puts the two
+// threads of a hand-over on one processor, and then the one that looks
+// would only keep the one it waits for from running.
 template <typename T>
 bool SpinUntilSet(const std::atomic<T>& ready, std::chrono::microseconds limit = kSpinBeforeSleep) {
   if (ready.load(std::memory_order_acquire) != T{}) return true;
   const auto until = std::chrono::steady_clock::now() + limit;
   for (int i = 0;; ++i) {
     if (ready.load(std::memory_order_acquire) != T{}) return true;
-    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) return false;
+    if ((i & 63) == 63) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      YieldProcessor();
+    }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif

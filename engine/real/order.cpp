@@ -74,6 +74,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
   TopicOfExistence(args, pred);
   BriefOrSlight(args, pred);
+  AdverbAfterSubject(args, pred);
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
     if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
@@ -249,7 +250,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     bool leading = (a.role == Role::kFree && !adverb) || a.role == Role::kTopic ||
                    a.role == Role::kAbout || a.role == Role::kSubject || a.timeLike || a.adverbial;
     if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
-    if (!postVerb && !leading && modalAt == std::string::npos && (adverb || prep.zh == "在"))
+    if (!postVerb && modalAt == std::string::npos &&
+        ((!leading && (adverb || prep.zh == "在")) || (a.adverbial && !a.timeLike)))
       modalAt = pre.size();
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
@@ -299,6 +301,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       degree = true;  // この川はあの川より長い, 思ったより安い: no 很
   // 又暗又冷: the 又 of a chain of qualities says the degree.
   if (linkAdverb_ && std::string_view(linkAdverb_) == "又") degree = true;
+  // 遠いですか → 远吗: a question of a quality takes no 很.
+  if (!pred.tail.empty() && pred.tail[0].zh == "吗") degree = true;
   if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
       !pred.attributive && !(e && (e->obj || e->subj)) && pred.core.size() == 1 &&
       pred.core[0].zh.size() <= 6)

@@ -153,8 +153,9 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
 }
 
 std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
-  // Fewest parts of two characters or more, each known with a Chinese word,
-  // found by dynamic programming over the character boundaries.
+  // Fewest parts of two characters or more, each known with a Chinese word
+  // (a two-character part from the hand lexicon), found by dynamic
+  // programming over the character boundaries.
   std::vector<std::size_t> at;  // byte offsets of the character boundaries
   for (std::size_t k = 0; k < word.size();) {
     at.push_back(k);
@@ -172,7 +173,11 @@ std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {
     for (std::size_t start = 0; start + 2 <= end; ++start) {
       if (parts[start] == kNone || parts[start] + 1 >= parts[end]) continue;
       if (start == 0 && end == n) continue;  // the word itself: not a compound
-      const LexiconEntry* e = LookUp(word.substr(at[start], at[end] - at[start]));
+      // A part of two characters only from the hand lexicon: the induced
+      // lexicon's short katakana words are mostly abbreviations whose pivot
+      // misleads inside another word (スト → 罢工 in ストリップ).
+      std::string_view part = word.substr(at[start], at[end] - at[start]);
+      const LexiconEntry* e = end - start >= 3 ? LookUp(part) : lex_.Find(part);
       if (!e || e->chinese.empty()) continue;
       parts[end] = parts[start] + 1, from[end] = start, entry[end] = e;
     }
@@ -233,6 +238,28 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   return true;
 }
 
+bool CSentenceTranslator::FewOfCounter(std::size_t j, Pieces& np) const {
+  // Counters whose Chinese after 几 differs from their Chinese after a
+  // number (三日 is a date, 数日 a few days; 五時 → 五点, 何時 → 几点).
+  static const std::pair<std::string_view, const char*> kFew[] = {
+      {"日", "天"},   {"年", "年"},   {"週", "周"}, {"月", "个月"},
+      {"分", "分钟"}, {"秒", "秒钟"}, {"時", "点"},
+  };
+  if (np.empty() || !Is(j, Kind::kSuffix)) return false;
+  Piece& number = np.back();
+  std::string_view source = text_.substr(number.b, number.e - number.b);
+  if (source != "数" && source != "何") return false;
+  for (const auto& [japanese, chinese] : kFew) {
+    if (T(j).surface != japanese) continue;
+    number.zh = "几", number.copy = false;
+    // 何日も → 好几天 (many), as 何度も in Counter
+    if (source == "何" && SurfaceIs(j + 1, "も")) number.zh = "好几";
+    np.push_back(Function(j, chinese));
+    return true;
+  }
+  return false;
+}
+
 std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
   Pieces& np = a.np;
   while (i < t_.size()) {
@@ -289,11 +316,9 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().copy = true;
       }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      // 何時, 何分 → 几点, 几分: the question of the number
-      if (Is(j, Kind::kSuffix) && (T(j).surface == "時" || T(j).surface == "分") &&
-          text_.substr(np.back().b, np.back().e - np.back().b) == "何")
-        np.back().zh = "几", np.back().copy = false;
-      if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
+      if (FewOfCounter(j, np)) {
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "分") {
@@ -481,6 +506,42 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
   return true;
 }
 
+void CSentenceTranslator::AdverbWithNegation(const Predicate& pred, Piece& negation) {
+  // Adverbs that change with a negation of their predicate: あまり高くない →
+  // 不太贵 (the adverb says the negation), なかなか眠れない → 怎么也睡不着 (the
+  // negation stays); without one あまり is 太 (あまり遠い → 太远).
+  struct Shade {
+    std::string_view adverb, negated, plain;
+    bool saysNegation;
+  };
+  static const Shade kShades[] = {
+      {"あまり", "不太", "太", true},   {"あんまり", "不太", "太", true},
+      {"めったに", "很少", "", true},   {"滅多に", "很少", "", true},
+      {"大して", "不怎么", "", true},   {"さほど", "不那么", "", true},
+      {"それほど", "不那么", "", true}, {"必ずしも", "不一定", "", true},
+      {"ろくに", "没怎么", "", true},   {"なかなか", "怎么也", "", false},
+  };
+  for (Arg& a : args_) {
+    if (a.role != Role::kFree || a.np.size() != 1 || a.np[0].b < 0) continue;
+    const std::size_t k = IndexAt(a.np[0].b);
+    if (!Is(k, Kind::kAdverb)) continue;
+    for (const Shade& s : kShades) {
+      if (T(k).surface != s.adverb) continue;
+      if (!pred.negative) {
+        if (!s.plain.empty()) a.np[0].zh = s.plain;
+      } else if (!s.saysNegation) {
+        a.np[0].zh = s.negated;
+      } else if (negation.b >= 0) {
+        a.np[0].zh = s.negated;
+        negation = Piece{};
+      } else {
+        // 読めない → 看不懂 has taken the negation into its complement.
+        a.np[0].zh.clear();
+      }
+    }
+  }
+}
+
 bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
   if (only_ == Only::kNone || !pred.negative) return false;
   if (only_ == Only::kVerb) {
@@ -561,9 +622,10 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
                                               "浮かぶ", "残る", "掛かる", "履く", "抱く"};
   std::string_view base = verb < t_.size() ? T(verb).base : std::string_view();
   bool lasting = std::find(std::begin(kLasting), std::end(kLasting), base) != std::end(kLasting);
-  // 見ていた → 看着: a scene in the past with a verb of one character.
+  // 見ていた → 看着, 眺めていた → 眺望着: a scene in the past with a verb of one
+  // or two characters.
   bool scene = past && pred.core.size() == 1 && pred.coreAfter.empty() && !pred.core[0].copy &&
-               pred.core[0].zh.size() == 3 && Is(verb, Kind::kVerb);
+               pred.core[0].zh.size() <= 6 && Is(verb, Kind::kVerb);
   if (lasting || scene) {
     marker.zh = "着";
     pred.suffix.push_back(marker);
@@ -884,6 +946,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (pred.negative) negPiece = Piece{};
   }
   AskingQuestion(j, pred, negPiece, past);
+  AdverbWithNegation(pred, negPiece);
   OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
     // 行かなかった → 没去, but 知らなかった → 不知道, 寒くなかった → 不冷: a
@@ -975,6 +1038,10 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
       pred.asksWhether = true;
     }
     j = noun + 2;
+  } else if (t.kind == Kind::kVerb && t.base == "いる" && t.ctype == "五段・ラ行") {
+    // 袋はいらない → 袋不要: いる of 要る is a need, not "there is".
+    pred.plain = "要る";
+    pred.core.push_back(Function(i, "要"));
   } else if ((t.kind == Kind::kVerb &&
               (t.base == "ある" || t.base == "いる" || t.base == "ござる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {

@@ -440,6 +440,8 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
   // 駅はどこですか → 车站在哪里: a place asked for is 在, not 是.
   bool where = a.np.size() == 1 && a.np[0].zh == "哪里";
   Piece copula{where ? "在" : "是", T(j).b, copE};
+  // これはいくらですか → 这个多少钱: a price asked for needs no 是.
+  if (a.np.size() == 1 && a.np[0].zh == "多少钱") copula.zh.clear();
   // 調査中です → 正在调查中: an action going on.
   if (j >= 2 && Is(j - 1, Kind::kSuffix) && T(j - 1).surface == "中" && IsActionNoun(j - 2))
     copula.zh = "正在";

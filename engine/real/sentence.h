@@ -196,6 +196,9 @@ class CSentenceTranslator {
   // changes the number where Chinese does: 两, 几, 百分之); false when j is
   // no counter of the table.
   bool Counter(std::size_t j, Pieces& np) const;
+  // 数日 → 几天, 何回 → 几次: a count of a few or a question of how many,
+  // 数 or 何 (np ends with it) before the counter at j.
+  bool FewOfCounter(std::size_t j, Pieces& np) const;
   // Whether the noun at i names an action (処理, アップロード, 読み込み).
   bool IsActionNoun(std::size_t i) const;
   // The suffix at i of a time or an action (三日後, 本日中, 読み込み中):
@@ -239,6 +242,7 @@ class CSentenceTranslator {
   void BecomesEasyOrHard(std::size_t& j, Predicate& pred) const;
   // しか…ない: the negation of pred is the 只 of a しか before it; false when
   // no しか waits.
+  void AdverbWithNegation(const Predicate& pred, Piece& negation);
   bool OnlyWithNegation(Predicate& pred, Piece& negation);
   void EmitClause(std::vector<Arg>& args, Predicate& pred, Pieces& out);
   // An action noun before になる (中止になった → 取消了): pred's verb becomes
@@ -398,6 +402,9 @@ class CSentenceTranslator {
   // Whether the argument is a number with its counter and nothing after it
   // (二つ, 三回; not 十年前).
   bool EndsWithCount(const Arg& a) const;
+  // An adverb said before the subject (まだ宿題が終わらない, もう彼は帰った)
+  // that Chinese puts after it: 作业还没做完, 他已经回了.
+  void AdverbAfterSubject(std::vector<Arg>& args, const Predicate& pred) const;
   // ちょっと before a verb → the verb and 一下 (待って → 等一下), before an
   // adjective → 有点 (高い → 有点贵).
   void BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const;

@@ -23,7 +23,8 @@ bool AsksAlready(std::string_view zh) {
 }  // namespace
 
 bool OpensVerbPhrase(std::string_view zh) {
-  static const std::string_view kOpening[] = {"请", "可以", "别", "请不要", "不用", "得", "不能"};
+  static const std::string_view kOpening[] = {"请", "可以", "别",     "请不要", "不用",
+                                              "得", "不能", "要不要", "想"};
   return std::find(std::begin(kOpening), std::end(kOpening), zh) != std::end(kOpening);
 }
 
@@ -494,6 +495,30 @@ bool CSentenceTranslator::AsksPerson(Predicate& pred) {
   pred.core[0].zh = "问";
   pred.core[0].copy = false;
   return true;
+}
+
+void CSentenceTranslator::AdverbAfterSubject(std::vector<Arg>& args, const Predicate& pred) const {
+  static const std::string_view kAfterSubject[] = {
+      "还", "已经", "总是", "一直", "经常", "常常", "马上", "刚",   "才",   "又",  "再",
+      "也", "都",   "就",   "还是", "终于", "先",   "一定", "稍微", "很快", "好好"};
+  const LexiconEntry* e = pred.entry;
+  for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+    const Arg& adverb = args[k];
+    if (!(adverb.role == Role::kFree && adverb.np.size() == 1 && adverb.np[0].b >= 0 &&
+          Is(IndexAt(adverb.np[0].b), Kind::kAdverb) &&
+          std::find(std::begin(kAfterSubject), std::end(kAfterSubject), adverb.np[0].zh) !=
+              std::end(kAfterSubject)))
+      continue;
+    const Arg& next = args[k + 1];
+    // a subject that follows the verb (まだ時間がある → 还有时间) leaves the
+    // adverb before the verb where it stands
+    bool before =
+        next.role == Role::kTopic || (next.role == Role::kSubject && !pred.exists &&
+                                      !pred.passive && !pred.can && !(e && (e->obj || e->subj)));
+    if (!before || next.timeLike) return;
+    std::swap(args[k], args[k + 1]);
+    return;
+  }
 }
 
 void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const {

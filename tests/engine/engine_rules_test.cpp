@@ -952,7 +952,7 @@ INSTANTIATE_TEST_SUITE_P(
           {"い", "動詞", "非自立", "一段", "連用形", "いる"},
           {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
           {"。", "記号", "句点", "*", "*", "。"}},
-         "他正在沉默。"},
+         "他沉默着。"},
         {"MannerOfAction",
          "StaysAVerbBeforeAComma",
          {{"彼女", "名詞", "代名詞", "一般", "*", "彼女"},
@@ -1036,6 +1036,55 @@ INSTANTIATE_TEST_SUITE_P(
           {"振り返る", "動詞", "自立", "五段・ラ行", "基本形", "振り返る"},
           {"。", "記号", "句点", "*", "*", "。"}},
          "回顾一年。"},
+        {"AdverbWithNegation",
+         "NotVeryInteresting",
+         {{"この", "連体詞", "*", "*", "*", "この"},
+          {"本", "名詞", "一般", "*", "*", "本"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"あまり", "副詞", "助詞類接続", "*", "*", "あまり"},
+          {"面白く", "形容詞", "自立", "形容詞・アウオ段", "連用テ接続", "面白い"},
+          {"ない", "助動詞", "*", "特殊・ナイ", "基本形", "ない"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "这本书不太有意思。"},
+        {"AdverbWithNegation",
+         "TooHeavyWithoutANegation",
+         {{"荷物", "名詞", "一般", "*", "*", "荷物"},
+          {"が", "助詞", "格助詞", "一般", "*", "が"},
+          {"あまり", "副詞", "助詞類接続", "*", "*", "あまり"},
+          {"重い", "形容詞", "自立", "形容詞・アウオ段", "基本形", "重い"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "行李太重。"},
+        {"AdverbWithNegation",
+         "NeverCameKeepsItsNegation",
+         {{"彼", "名詞", "代名詞", "一般", "*", "彼"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"なかなか", "副詞", "助詞類接続", "*", "*", "なかなか"},
+          {"来", "動詞", "自立", "カ変・来ル", "未然形", "来る"},
+          {"なかっ", "助動詞", "*", "特殊・ナイ", "連用タ接続", "ない"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "他怎么也没来。"},
+        {"AdverbWithNegation",
+         "RarelyLaughs",
+         {{"彼", "名詞", "代名詞", "一般", "*", "彼"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"めったに", "副詞", "一般", "*", "*", "めったに"},
+          {"笑わ", "動詞", "自立", "五段・ワ行促音便", "未然形", "笑う"},
+          {"ない", "助動詞", "*", "特殊・ナイ", "基本形", "ない"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "他很少笑。"},
+        {"ProgressiveAspect",
+         "ASceneInThePastWithAVerbOfTwoCharacters",
+         {{"彼女", "名詞", "代名詞", "一般", "*", "彼女"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"海", "名詞", "一般", "*", "*", "海"},
+          {"を", "助詞", "格助詞", "一般", "*", "を"},
+          {"眺め", "動詞", "自立", "一段", "連用形", "眺める"},
+          {"て", "助詞", "接続助詞", "*", "*", "て"},
+          {"い", "動詞", "非自立", "一段", "連用形", "いる"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "她眺望着海。"},
     }),
     [](const testing::TestParamInfo<RuleCase>& info) {
       return std::string(info.param.rule) + "_" + info.param.label;
@@ -1726,7 +1775,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   static const tavo_engine::CKanjiConverter kanji;
-  const tavo_engine::CLexicon induced("デバッグ\t调试\nモード\t模式\nデバ\t德瓦\n");
+  const tavo_engine::CLexicon induced(
+      "デバッグ\t调试\nモード\t模式\nデバ\t德瓦\nホゲ\t甲\nフガフガ\t乙\n");
   struct Case {
     Word word;
     const char* chinese;
@@ -1742,6 +1792,48 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
     engine_test::HandSentence s = MakeSentence({c.word});
     tavo_engine::Pieces pieces =
         tavo_engine::CSentenceTranslator(RuleWords(), kanji, s.text, s.tokens, &induced).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+  // A part of two characters counts only from the hand lexicon: the
+  // induced lexicon's short words are mostly abbreviations (スト → 罢工).
+  const tavo_engine::CLexicon hand("ログ\t日志\n");
+  const Case shortParts[] = {
+      {{"ホゲフガフガ", "名詞", "一般", "*", "*", "*"}, "ホゲフガフガ"},
+      {{"ログフガフガ", "名詞", "一般", "*", "*", "*"}, "日志乙"},
+  };
+  for (const Case& c : shortParts) {
+    engine_test::HandSentence s = MakeSentence({c.word});
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(hand, kanji, s.text, s.tokens, &induced).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
+TEST(SentenceWord, FewOfCounter) {
+  static const tavo_engine::CKanjiConverter kanji;
+  const tavo_engine::CLexicon lexicon("数\t数量\n何\t什么\n三\t三\n五\t五\n");
+  auto number = [](const char* n) { return Word{n, "名詞", "数", "*", "*", n}; };
+  auto counter = [](const char* c) { return Word{c, "名詞", "接尾", "*", "*", c}; };
+  struct Case {
+    std::vector<Word> words;
+    const char* chinese;
+  } cases[] = {
+      {{number("数"), counter("日")}, "几天"},
+      {{number("数"), counter("分")}, "几分钟"},
+      {{number("何"), counter("年")}, "几年"},
+      {{number("何"), counter("時")}, "几点"},
+      // counters of the common table after 何 as after 数
+      {{number("何"), counter("回")}, "几次"},
+      {{number("何"), counter("人")}, "几个人"},
+      // after a number the same counters keep their sense
+      {{number("三"), counter("日")}, "三日"},
+      {{number("五"), counter("時")}, "五点"},
+      {{number("五"), counter("分")}, "五分钟"},
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = MakeSentence(c.words);
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
     EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
   }
 }

@@ -87,6 +87,28 @@ TEST_F(ReplacingFileTest, ASetIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(Entries(), 3u);
 }
 
+// Large files start on their way to disk while they are written; what is
+// committed is still every byte, in order, and nothing shows before the
+// commit.
+TEST_F(ReplacingFileTest, ALargeSetWrittenInPiecesIsCommittedWhole) {
+  Write("t", "old t");
+  std::string big;
+  for (int i = 0; big.size() < (std::size_t{5} << 20); ++i) big += std::to_string(i) + ",";
+  {
+    platform::ReplacingFileSink t(File("t")), m(File("m"));
+    for (std::size_t at = 0; at < big.size(); at += 65536) {
+      ASSERT_TRUE(t.Write(std::string_view(big).substr(at, 65536)));
+    }
+    ASSERT_TRUE(m.Write(big));
+    m.StartWriteback();
+    EXPECT_EQ(Read("t"), "old t");
+    EXPECT_TRUE(platform::CommitTogether({&t, &m}));
+  }
+  EXPECT_EQ(Read("t"), big);
+  EXPECT_EQ(Read("m"), big);
+  EXPECT_EQ(Entries(), 2u);
+}
+
 TEST_F(ReplacingFileTest, AFullDiskKeepsTheOldFile) {
   // /dev/full takes no byte: a write-through sink reports it.
   platform::ReplacingFileSink full("/dev/full", platform::SpecialFile::kWriteThrough);
