@@ -402,8 +402,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         continue;
       }
       bool times = next && next->time && before && before->time;  // 来週の月曜日
-      if ((next && next->pos) || (before && before->node) || times) {
-        ++i;  // 机の上 → 桌子上, 次の行 → 下一行
+      if ((next && next->pos) || (before && before->node) || times || CompoundOfNouns(i, a)) {
+        ++i;  // 机の上 → 桌子上, 次の行 → 下一行, 電池の残量 → 电池电量
       } else {
         np.push_back(Function(i, "的"));
         ++i;
@@ -472,6 +472,28 @@ void CSentenceTranslator::SuffixOfTime(std::size_t i, bool afterTime, bool after
       np.insert(np.begin(), action);
     }
   }
+}
+
+bool CSentenceTranslator::CompoundOfNouns(std::size_t i, const Arg& a) const {
+  // 今年の米の収穫量 → 今年的大米收获量: in a chain of の, two short nouns of
+  // things join without 的; a person's (老师的说明), a time's (今年的) and
+  // longer words keep it.
+  constexpr std::size_t kShort = 6;  // two characters of UTF-8 Chinese
+  if (a.person || a.timeLike || a.number || a.np.empty() || i == 0) return false;
+  // Only in a chain (今年の米の収穫量 → 今年的大米收获量): one 的 is enough.
+  if (std::none_of(a.np.begin(), a.np.end(), [](const Piece& p) { return p.zh == "的"; }))
+    return false;
+  const Piece& first = a.np.back();
+  if (first.copy || first.zh.empty() || first.zh.size() > kShort || first.b < 0) return false;
+  std::size_t n1 = IndexAt(first.b);
+  if (!(Is(n1, Kind::kNoun) || Is(n1, Kind::kSahenNoun)) || n1 + 1 != i) return false;
+  if (!(Is(i + 1, Kind::kNoun) || Is(i + 1, Kind::kSahenNoun))) return false;
+  const LexiconEntry* e = lex_.Find(T(i + 1).surface);
+  if (e && (e->person || e->time)) return false;
+  std::size_t n = Compound(i + 1);
+  if (n == 1 && Is(i + 2, Kind::kSuffix)) n = 2;  // 収穫量
+  Piece second = Word(i + 1, i + 1 + n);
+  return !second.copy && !second.zh.empty() && second.zh.size() <= kShort + 3;
 }
 
 bool CSentenceTranslator::TenMinutes(std::size_t i, Piece& word) const {
@@ -820,6 +842,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         // politeness and mood: no Chinese word
       } else if (b == "です" || b == "だ") {
         if (t.cform == "仮定形") break;
+        // 行くでしょ？, 寒いだろ？: the short でしょう asks the listener to agree
+        if (t.cform == "未然形" && !(Is(j + 1, Kind::kAux) && T(j + 1).base == "う") &&
+            (SurfaceIs(j + 1, "？") || Is(j + 1, Kind::kFinal) || Is(j + 1, Kind::kPeriod)))
+          pred.tail.push_back(Function(j, "吧"));
         // でしょう, だろう after a predicate: no Chinese word
       } else {
         break;
@@ -946,6 +972,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (pred.negative) negPiece = Piece{};
   }
   AskingQuestion(j, pred, negPiece, past);
+  pred.pastPassive = pred.passive && past && !pred.negative && !pred.progressive;
   AdverbWithNegation(pred, negPiece);
   OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
@@ -988,6 +1015,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
                                 [](const Piece& p) { return p.zh == "吧"; });
     pred.tail.push_back(Function(j, pred.invitation || suggests || pred.asksWhether ? "" : "吗"));
     if (pred.invitation || pred.asksWhether) question_ = true;
+    if (SurfaceIs(j + 1, "な")) Wondering(j, pred);
     ++j;
   }
   return SentenceEnding(j, pred);  // ね, よ, よね, っけ
@@ -1302,6 +1330,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
     a.np.insert(a.np.begin(), Function(j, "只"));
+  } else if (p == "ほど" || p == "くらい" || p == "ぐらい") {
+    // 3時間ほど → 3个小时左右: about an amount; 去年ほど暑くない → 没有去年那么热:
+    // the measure of a comparison (see ExtentOfComparison).
+    a.role = Role::kBare;
+    if (a.number) {
+      a.np.push_back(Function(j, "左右"));
+    } else if (p == "ほど") {
+      a.extent = true;
+    }
   } else {
     a.role = Role::kBare;
   }

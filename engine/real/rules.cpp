@@ -39,12 +39,14 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::FindingClause,
       &CSentenceTranslator::TroubleCaused,
       &CSentenceTranslator::AfterDoing,
+      &CSentenceTranslator::PossibilityClause,
       &CSentenceTranslator::NounPhraseArgument,
       &CSentenceTranslator::DegreeWord,
       &CSentenceTranslator::AdverbialAdjective,
       &CSentenceTranslator::MannerOfAction,
       &CSentenceTranslator::LooksLikeManner,
       &CSentenceTranslator::RequestForThing,
+      &CSentenceTranslator::GoodEnough,
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
@@ -301,6 +303,28 @@ bool CSentenceTranslator::DecisionClause() {
   return ClauseWithItsVerb(pred, c);
 }
 
+bool CSentenceTranslator::PossibilityClause() {
+  // 増えるおそれがある, 起きる可能性がある → 可能增加, 可能发生: the clause
+  // may come about.
+  const std::size_t i = i_;
+  if (modifier_.empty()) return false;
+  std::size_t n = 0;  // the words of the noun (お それ, 可能 性 as the analyser cuts them)
+  if (SurfaceIs(i, "おそれ") || SurfaceIs(i, "恐れ") || SurfaceIs(i, "可能性")) {
+    n = 1;
+  } else if ((SurfaceIs(i, "お") && SurfaceIs(i + 1, "それ")) ||
+             (SurfaceIs(i, "可能") && SurfaceIs(i + 1, "性"))) {
+    n = 2;
+  }
+  if (n == 0 || !(SurfaceIs(i + n, "が") || SurfaceIs(i + n, "も")) || !BaseIs(i + n + 1, "ある"))
+    return false;
+  Predicate pred;
+  std::size_t c = Auxiliaries(i + n + 2, pred);
+  if (SurfaceIs(c, "と")) return false;  // a quotation: the reporting verb takes the clause
+  modifier_.pop_back();                  // its 的
+  pred.prefix.insert(pred.prefix.begin(), Span(i, i + n + 2, "可能"));
+  return ClauseWithItsVerb(pred, c);
+}
+
 bool CSentenceTranslator::NounPhraseArgument() {
   const std::size_t i = i_;
   const Token& t = t_[i];
@@ -325,6 +349,10 @@ bool CSentenceTranslator::NounPhraseArgument() {
       a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
       modifier_.clear();
     } else if (std::string_view(zh) != "-") {
+      // インストールしている間 → 安装…期间: the time needs no 正在.
+      modifier_.erase(std::remove_if(modifier_.begin(), modifier_.end(),
+                                     [](const Piece& p) { return p.zh == "正在"; }),
+                      modifier_.end());
       a.np.push_back(Function(i, zh));
     }
     a.adverbial = a.timeLike = true;  // 実行する前に: stays where it stands
@@ -542,6 +570,20 @@ bool CSentenceTranslator::StartsAction(std::size_t i) const {
   return k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(i) || StartsNounPhrase(i);
 }
 
+bool CSentenceTranslator::WhileStill(std::size_t j, Predicate& pred) {
+  // 黙ったまま眺めていた → 沉默着眺望, 靴を履いたまま入った → 穿着鞋进去: a past
+  // verb with まま is the state the main action goes on in, with 着.
+  if (!(SurfaceIs(j, "まま") && j > 0 && BaseIs(j - 1, "た") && !pred.negative && !pred.copula &&
+        !pred.adjective && !pred.exists))
+    return false;
+  Arg a;
+  a.role = Role::kFree;
+  a.np = RelativeClause(args_, pred, Function(j, "着"));
+  args_.push_back(std::move(a));
+  i_ = SurfaceIs(j + 1, "に") || SurfaceIs(j + 1, "で") ? j + 2 : j + 1;
+  return true;
+}
+
 void CSentenceTranslator::TurnsRound(std::size_t verb, Predicate& pred) const {
   // 振り返る with an object looks back on a time (一年を振り返る → 回顾一年);
   // without one the body turns (彼は振り返った → 他回头了).
@@ -601,6 +643,7 @@ bool CSentenceTranslator::PredicateClause() {
   std::size_t j = ParsePredicate(i, pred);
   TurnsRound(i, pred);
   BecomesAbleTo(j, pred);
+  if (WhileStill(j, pred)) return true;
   bool attributive = StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
                      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface));
   PoliteAct(i, j, pred, attributive);
@@ -613,7 +656,7 @@ bool CSentenceTranslator::PredicateClause() {
   // A clause ends here.
   Pieces clause;
   if (!PurposeOfMovement(i, j, pred, clause) && !WhetherClause(j, pred, clause) &&
-      !ReportedClause(j, pred, clause))
+      !ReportedClause(j, pred, clause) && !HeardSaid(j, pred, clause))
     EmitClause(args_, pred, clause);
   std::size_t predicateStart = out_.size() + lastPredicateStart_;
   EndClause(clause);
@@ -708,7 +751,7 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
       {"判断", "", nullptr},       {"確認", "", nullptr},        {"存じる", "", nullptr},
       {"書く", "写道", nullptr},   {"聞く", "听说", nullptr},    {"指摘", "指出", nullptr},
       {"答える", "回答", nullptr}, {"叫ぶ", "喊道", nullptr},    {"見る", "", "据认为"},
-      {"いう", "说", "据说"},
+      {"いう", "说", "据说"},      {"みる", "", "据认为"},
   };
   const std::size_t v = j + 1;
   const Reporting* r = nullptr;
@@ -717,11 +760,11 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
     for (const Reporting& candidate : kReporting)
       if (word == candidate.verb) r = &candidate;
   }
-  if (!(SurfaceIs(j, "と") && T(j).pos1 == "格助詞" && r)) return false;
+  if (!((SurfaceIs(j, "と") || SurfaceIs(j, "って")) && T(j).pos1 == "格助詞" && r)) return false;
   // 見る of a quotation is only 見られている (据认为).
   Predicate saying;
   std::size_t after = ParsePredicate(v, saying);
-  if (r->verb == "見る" && !saying.passive) return false;
+  if ((r->verb == "見る" || r->verb == "みる") && !saying.passive) return false;
   bool hearsay = SurfaceIs(v, "いう") && (after >= t_.size() || Is(after, Kind::kPeriod));
   if (hearsay || (saying.passive && r->said)) {
     // 原因は調査中だという → 据说原因正在调查中; after 警察によると the

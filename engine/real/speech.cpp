@@ -176,6 +176,26 @@ bool CSentenceTranslator::HowIsIt() {
   return true;
 }
 
+bool CSentenceTranslator::ClauseOfItsOwn(Predicate& pred, std::size_t next) {
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  clauseStart_ = out_.size();
+  i_ = next;
+  return true;
+}
+
+bool CSentenceTranslator::GoodEnough() {
+  const std::size_t i = i_;
+  if (!(Is(i, Kind::kAux) && T(i).surface == "で" && i > 0 && IsNounKind(T(i - 1).kind) &&
+        (BaseIs(i + 1, "いい") || BaseIs(i + 1, "よい")) &&
+        (Is(i + 1, Kind::kAdj) || Is(i + 1, Kind::kAdjAux))))
+    return false;
+  Predicate pred;
+  pred.core.push_back(Span(i, i + 2, "就行"));
+  return ClauseOfItsOwn(pred, Auxiliaries(i + 2, pred));
+}
+
 bool CSentenceTranslator::RequestForThing() {
   // お水をください → 请给我水; もう一杯 before it → 再一杯.
   const std::size_t i = i_;
@@ -201,13 +221,7 @@ bool CSentenceTranslator::RequestForThing() {
   Predicate pred;
   pred.prefix.push_back(Inserted("请"));
   pred.core.push_back(Function(i, "给我"));
-  std::size_t c = Auxiliaries(i + 1, pred);
-  Pieces clause;
-  EmitClause(args_, pred, clause);
-  EndClause(clause);
-  clauseStart_ = out_.size();
-  i_ = c;
-  return true;
+  return ClauseOfItsOwn(pred, Auxiliaries(i + 1, pred));
 }
 
 bool CSentenceTranslator::QuestionByIntonation() {
@@ -424,6 +438,35 @@ std::size_t CSentenceTranslator::SentenceEnding(std::size_t j, Predicate& pred) 
   }
   if (!piece.zh.empty()) pred.tail.push_back(piece);
   return j;
+}
+
+void CSentenceTranslator::Wondering(std::size_t j, Predicate& pred) const {
+  static const std::string_view kAsking[] = {
+      "何",   "なに", "なん",   "誰",     "だれ", "どこ",     "いつ",   "どう",
+      "どれ", "どの", "どちら", "どっち", "なぜ", "どうして", "いくら", "何時"};
+  bool word = false;
+  for (std::size_t k = j; k > 0 && !Is(k - 1, Kind::kPeriod); --k)
+    if (std::find(std::begin(kAsking), std::end(kAsking), T(k - 1).surface) != std::end(kAsking))
+      word = true;
+  for (Piece& p : pred.tail) {
+    if (p.zh == "吗" || p.zh == "吧" || (p.zh.empty() && p.b == T(j).b)) {
+      p.zh = word ? "呢" : "吧";
+      p.e = T(j + 1).e;
+      return;
+    }
+  }
+}
+
+bool CSentenceTranslator::HeardSaid(std::size_t& j, Predicate& pred, Pieces& clause) {
+  // 彼、来ないって。 → 听说他不来.
+  if (!(SurfaceIs(j, "って") && T(j).pos1 == "格助詞")) return false;
+  std::size_t end = j + 1;
+  while (Is(end, Kind::kFinal)) ++end;
+  if (!(end >= t_.size() || Is(end, Kind::kPeriod) || SurfaceIs(end, "！"))) return false;
+  clause.push_back(Span(j, end, "听说"));
+  EmitClause(args_, pred, clause);
+  j = end;
+  return true;
 }
 
 bool CSentenceTranslator::ThanksOrApology(std::size_t& j) {
