@@ -238,6 +238,24 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   return true;
 }
 
+bool CSentenceTranslator::NumberJoint(std::size_t& j, Pieces& np) const {
+  static const std::pair<std::string_view, const char*> kJoints[] = {
+      {"分の", "分之"},  // a fraction: 三分の一 → 三分之一
+      {"対", "比"},      // a score: 二対一 → 二比一
+  };
+  if (np.empty() || !Is(j + 1, Kind::kNumber)) return false;
+  for (const auto& [japanese, chinese] : kJoints) {
+    if (T(j).surface != japanese) continue;
+    std::size_t k = j + 1;
+    while (Is(k, Kind::kNumber)) ++k;
+    np.push_back(Function(j, chinese));
+    np.push_back(Word(j + 1, k));
+    j = k;
+    return true;
+  }
+  return false;
+}
+
 bool CSentenceTranslator::FewOfCounter(std::size_t j, Pieces& np) const {
   // Counters whose Chinese after 几 differs from their Chinese after a
   // number (三日 is a date, 数日 a few days; 五時 → 五点, 何時 → 几点).
@@ -267,6 +285,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     Kind k = t.kind;
     if (IsVerbalNoun(i) && !np.empty()) break;
     if (k == Kind::kPrefix && IsVerbalNoun(i + 1)) break;
+    // 純利益 → 净利润, 総選挙 → 大选: a prefix that begins a known word.
+    if (std::size_t n = k == Kind::kPrefix ? Compound(i) : 1; n > 1) {
+      np.push_back(Word(i, i + n));
+      i += n;
+      continue;
+    }
     if (k == Kind::kPrefix && Compound(i) == 1) {
       if (t.surface != "お" && t.surface != "ご" && t.surface != "御") np.push_back(WordOf(i));
       ++i;
@@ -315,8 +339,16 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().zh.clear();
         np.back().copy = true;
       }
+      // 二・五 → 二点五: the point of a number written in kanji.
+      if (j > i + 2 && !np.back().copy) {
+        constexpr std::string_view kDot = "・";
+        for (std::size_t at; (at = np.back().zh.find(kDot)) != std::string::npos;)
+          np.back().zh.replace(at, kDot.size(), "点");
+      }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      if (FewOfCounter(j, np)) {
+      if (NumberJoint(j, np)) {
+        // a fraction or a score: no counter after it
+      } else if (FewOfCounter(j, np)) {
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
@@ -392,6 +424,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       continue;
     }
     if (k == Kind::kGenitive && SurfaceIs(i + 1, "ため")) break;  // CauseOfNoun
+    if (IsLikeness(i)) break;                                     // Likeness
     if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
@@ -1240,6 +1273,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
+  if (Likeness(j, a)) return j + 3;
   if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
     a.role = Role::kBare;
     return j;

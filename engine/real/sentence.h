@@ -199,6 +199,9 @@ class CSentenceTranslator {
   // 数日 → 几天, 何回 → 几次: a count of a few or a question of how many,
   // 数 or 何 (np ends with it) before the counter at j.
   bool FewOfCounter(std::size_t j, Pieces& np) const;
+  // 六分の一 → 六分之一, 二対一 → 二比一: a second number joined at j to the
+  // one np ends with; j moves past it. False when j joins none.
+  bool NumberJoint(std::size_t& j, Pieces& np) const;
   // Whether the noun at i names an action (処理, アップロード, 読み込み).
   bool IsActionNoun(std::size_t i) const;
   // The suffix at i of a time or an action (三日後, 本日中, 読み込み中):
@@ -329,6 +332,23 @@ class CSentenceTranslator {
   // Anything else (stray particles and auxiliaries): no Chinese word, except
   // what the lexicon knows.
   bool StrayWord();
+
+  // Narrative prose (narrative.cpp).
+  // A verb of speech after a quotation (「…」と妹が尋ねた → “…”妹妹问道): the
+  // tag's own Chinese (说, 问道, 喊道), no 了; false, changing nothing, when
+  // the verb at `verb` is none or no quotation with と stands before it.
+  bool DialogueTag(std::size_t verb, Predicate& pred) const;
+  // Xのように, Xのような at j (the の) after a noun phrase → 像X一样 (地), 像X
+  // 一样的 before a noun; false for 次のように and the like (如下).
+  bool Likeness(std::size_t j, Arg& a) const;
+  // Whether the の at j opens a likeness (Likeness takes it).
+  bool IsLikeness(std::size_t j) const;
+  // 〜気がする at j after pred (誰かに見られているような気がした): 觉得 before
+  // the clause, 好像 with ような; j moves past する and its auxiliaries.
+  bool FeelingClause(std::size_t& j, Predicate& pred, Pieces& clause);
+  // ある日, その夜, ある朝 at i_ opening a scene → 有一天, 那天夜里, 一天早上:
+  // a time phrase of its own (its に or は taken).
+  bool SceneOpening();
 
   // Spoken Japanese (speech.cpp).
   // A greeting or set reply that is a whole utterance (いただきます,

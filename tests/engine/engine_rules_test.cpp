@@ -1716,15 +1716,28 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   }
 }
 
-TEST(SentenceWord, FewOfCounter) {
+// Words of one noun phrase and their Chinese, with a word list of the case.
+struct WordsCase {
+  std::vector<Word> words;
+  const char* chinese;
+};
+
+template <std::size_t N>
+void ExpectEachTranslated(const tavo_engine::CLexicon& lexicon, const WordsCase (&cases)[N]) {
   static const tavo_engine::CKanjiConverter kanji;
+  for (const WordsCase& c : cases) {
+    engine_test::HandSentence s = MakeSentence(c.words);
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
+TEST(SentenceWord, FewOfCounter) {
   const tavo_engine::CLexicon lexicon("数\t数量\n何\t什么\n三\t三\n五\t五\n");
   auto number = [](const char* n) { return Word{n, "名詞", "数", "*", "*", n}; };
   auto counter = [](const char* c) { return Word{c, "名詞", "接尾", "*", "*", c}; };
-  struct Case {
-    std::vector<Word> words;
-    const char* chinese;
-  } cases[] = {
+  const WordsCase cases[] = {
       {{number("数"), counter("日")}, "几天"},
       {{number("数"), counter("分")}, "几分钟"},
       {{number("何"), counter("年")}, "几年"},
@@ -1737,20 +1750,32 @@ TEST(SentenceWord, FewOfCounter) {
       {{number("五"), counter("時")}, "五点"},
       {{number("五"), counter("分")}, "五分钟"},
   };
-  for (const Case& c : cases) {
-    engine_test::HandSentence s = MakeSentence(c.words);
-    tavo_engine::Pieces pieces =
-        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
-    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
-  }
+  ExpectEachTranslated(lexicon, cases);
+}
+
+TEST(SentenceWord, NumberJoint) {
+  const tavo_engine::CLexicon lexicon("");
+  auto number = [](const char* n) { return Word{n, "名詞", "数", "*", "*", n}; };
+  const Word kFraction{"分の", "名詞", "接尾", "*", "*", "分の"};
+  const Word kVersus{"対", "名詞", "接続詞的", "*", "*", "対"};
+  const WordsCase cases[] = {
+      {{number("三"), kFraction, number("一")}, "三分之一"},
+      {{number("二"), kVersus, number("十"), number("一")}, "二比十一"},
+      {{number("二"), number("・"), number("五")}, "二点五"},
+      // a dot between names stays
+      {{{"東京", "名詞", "固有名詞", "*", "*", "東京"},
+        {"・", "記号", "一般", "*", "*", "・"},
+        {"大阪", "名詞", "固有名詞", "*", "*", "大阪"}},
+       "东京·大阪"},
+  };
+  ExpectEachTranslated(lexicon, cases);
 }
 
 TEST(SentenceWord, AffixesTakeTheirOwnSense) {
-  static const tavo_engine::CKanjiConverter kanji;
   // 本 the noun is a book; 本 the prefix is "this"; 側 the noun is a side,
   // 側 after a party is that party's side.
   const tavo_engine::CLexicon lexicon(
-      "本\t书\n本~\t本\n大会\t大会\n側\t边\n~側\t方面\n会社\t公司\n");
+      "本\t书\n本~\t本\n大会\t大会\n側\t边\n~側\t方面\n会社\t公司\n純利益\t净利润\n");
   const Word kPrefixHon{"本", "接頭詞", "名詞接続", "*", "*", "本"};
   const Word kNounHon{"本", "名詞", "一般", "*", "*", "本"};
   const Word kTaikai{"大会", "名詞", "一般", "*", "*", "大会"};
@@ -1758,23 +1783,18 @@ TEST(SentenceWord, AffixesTakeTheirOwnSense) {
   const Word kSuffixGawa{"側", "名詞", "接尾", "*", "*", "側"};
   const Word kNounGawa{"側", "名詞", "一般", "*", "*", "側"};
   const Word kPrefixShin{"新", "接頭詞", "名詞接続", "*", "*", "新"};
-  struct Case {
-    std::vector<Word> words;
-    const char* chinese;
-  } cases[] = {
+  const WordsCase cases[] = {
       {{kPrefixHon, kTaikai}, "本大会"},
       {{kNounHon}, "书"},
       {{kKaisha, kSuffixGawa}, "公司方面"},
       {{kNounGawa}, "边"},
       // a prefix with no entry of its own: its characters
       {{kPrefixShin, kTaikai}, "新大会"},
+      // a prefix that begins a word of the lexicon: that word
+      {{{"純", "接頭詞", "名詞接続", "*", "*", "純"}, {"利益", "名詞", "一般", "*", "*", "利益"}},
+       "净利润"},
   };
-  for (const Case& c : cases) {
-    engine_test::HandSentence s = MakeSentence(c.words);
-    tavo_engine::Pieces pieces =
-        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
-    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
-  }
+  ExpectEachTranslated(lexicon, cases);
 }
 
 TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {
