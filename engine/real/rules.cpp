@@ -37,6 +37,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::DecisionClause,
       &CSentenceTranslator::FindingClause,
       &CSentenceTranslator::PossibilityClause,
+      &CSentenceTranslator::SceneOpening,
       &CSentenceTranslator::NounPhraseArgument,
       &CSentenceTranslator::DegreeWord,
       &CSentenceTranslator::AdverbialAdjective,
@@ -275,6 +276,12 @@ bool CSentenceTranslator::AbilityClause() {
   pred.can = true;
   pred.prefix.push_back(Span(i, j + 2, "可以"));
   std::size_t c = Auxiliaries(j + 2, pred);
+  if (!pred.negative && !pred.suffix.empty() && pred.suffix[0].zh == "了") {
+    // 着くことができた → 能到达了: what one managed to do, 了 after the act.
+    pred.prefix[0].zh = "能";
+    modifier_.push_back(pred.suffix[0]);
+    pred.suffix.clear();
+  }
   return ClauseWithItsVerb(pred, c);
 }
 
@@ -638,8 +645,15 @@ bool CSentenceTranslator::PredicateClause() {
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
   TurnsRound(i, pred);
+  DialogueTag(i, pred);
   BecomesAbleTo(j, pred);
   if (WhileStill(j, pred)) return true;
+  if (Pieces felt; FeelingClause(j, pred, felt)) {
+    EndClause(felt);
+    clauseStart_ = out_.size();
+    i_ = j;
+    return true;
+  }
   if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
       (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
     modifier_ = RelativeClause(args_, pred);
@@ -877,6 +891,11 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     Concession(at, j);
   } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
     out_.push_back(Function(j, "，但"));
+  } else if (c == "ながら" && SurfaceIs(j + 1, "も")) {
+    // 笑いながらも → 虽然笑，但: one thing and yet the other.
+    out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("虽然"));
+    out_.push_back(Span(j, j + 2, "，但"));
+    ++j;
   } else if (c == "ながら") {
     // 聞きながら → 一边听…一边, after the clause's subject
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));
@@ -895,7 +914,8 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     }
   } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
-    if (!Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
+    // 「待って」: a request that ends the quotation takes no comma.
+    if (!Is(j + 1, Kind::kComma) && !Is(j + 1, Kind::kClose)) out_.push_back(Function(j, "，"));
   }
   ++j;
   if (Is(j, Kind::kComma) && !out_.empty() && out_.back().zh.rfind("，", 0) == 0) ++j;
