@@ -68,6 +68,16 @@ void CSentenceTranslator::PassiveOfTopic(const std::vector<Arg>& args, Predicate
   if (topic) pred.prefix.push_back(Inserted("被"));
 }
 
+bool CSentenceTranslator::IsPercentage(const Arg& a) const {
+  // 5%, ５％: a share written in digits and a percent sign (one word).
+  if (a.np.empty() || a.np.back().b < 0) return false;
+  std::string_view s = text_.substr(a.np.back().b, a.np.back().e - a.np.back().b);
+  auto ends = [&](std::string_view tail) {
+    return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
+  };
+  return ends("%") || ends("％");
+}
+
 bool CSentenceTranslator::WithinMatter(const Arg& a) const {
   // 新しいバージョンでは → 在新版本中, 今回の選挙では → 在此次选举中: では
   // after an event or a thing of software is the sphere, not a place.
@@ -116,9 +126,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (a.role == Role::kObject) hasObject = true;
     if (a.role == Role::kDative && a.person) hasDativePerson = true;
   }
-  bool hasSubject = false;
-  for (const Arg& a : args)
+  bool hasSubject = false, hasThan = false;
+  for (const Arg& a : args) {
     if (a.role == Role::kSubject) hasSubject = true;
+    if (a.role == Role::kThan) hasThan = true;
+  }
   // ここにいる, 駅の近くにある: without a が-phrase, いる/ある is 在 + place.
   bool locative = false;
   if (pred.exists && !hasSubject && pred.core.size() == 1 && pred.core[0].b >= 0) {
@@ -154,6 +166,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         // ディレクトリが使われる → 使用目录: a passive without its agent.
         if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
+        // 問題はありません → 没有问题: what there is none of follows 没有.
+        if (a.role == Role::kTopic && pred.exists && pred.negative && !locative && !a.person &&
+            !hasSubject && pred.core.size() == 1 && pred.core[0].zh == "没有")
+          postVerb = true;
         break;
       case Role::kObject:
         if (pred.causative && a.person && !hasDativePerson) {
@@ -266,8 +282,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
       case Role::kBare:
         if (ExtentOfComparison(a, pred, pre)) continue;
-        // 五分かかる → 需要五分钟: an amount follows a verb that takes one.
+        // 五分かかる → 需要五分钟: an amount follows a verb that takes one,
+        // and the difference a comparison (去年より5%少ない → 比去年少5%).
         if (a.number && e && e->obj) postVerb = true;
+        if (hasThan && pred.adjective && (a.number || IsPercentage(a))) postVerb = true;
         // 二つ買った → 买了两个, 三回読んだ → 读了三次: how many, how often and
         // how long follow the verb.
         if (a.count && !hasObject && !pred.exists && !pred.copula && !pred.adjective &&

@@ -1272,7 +1272,9 @@ bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
   if (!(Is(j, Kind::kGenitive) && SurfaceIs(j + 1, "ため"))) return false;
   a.role = Role::kFree;
   a.particle = Piece{};
-  a.np.insert(a.np.begin(), Span(j, j + 2, "由于"));
+  // セキュリティのため、変更してください → 为了安全，请更改: before a request
+  // the noun is what it is done for.
+  a.np.insert(a.np.begin(), Span(j, j + 2, RequestFollows(j + 1) ? "为了" : "由于"));
   return true;
 }
 

@@ -13,9 +13,9 @@ namespace {
 // 実行する前に → 执行之前.
 const std::unordered_map<std::string_view, const char*>& AfterClause() {
   static const std::unordered_map<std::string_view, const char*> table = {
-      {"前", "之前"}, {"後", "之后"},     {"あと", "之后"},     {"時", "时"},
-      {"とき", "时"}, {"間", "期间"},     {"場合", "的情况下"}, {"ため", "为了"},
-      {"よう", "-"},  {"ところ", "地方"}, {"際", "时"},
+      {"前", "之前"}, {"後", "之后"},       {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
+      {"間", "期间"}, {"場合", "的情况下"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
+      {"うえ", "上"}, {"上", "上"},         {"際", "时"},
   };
   return table;
 }
@@ -355,6 +355,9 @@ bool CSentenceTranslator::NounPhraseArgument() {
       a.np.push_back(Function(i, ClauseIsCause(i) ? "由于" : "为了"));
       a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
       modifier_.clear();
+    } else if ((t.surface == "うえ" || t.surface == "上") && i > 0 && Is(i - 1, Kind::kAux) &&
+               T(i - 1).ctype == "特殊・タ") {
+      a.np.push_back(Function(i, "之后"));  // 確認した上で → 确认之后
     } else if (std::string_view(zh) != "-") {
       // インストールしている間 → 安装…期间: the time needs no 正在.
       modifier_.erase(std::remove_if(modifier_.begin(), modifier_.end(),

@@ -264,6 +264,8 @@ class CSentenceTranslator {
   // 火は消し止められた → 火被扑灭了: a topic that underwent the act, with no
   // agent named, takes 被 before the verb.
   void PassiveOfTopic(const std::vector<Arg>& args, Predicate& pred) const;
+  // Whether a's noun phrase ends in a percentage (5%).
+  bool IsPercentage(const Arg& a) const;
   // Xでは of an event or a software thing: 在X中.
   bool WithinMatter(const Arg& a) const;
   // 呼びかける, 求める: the に-phrase and then the を-phrase follow the verb.
