@@ -15,6 +15,7 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
   static const std::unordered_map<std::string_view, const char*> table = {
       {"前", "之前"}, {"後", "之后"},       {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
       {"間", "期间"}, {"場合", "的情况下"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
+      {"うえ", "上"}, {"上", "上"},         {"際", "时"},
   };
   return table;
 }
@@ -36,7 +37,10 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::AbilityClause,
       &CSentenceTranslator::DecisionClause,
       &CSentenceTranslator::FindingClause,
+      &CSentenceTranslator::TroubleCaused,
+      &CSentenceTranslator::AfterDoing,
       &CSentenceTranslator::PossibilityClause,
+      &CSentenceTranslator::SceneOpening,
       &CSentenceTranslator::NounPhraseArgument,
       &CSentenceTranslator::DegreeWord,
       &CSentenceTranslator::AdverbialAdjective,
@@ -47,6 +51,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
+  JoinHonorificVerbs();
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;
@@ -275,6 +280,12 @@ bool CSentenceTranslator::AbilityClause() {
   pred.can = true;
   pred.prefix.push_back(Span(i, j + 2, "可以"));
   std::size_t c = Auxiliaries(j + 2, pred);
+  if (!pred.negative && !pred.suffix.empty() && pred.suffix[0].zh == "了") {
+    // 着くことができた → 能到达了: what one managed to do, 了 after the act.
+    pred.prefix[0].zh = "能";
+    modifier_.push_back(pred.suffix[0]);
+    pred.suffix.clear();
+  }
   return ClauseWithItsVerb(pred, c);
 }
 
@@ -344,6 +355,9 @@ bool CSentenceTranslator::NounPhraseArgument() {
       a.np.push_back(Function(i, ClauseIsCause(i) ? "由于" : "为了"));
       a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
       modifier_.clear();
+    } else if ((t.surface == "うえ" || t.surface == "上") && i > 0 && Is(i - 1, Kind::kAux) &&
+               T(i - 1).ctype == "特殊・タ") {
+      a.np.push_back(Function(i, "之后"));  // 確認した上で → 确认之后
     } else if (std::string_view(zh) != "-") {
       // インストールしている間 → 安装…期间: the time needs no 正在.
       modifier_.erase(std::remove_if(modifier_.begin(), modifier_.end(),
@@ -638,10 +652,19 @@ bool CSentenceTranslator::PredicateClause() {
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
   TurnsRound(i, pred);
+  DialogueTag(i, pred);
   BecomesAbleTo(j, pred);
   if (WhileStill(j, pred)) return true;
-  if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
-      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
+  if (Pieces felt; FeelingClause(j, pred, felt)) {
+    EndClause(felt);
+    clauseStart_ = out_.size();
+    i_ = j;
+    return true;
+  }
+  bool attributive = StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
+                     (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface));
+  PoliteAct(i, j, pred, attributive);
+  if (attributive) {
     modifier_ = RelativeClause(args_, pred);
     modifier_.push_back(Inserted("的"));
     i_ = j;
@@ -654,8 +677,11 @@ bool CSentenceTranslator::PredicateClause() {
     EmitClause(args_, pred, clause);
   std::size_t predicateStart = out_.size() + lastPredicateStart_;
   EndClause(clause);
-  ConditionalLink(pred, j);
-  ConjunctiveLink(j, predicateStart);
+  const std::size_t verbEnd = j;
+  if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j)) {
+    ConditionalLink(pred, j);
+    ConjunctiveLink(j, predicateStart);
+  }
   clauseStart_ = out_.size();
   i_ = j;
   return true;
@@ -877,6 +903,11 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     Concession(at, j);
   } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
     out_.push_back(Function(j, "，但"));
+  } else if (c == "ながら" && SurfaceIs(j + 1, "も")) {
+    // 笑いながらも → 虽然笑，但: one thing and yet the other.
+    out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("虽然"));
+    out_.push_back(Span(j, j + 2, "，但"));
+    ++j;
   } else if (c == "ながら") {
     // 聞きながら → 一边听…一边, after the clause's subject
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));
@@ -895,7 +926,8 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     }
   } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
-    if (!Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
+    // 「待って」: a request that ends the quotation takes no comma.
+    if (!Is(j + 1, Kind::kComma) && !Is(j + 1, Kind::kClose)) out_.push_back(Function(j, "，"));
   }
   ++j;
   if (Is(j, Kind::kComma) && !out_.empty() && out_.back().zh.rfind("，", 0) == 0) ++j;
