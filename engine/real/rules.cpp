@@ -24,27 +24,17 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::Greeting,
-      &CSentenceTranslator::SetPhrase,
-      &CSentenceTranslator::Interjection,
-      &CSentenceTranslator::HowIsIt,
-      &CSentenceTranslator::QuestionByIntonation,
-      &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice,
-      &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,
-      &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::DecisionClause,
-      &CSentenceTranslator::FindingClause,
-      &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::DegreeWord,
-      &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,
-      &CSentenceTranslator::LooksLikeManner,
-      &CSentenceTranslator::RequestForThing,
-      &CSentenceTranslator::GoodEnough,
-      &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::Greeting,        &CSentenceTranslator::ThanksForThing,
+      &CSentenceTranslator::SetPhrase,       &CSentenceTranslator::Interjection,
+      &CSentenceTranslator::HowIsIt,         &CSentenceTranslator::QuestionByIntonation,
+      &CSentenceTranslator::FreeWord,        &CSentenceTranslator::NecessityOrAdvice,
+      &CSentenceTranslator::ModalNounClause, &CSentenceTranslator::ExperienceClause,
+      &CSentenceTranslator::AbilityClause,   &CSentenceTranslator::DecisionClause,
+      &CSentenceTranslator::FindingClause,   &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::DegreeWord,      &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::MannerOfAction,  &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::RequestForThing, &CSentenceTranslator::GoodEnough,
+      &CSentenceTranslator::PredicateClause, &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -853,7 +843,12 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     }
   } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
-    if (!Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
+    // また誘ってね。, ちょっと来て。: a request said by the て-form alone.
+    std::size_t k = j + 1;
+    while (Is(k, Kind::kFinal)) ++k;
+    bool request = k >= t_.size() || Is(k, Kind::kPeriod) || SurfaceIs(k, "！");
+    if (request) j = k - 1;
+    if (!request && !Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
   }
   ++j;
   if (Is(j, Kind::kComma) && !out_.empty() && out_.back().zh.rfind("，", 0) == 0) ++j;

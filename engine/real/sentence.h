@@ -315,6 +315,8 @@ class CSentenceTranslator {
   // A greeting or set reply that is a whole utterance (いただきます,
   // おかえり, すみません as 不好意思 before a request): one free word.
   bool Greeting();
+  // Xありがとう(ございます) → 谢谢你的X.
+  bool ThanksForThing();
   // An interjection or filler by its sense as one (あれ → 咦, うん → 嗯).
   bool Interjection();
   // どう as the predicate (どうだった？, 仕事はどう？) → 怎么样.
