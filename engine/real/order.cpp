@@ -371,7 +371,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   args.clear();
 }
 
-Pieces CSentenceTranslator::RelativeClause(std::vector<Arg>& args, Predicate& pred) {
+Pieces CSentenceTranslator::RelativeClause(std::vector<Arg>& args, Predicate& pred, Piece aspect) {
   // A relative clause takes the arguments after the last topic.
   std::size_t from = args.size();
   while (from > 0 && args[from - 1].role != Role::kTopic && args[from - 1].role != Role::kFree) {
@@ -382,6 +382,7 @@ Pieces CSentenceTranslator::RelativeClause(std::vector<Arg>& args, Predicate& pr
                        std::make_move_iterator(args.end()));
   args.erase(args.begin() + from, args.end());
   pred.suffix.clear();  // 読んだ本 → 读的书
+  if (!aspect.zh.empty()) pred.suffix.push_back(std::move(aspect));
   pred.attributive = true;
   Pieces rel;
   EmitClause(own, pred, rel);

@@ -529,6 +529,20 @@ bool CSentenceTranslator::StartsAction(std::size_t i) const {
   return k == Kind::kVerb || k == Kind::kAdverb || IsVerbalNoun(i) || StartsNounPhrase(i);
 }
 
+bool CSentenceTranslator::WhileStill(std::size_t j, Predicate& pred) {
+  // 黙ったまま眺めていた → 沉默着眺望, 靴を履いたまま入った → 穿着鞋进去: a past
+  // verb with まま is the state the main action goes on in, with 着.
+  if (!(SurfaceIs(j, "まま") && j > 0 && BaseIs(j - 1, "た") && !pred.negative && !pred.copula &&
+        !pred.adjective && !pred.exists))
+    return false;
+  Arg a;
+  a.role = Role::kFree;
+  a.np = RelativeClause(args_, pred, Function(j, "着"));
+  args_.push_back(std::move(a));
+  i_ = SurfaceIs(j + 1, "に") || SurfaceIs(j + 1, "で") ? j + 2 : j + 1;
+  return true;
+}
+
 void CSentenceTranslator::TurnsRound(std::size_t verb, Predicate& pred) const {
   // 振り返る with an object looks back on a time (一年を振り返る → 回顾一年);
   // without one the body turns (彼は振り返った → 他回头了).
@@ -588,6 +602,7 @@ bool CSentenceTranslator::PredicateClause() {
   std::size_t j = ParsePredicate(i, pred);
   TurnsRound(i, pred);
   BecomesAbleTo(j, pred);
+  if (WhileStill(j, pred)) return true;
   if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
       (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
     modifier_ = RelativeClause(args_, pred);

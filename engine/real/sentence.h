@@ -268,7 +268,9 @@ class CSentenceTranslator {
   bool CauseOfNoun(std::size_t j, Arg& a) const;
   // The relative clause (or nominalised clause) of pred and the arguments
   // that belong to it; removes them from args.
-  Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred);
+  // `aspect` (着 of 〜たまま) takes the place of the clause's 了.
+  Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred, Piece aspect = Piece{});
+  bool WhileStill(std::size_t j, Predicate& pred);
 
   // The rules of Run, in their order. Each returns false, changing nothing,
   // when the construction it handles does not start at i_.
