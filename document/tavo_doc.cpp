@@ -33,6 +33,25 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
+// Finishes a store of the set of main file `path` that was interrupted
+// between its renames, so that its files are all of one store.
+platform::InterruptedCommit CompleteInterruptedStore(const std::string& path) {
+  std::vector<std::string> files{path};
+  for (std::int32_t direction : {kJapaneseToChinese, kChineseToJapanese}) {
+    for (const FileSetNames& names :
+         {DeriveFileSetNames(path, direction), DeriveLegacyFileSetNames(path, direction)}) {
+      files.push_back(names.target);
+      files.push_back(names.map);
+    }
+  }
+  return platform::CompleteInterruptedCommit(path, files);
+}
+
+constexpr std::string_view kInterruptedStoreMessage =
+    "The last save of this document was interrupted and could not be completed, so its "
+    "files may be of different saves. The alignment map was not read; save the document "
+    "to write all its files again.";
+
 constexpr std::string_view kNotTextSaveQuestion =
     "This document was opened from a file that is not a text file. Saving "
     "writes the text shown over that file, and what the editor could not show "
@@ -56,6 +75,9 @@ bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
   loadError_ = 0;
   loadDeclined_ = false;
   FileSetNames names = DeriveFileSetNames(path, translateDirection);
+  // A store that a kill cut short between its renames is finished first:
+  // the text is then never read beside a map of another store.
+  const bool pairRecords = CompleteInterruptedStore(path) != platform::InterruptedCommit::kFailed;
   platform::FileSource main(path);
   if (!main.IsOpen()) {
     loadError_ = main.Error();
@@ -98,6 +120,10 @@ bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
   }
 
   if (IsMainFile(names.map, path)) return true;
+  if (!pairRecords) {
+    platform::ShowMessageBox(kInterruptedStoreMessage);
+    return true;
+  }
   platform::FileSource map(names.map);
   if (map.IsOpen()) {
     // One stream: buffer 1's groups follow buffer 0's. The groups are read
@@ -120,6 +146,9 @@ bool CTavoDoc::WriteFiles(const std::string& mainPath, const std::string* mainFi
   // must not go over the source.
   target = target && !IsMainFile(names.target, mainPath);
   map = map && !IsMainFile(names.map, mainPath);
+  // An interrupted store is finished before its temporary files could be
+  // taken for leftovers.
+  CompleteInterruptedStore(mainPath);
   if (mainFile != nullptr) platform::RemoveStaleTemporaries(*mainFile);
   if (target) platform::RemoveStaleTemporaries(names.target);
   if (map) platform::RemoveStaleTemporaries(names.map);
@@ -151,7 +180,7 @@ bool CTavoDoc::WriteFiles(const std::string& mainPath, const std::string* mainFi
   for (auto& sink : sinks) all.push_back(sink.get());
   // Every file is complete on disk before the first one replaces its old
   // file; a failure anywhere replaces none of them.
-  if (written && platform::CommitTogether(all)) return true;
+  if (written && platform::CommitTogether(all, mainPath)) return true;
 
   storeError_.clear();
   for (auto& sink : sinks) {

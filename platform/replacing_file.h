@@ -60,6 +60,11 @@ class ReplacingFileSink final : public ByteSink {
   void StartWriteback();
   // Removes the temporary file; the old file stays.
   void Discard();
+  // Records `error` as the sink's failure and discards it.
+  void Abandon(int error);
+  // The temporary file while it is there (empty when writing through or
+  // spent).
+  const std::string& Temporary() const { return temporary_; }
 
  private:
   bool Fail(int error);
@@ -81,7 +86,38 @@ class ReplacingFileSink final : public ByteSink {
 // is renamed and every temporary file goes. False when any file was not
 // replaced; a rename that fails after an earlier one succeeded leaves the
 // earlier file new (the failure is still reported).
-bool CommitTogether(const std::vector<ReplacingFileSink*>& sinks);
+//
+// With a `set` name (the main file of a document), the renames are written
+// ahead to the record "SET.saving" beside it (flushed and put in place by
+// rename before the first of them, removed after the last), in the
+// directory of `set`, which is the one locked. A process killed between two
+// renames leaves the record, and CompleteInterruptedCommit finishes the
+// renames from it: the set's files are then all new, never some new beside
+// some old, once anyone opens or saves the set again.
+bool CommitTogether(const std::vector<ReplacingFileSink*>& sinks, const std::string& set = "");
+
+// What CompleteInterruptedCommit found.
+enum class InterruptedCommit {
+  kNone,       // no record: the last commit of the set ended
+  kCompleted,  // a record, and its remaining renames were made
+  kFailed,     // a record whose files could not all be put in place: the
+               // set's files may be of different commits
+};
+// Finishes the commit of set `set` that a record "SET.saving" tells of:
+// renames each temporary file still there over its file, in order, then
+// removes the record. Only a record of CommitTogether is followed, only
+// for files named in `files` (the set's file names), and only for the
+// temporary files it names by their inode; a record that is damaged or
+// names other files is left alone and kFailed returned. A file of that
+// name that is no such record is no record (kNone).
+InterruptedCommit CompleteInterruptedCommit(const std::string& set,
+                                            const std::vector<std::string>& files);
+
+// Test hook: called by CommitTogether with a set name once its record is in
+// place (with 0) and after each rename (with the number of files renamed so
+// far), before the record is removed. Null turns it off.
+using CommitStepHook = void (*)(std::size_t renamed);
+void SetCommitStepHook(CommitStepHook hook);
 
 // Removes the temporary files that interrupted writes of `path` left beside
 // it ("NAME.tmp-XXXXXX"), except those that a living writer still holds.

@@ -42,6 +42,41 @@ bool CSentenceTranslator::ActionComesAbout(const Arg& a, Predicate& pred) const 
   return true;
 }
 
+bool CSentenceTranslator::ExtentOfComparison(const Arg& a, Predicate& pred, Pieces& pre) const {
+  if (!a.extent || !pred.negative || !(pred.adjective || pred.copula)) return false;
+  auto negation = std::find_if(pred.prefix.begin(), pred.prefix.end(),
+                               [](const Piece& p) { return p.zh == "不" || p.zh == "没"; });
+  if (negation == pred.prefix.end()) return false;
+  Piece none = *negation;
+  none.zh = "没有";
+  pred.prefix.erase(negation);
+  pre.push_back(none);
+  pre.insert(pre.end(), a.np.begin(), a.np.end());
+  pre.push_back(Inserted("那么"));
+  return true;
+}
+
+void CSentenceTranslator::PassiveOfTopic(const std::vector<Arg>& args, Predicate& pred) const {
+  if (!pred.pastPassive || pred.attributive || pred.core.empty()) return;
+  bool topic = false;
+  for (const Arg& a : args) {
+    if (a.role == Role::kBy || (a.role == Role::kDative && a.person) || a.role == Role::kObject ||
+        a.role == Role::kSubject)
+      return;  // an agent or another participant: the active reading stays
+    if (a.role == Role::kTopic && !a.person) topic = true;
+  }
+  if (topic) pred.prefix.push_back(Inserted("被"));
+}
+
+bool CSentenceTranslator::WithinMatter(const Arg& a) const {
+  // 新しいバージョンでは → 在新版本中, 今回の選挙では → 在此次选举中: では
+  // after an event or a thing of software is the sphere, not a place.
+  if (!a.topicMarked || a.np.empty() || a.np.back().b < 0) return false;
+  const std::size_t head = IndexAt(a.np.back().b);
+  return Is(head, Kind::kSahenNoun) ||
+         (Is(head, Kind::kNoun) && AllChars(T(head).surface, IsKatakana));
+}
+
 bool CSentenceTranslator::AddressingVerb(const Predicate& pred) const {
   // Verbs of asking and telling: their に-phrase (the person) and their
   // を-phrase (the thing) both follow them (呼吁国民节电, 要求政府说明).
@@ -230,6 +265,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         prep.zh = "作为";
         break;
       case Role::kBare:
+        if (ExtentOfComparison(a, pred, pre)) continue;
         // 五分かかる → 需要五分钟: an amount follows a verb that takes one.
         if (a.number && e && e->obj) postVerb = true;
         // 二つ買った → 买了两个, 三回読んだ → 读了三次: how many, how often and
@@ -260,6 +296,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (!postVerb && prep.zh == "在" && placeAt == std::string::npos) placeAt = pre.size();
     if (!prep.zh.empty()) dst.push_back(prep.b >= 0 ? prep : Inserted(prep.zh));
     dst.insert(dst.end(), a.np.begin(), a.np.end());
+    if (a.role == Role::kPlace && prep.zh == "在" && WithinMatter(a)) dst.push_back(Inserted("中"));
   }
   // The count merged into its noun above must not stay behind.
   if (object && goalAfter && goalAfter->role == Role::kDative && AddressingVerb(pred)) {
@@ -287,6 +324,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   for (const Arg& a : args)
     if (a.timeLike && a.role != Role::kDative && !a.np.empty()) habitual = true;
   ProgressiveWithPlace(placeAt != std::string::npos, habitual, pred);
+  PassiveOfTopic(args, pred);
   // 冬は寒い → 冬天很冷: a bare adjective predicate takes 很, unless an
   // adverb of degree (とても, 少し) stands before it or it is negated.
   bool degree = !args.empty() && args.back().role == Role::kFree && !args.back().np.empty() &&

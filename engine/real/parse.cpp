@@ -238,6 +238,24 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   return true;
 }
 
+bool CSentenceTranslator::NumberJoint(std::size_t& j, Pieces& np) const {
+  static const std::pair<std::string_view, const char*> kJoints[] = {
+      {"分の", "分之"},  // a fraction: 三分の一 → 三分之一
+      {"対", "比"},      // a score: 二対一 → 二比一
+  };
+  if (np.empty() || !Is(j + 1, Kind::kNumber)) return false;
+  for (const auto& [japanese, chinese] : kJoints) {
+    if (T(j).surface != japanese) continue;
+    std::size_t k = j + 1;
+    while (Is(k, Kind::kNumber)) ++k;
+    np.push_back(Function(j, chinese));
+    np.push_back(Word(j + 1, k));
+    j = k;
+    return true;
+  }
+  return false;
+}
+
 bool CSentenceTranslator::FewOfCounter(std::size_t j, Pieces& np) const {
   // Counters whose Chinese after 几 differs from their Chinese after a
   // number (三日 is a date, 数日 a few days; 五時 → 五点, 何時 → 几点).
@@ -267,6 +285,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     Kind k = t.kind;
     if (IsVerbalNoun(i) && !np.empty()) break;
     if (k == Kind::kPrefix && IsVerbalNoun(i + 1)) break;
+    // 純利益 → 净利润, 総選挙 → 大选: a prefix that begins a known word.
+    if (std::size_t n = k == Kind::kPrefix ? Compound(i) : 1; n > 1) {
+      np.push_back(Word(i, i + n));
+      i += n;
+      continue;
+    }
     if (k == Kind::kPrefix && Compound(i) == 1) {
       if (t.surface != "お" && t.surface != "ご" && t.surface != "御") np.push_back(WordOf(i));
       ++i;
@@ -315,8 +339,16 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         np.back().zh.clear();
         np.back().copy = true;
       }
+      // 二・五 → 二点五: the point of a number written in kanji.
+      if (j > i + 2 && !np.back().copy) {
+        constexpr std::string_view kDot = "・";
+        for (std::size_t at; (at = np.back().zh.find(kDot)) != std::string::npos;)
+          np.back().zh.replace(at, kDot.size(), "点");
+      }
       // 三つ, 二人: a count when a counter follows; a time otherwise.
-      if (FewOfCounter(j, np)) {
+      if (NumberJoint(j, np)) {
+        // a fraction or a score: no counter after it
+      } else if (FewOfCounter(j, np)) {
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "時") {
         np.push_back(Function(j, "点"));  // 三時 → 三点
@@ -402,8 +434,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         continue;
       }
       bool times = next && next->time && before && before->time;  // 来週の月曜日
-      if ((next && next->pos) || (before && before->node) || times) {
-        ++i;  // 机の上 → 桌子上, 次の行 → 下一行
+      if ((next && next->pos) || (before && before->node) || times || CompoundOfNouns(i, a)) {
+        ++i;  // 机の上 → 桌子上, 次の行 → 下一行, 電池の残量 → 电池电量
       } else {
         np.push_back(Function(i, "的"));
         ++i;
@@ -472,6 +504,28 @@ void CSentenceTranslator::SuffixOfTime(std::size_t i, bool afterTime, bool after
       np.insert(np.begin(), action);
     }
   }
+}
+
+bool CSentenceTranslator::CompoundOfNouns(std::size_t i, const Arg& a) const {
+  // 今年の米の収穫量 → 今年的大米收获量: in a chain of の, two short nouns of
+  // things join without 的; a person's (老师的说明), a time's (今年的) and
+  // longer words keep it.
+  constexpr std::size_t kShort = 6;  // two characters of UTF-8 Chinese
+  if (a.person || a.timeLike || a.number || a.np.empty() || i == 0) return false;
+  // Only in a chain (今年の米の収穫量 → 今年的大米收获量): one 的 is enough.
+  if (std::none_of(a.np.begin(), a.np.end(), [](const Piece& p) { return p.zh == "的"; }))
+    return false;
+  const Piece& first = a.np.back();
+  if (first.copy || first.zh.empty() || first.zh.size() > kShort || first.b < 0) return false;
+  std::size_t n1 = IndexAt(first.b);
+  if (!(Is(n1, Kind::kNoun) || Is(n1, Kind::kSahenNoun)) || n1 + 1 != i) return false;
+  if (!(Is(i + 1, Kind::kNoun) || Is(i + 1, Kind::kSahenNoun))) return false;
+  const LexiconEntry* e = lex_.Find(T(i + 1).surface);
+  if (e && (e->person || e->time)) return false;
+  std::size_t n = Compound(i + 1);
+  if (n == 1 && Is(i + 2, Kind::kSuffix)) n = 2;  // 収穫量
+  Piece second = Word(i + 1, i + 1 + n);
+  return !second.copy && !second.zh.empty() && second.zh.size() <= kShort + 3;
 }
 
 bool CSentenceTranslator::TenMinutes(std::size_t i, Piece& word) const {
@@ -930,6 +984,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     if (pred.negative) negPiece = Piece{};
   }
   AskingQuestion(j, pred, negPiece, past);
+  pred.pastPassive = pred.passive && past && !pred.negative && !pred.progressive;
   AdverbWithNegation(pred, negPiece);
   OnlyWithNegation(pred, negPiece);
   if (pred.negative && negPiece.b >= 0) {
@@ -1275,6 +1330,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
     a.np.insert(a.np.begin(), Function(j, "只"));
+  } else if (p == "ほど" || p == "くらい" || p == "ぐらい") {
+    // 3時間ほど → 3个小时左右: about an amount; 去年ほど暑くない → 没有去年那么热:
+    // the measure of a comparison (see ExtentOfComparison).
+    a.role = Role::kBare;
+    if (a.number) {
+      a.np.push_back(Function(j, "左右"));
+    } else if (p == "ほど") {
+      a.extent = true;
+    }
   } else {
     a.role = Role::kBare;
   }

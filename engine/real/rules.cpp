@@ -24,17 +24,29 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::Greeting,        &CSentenceTranslator::ThanksForThing,
-      &CSentenceTranslator::SetPhrase,       &CSentenceTranslator::Interjection,
-      &CSentenceTranslator::HowIsIt,         &CSentenceTranslator::QuestionByIntonation,
-      &CSentenceTranslator::FreeWord,        &CSentenceTranslator::NecessityOrAdvice,
-      &CSentenceTranslator::ModalNounClause, &CSentenceTranslator::ExperienceClause,
-      &CSentenceTranslator::AbilityClause,   &CSentenceTranslator::DecisionClause,
-      &CSentenceTranslator::FindingClause,   &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::DegreeWord,      &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,  &CSentenceTranslator::LooksLikeManner,
-      &CSentenceTranslator::RequestForThing, &CSentenceTranslator::GoodEnough,
-      &CSentenceTranslator::PredicateClause, &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::Greeting,
+      &CSentenceTranslator::ThanksForThing,
+      &CSentenceTranslator::SetPhrase,
+      &CSentenceTranslator::Interjection,
+      &CSentenceTranslator::HowIsIt,
+      &CSentenceTranslator::QuestionByIntonation,
+      &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice,
+      &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,
+      &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::DecisionClause,
+      &CSentenceTranslator::FindingClause,
+      &CSentenceTranslator::PossibilityClause,
+      &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::DegreeWord,
+      &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::MannerOfAction,
+      &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::RequestForThing,
+      &CSentenceTranslator::GoodEnough,
+      &CSentenceTranslator::PredicateClause,
+      &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -288,6 +300,28 @@ bool CSentenceTranslator::DecisionClause() {
   return ClauseWithItsVerb(pred, c);
 }
 
+bool CSentenceTranslator::PossibilityClause() {
+  // 増えるおそれがある, 起きる可能性がある → 可能增加, 可能发生: the clause
+  // may come about.
+  const std::size_t i = i_;
+  if (modifier_.empty()) return false;
+  std::size_t n = 0;  // the words of the noun (お それ, 可能 性 as the analyser cuts them)
+  if (SurfaceIs(i, "おそれ") || SurfaceIs(i, "恐れ") || SurfaceIs(i, "可能性")) {
+    n = 1;
+  } else if ((SurfaceIs(i, "お") && SurfaceIs(i + 1, "それ")) ||
+             (SurfaceIs(i, "可能") && SurfaceIs(i + 1, "性"))) {
+    n = 2;
+  }
+  if (n == 0 || !(SurfaceIs(i + n, "が") || SurfaceIs(i + n, "も")) || !BaseIs(i + n + 1, "ある"))
+    return false;
+  Predicate pred;
+  std::size_t c = Auxiliaries(i + n + 2, pred);
+  if (SurfaceIs(c, "と")) return false;  // a quotation: the reporting verb takes the clause
+  modifier_.pop_back();                  // its 的
+  pred.prefix.insert(pred.prefix.begin(), Span(i, i + n + 2, "可能"));
+  return ClauseWithItsVerb(pred, c);
+}
+
 bool CSentenceTranslator::NounPhraseArgument() {
   const std::size_t i = i_;
   const Token& t = t_[i];
@@ -312,6 +346,10 @@ bool CSentenceTranslator::NounPhraseArgument() {
       a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
       modifier_.clear();
     } else if (std::string_view(zh) != "-") {
+      // インストールしている間 → 安装…期间: the time needs no 正在.
+      modifier_.erase(std::remove_if(modifier_.begin(), modifier_.end(),
+                                     [](const Piece& p) { return p.zh == "正在"; }),
+                      modifier_.end());
       a.np.push_back(Function(i, zh));
     }
     a.adverbial = a.timeLike = true;  // 実行する前に: stays where it stands
@@ -705,7 +743,7 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
       {"判断", "", nullptr},       {"確認", "", nullptr},        {"存じる", "", nullptr},
       {"書く", "写道", nullptr},   {"聞く", "听说", nullptr},    {"指摘", "指出", nullptr},
       {"答える", "回答", nullptr}, {"叫ぶ", "喊道", nullptr},    {"見る", "", "据认为"},
-      {"いう", "说", "据说"},
+      {"いう", "说", "据说"},      {"みる", "", "据认为"},
   };
   const std::size_t v = j + 1;
   const Reporting* r = nullptr;
@@ -718,7 +756,7 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
   // 見る of a quotation is only 見られている (据认为).
   Predicate saying;
   std::size_t after = ParsePredicate(v, saying);
-  if (r->verb == "見る" && !saying.passive) return false;
+  if ((r->verb == "見る" || r->verb == "みる") && !saying.passive) return false;
   bool hearsay = SurfaceIs(v, "いう") && (after >= t_.size() || Is(after, Kind::kPeriod));
   if (hearsay || (saying.passive && r->said)) {
     // 原因は調査中だという → 据说原因正在调查中; after 警察によると the

@@ -50,6 +50,7 @@ struct Arg {
   bool adjectival = false;   // 有効に: an adjectival noun alone
   bool number = false;       // 五分, 三つ: a number with its counter
   bool duration = false;     // 三時間, 27日: a length of time
+  bool extent = false;       // 去年ほど: what a negated quality does not reach
   bool adnominal = false;    // 貿易に関する: the phrase modifies the noun after it
 };
 
@@ -90,9 +91,10 @@ class CSentenceTranslator {
     bool copula = false;  // 是 + complement
     bool adjective = false;
     bool negative = false;
-    bool can = false;        // できる: 可以, negated 不能
-    bool passive = false;    // される: 被 before a person's に-phrase
-    bool causative = false;  // させる: 让 before the person made to act
+    bool can = false;          // できる: 可以, negated 不能
+    bool passive = false;      // される: 被 before a person's に-phrase
+    bool pastPassive = false;  // された: what happened to the topic (被扑灭了)
+    bool causative = false;    // させる: 让 before the person made to act
     bool progressive = false;
     bool attributive = false;  // a relative clause: no 很, no 了
     bool favourDone = false;   // てくれる: asked for with a question (能…吗)
@@ -191,9 +193,15 @@ class CSentenceTranslator {
   // changes the number where Chinese does: 两, 几, 百分之); false when j is
   // no counter of the table.
   bool Counter(std::size_t j, Pieces& np) const;
+  // Whether the の at i, after another の, joins two short nouns of things
+  // without 的 (今年的大米收获量); a holds the noun phrase before it.
+  bool CompoundOfNouns(std::size_t i, const Arg& a) const;
   // 数日 → 几天, 何回 → 几次: a count of a few or a question of how many,
   // 数 or 何 (np ends with it) before the counter at j.
   bool FewOfCounter(std::size_t j, Pieces& np) const;
+  // 六分の一 → 六分之一, 二対一 → 二比一: a second number joined at j to the
+  // one np ends with; j moves past it. False when j joins none.
+  bool NumberJoint(std::size_t& j, Pieces& np) const;
   // Whether the noun at i names an action (処理, アップロード, 読み込み).
   bool IsActionNoun(std::size_t i) const;
   // The suffix at i of a time or an action (三日後, 本日中, 読み込み中):
@@ -245,6 +253,14 @@ class CSentenceTranslator {
   bool ActionComesAbout(const Arg& a, Predicate& pred) const;
   // 座る, 立つ, 寝る: a に-phrase after the verb with 在 (坐在窗边).
   static bool LocatingVerb(const Predicate& pred);
+  // 去年ほど暑くない → 没有去年那么热: the ほど-phrase a of a negated
+  // adjective takes the place of its 不; false, changing nothing, otherwise.
+  bool ExtentOfComparison(const Arg& a, Predicate& pred, Pieces& pre) const;
+  // 火は消し止められた → 火被扑灭了: a topic that underwent the act, with no
+  // agent named, takes 被 before the verb.
+  void PassiveOfTopic(const std::vector<Arg>& args, Predicate& pred) const;
+  // Xでは of an event or a software thing: 在X中.
+  bool WithinMatter(const Arg& a) const;
   // 呼びかける, 求める: the に-phrase and then the を-phrase follow the verb.
   bool AddressingVerb(const Predicate& pred) const;
   // The progressive 正在, 着 of pred left out with a place phrase or a time
@@ -294,6 +310,8 @@ class CSentenceTranslator {
   bool AbilityClause();
   // 買うことにした → 决定买; 行うことになる → 将进行.
   bool DecisionClause();
+  // 増えるおそれがある, 増える可能性がある → 可能增加.
+  bool PossibilityClause();
   // A noun phrase: an argument with its particle, or the start of a copula
   // clause, a named thing (config というファイル) or a noun used as the verb.
   bool NounPhraseArgument();

@@ -2,6 +2,7 @@
 // companions, the map's byte layout, and replacing files as a whole.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -614,6 +615,170 @@ TEST_F(FileSetTest, AFileThatIsNotTextIsWrittenOverOnlyWhenConfirmedTwice) {
   }
   platform::SetQuestionHook(previous);
   platform::SetMessageBoxHook(previousBox);
+}
+
+// A store killed at one of its steps: once its record is in place, after
+// each of the three renames, or never. The next open finds the files of one
+// store: the new set whenever its record was in place, the old one before.
+std::size_t killAfterStep = 0;
+
+void KillAtStep(std::size_t renamed) {
+  if (renamed == killAfterStep) ::_exit(0);
+}
+
+// A document of `lines` source lines, each translated with one record over
+// its first character, stored as t.jpn.
+void StoreVersion(const ScratchDir& dir, int lines, char letter) {
+  CTavoDoc doc;
+  std::string source, target;
+  for (int i = 0; i < lines; ++i) {
+    source += std::string(1 + i % 3, letter) + "\r\n";
+    target += std::string(2 + i % 4, static_cast<char>(letter - 'a' + 'A')) + "\r\n";
+  }
+  Fill(doc.buffers[0], source);
+  Fill(doc.buffers[1], target);
+  for (int i = 0; i < lines; ++i) {
+    doc.buffers[0].MoveCaretTo(nullptr, i, 0);
+    doc.buffers[1].MoveCaretTo(nullptr, i, 0);
+    const unit units[] = {{0, 1, 0, 2, i, 0}, {-1, 0, 0, 0, 0, 0}};
+    doc.buffers[0].SetRecords(units, 0);
+    doc.buffers[1].SetRecords(units, 1);
+  }
+  doc.SetBilingual(1);
+  ASSERT_TRUE(doc.StoreFileSet(dir.File("t.jpn"))) << doc.StoreError();
+}
+
+struct Loaded {
+  std::vector<std::string> source, target;
+  std::vector<std::vector<AlignRecord>> sourceRecords, targetRecords;
+};
+
+Loaded Load(const std::string& path) {
+  CTavoDoc doc;
+  Loaded loaded;
+  EXPECT_TRUE(doc.LoadFileSet(path));
+  loaded.source = Lines(doc.buffers[0]);
+  loaded.target = Lines(doc.buffers[1]);
+  for (std::size_t i = 0; i < loaded.source.size(); ++i)
+    loaded.sourceRecords.push_back(Records(doc.buffers[0], static_cast<int>(i)));
+  for (std::size_t i = 0; i < loaded.target.size(); ++i)
+    loaded.targetRecords.push_back(Records(doc.buffers[1], static_cast<int>(i)));
+  return loaded;
+}
+
+bool SameLoad(const Loaded& a, const Loaded& b) {
+  auto same = [](const std::vector<std::vector<AlignRecord>>& x,
+                 const std::vector<std::vector<AlignRecord>>& y) {
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (!document_test::SameRecords(x[i], y[i])) return false;
+    }
+    return true;
+  };
+  return a.source == b.source && a.target == b.target && same(a.sourceRecords, b.sourceRecords) &&
+         same(a.targetRecords, b.targetRecords);
+}
+
+TEST_F(FileSetTest, AStoreKilledBetweenItsRenamesIsFinishedByTheNextOpen) {
+  struct Case {
+    const char* name;
+    std::size_t killAfter;  // renames made before the kill; 9: no kill
+    bool newSet;            // the next open shows the new store
+  };
+  const Case cases[] = {
+      {"record in place, nothing renamed", 0, true},
+      {"main file renamed", 1, true},
+      {"main and target renamed", 2, true},
+      {"all renamed, record left", 3, true},
+      {"no kill", 9, true},
+  };
+  ScratchDir reference;
+  StoreVersion(reference, 4, 'a');
+  const Loaded oldSet = Load(reference.File("t.jpn"));
+  StoreVersion(reference, 7, 'n');
+  const Loaded newSet = Load(reference.File("t.jpn"));
+  ASSERT_FALSE(SameLoad(oldSet, newSet));
+  for (const Case& c : cases) {
+    ScratchDir scratch;
+    StoreVersion(scratch, 4, 'a');
+    const std::string mapBefore = scratch.Read("t.map");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      killAfterStep = c.killAfter;
+      platform::SetCommitStepHook(KillAtStep);
+      StoreVersion(scratch, 7, 'n');
+      ::_exit(c.killAfter == 9 ? 0 : 3);  // the kill did not come
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    if (c.killAfter == 1) {
+      // On disk the new main file stands beside the old map until someone
+      // opens or saves the set.
+      EXPECT_EQ(scratch.Read("t.map"), mapBefore) << c.name;
+      EXPECT_TRUE(scratch.Exists("t.jpn.saving")) << c.name;
+    }
+    const Loaded loaded = Load(scratch.File("t.jpn"));
+    EXPECT_TRUE(SameLoad(loaded, c.newSet ? newSet : oldSet)) << c.name;
+    // Nothing is left of the interrupted store.
+    EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"t.chn", "t.jpn", "t.map"})) << c.name;
+  }
+}
+
+TEST_F(FileSetTest, ARecordThatNamesOtherFilesIsNeverFollowed) {
+  // A record beside the set that is damaged or names files outside the set:
+  // no file is renamed, the map is not paired with the text, the user is
+  // told, and the next store writes the whole set again. A file of the
+  // user's that has the name but is no record is left alone.
+  struct Case {
+    const char* name;
+    std::string record;
+    bool ours = true;  // false: a file of the user's that merely has the name
+  };
+  const std::string header = "TAVO SAVING 1\n";
+  auto entry = [](const std::string& target, const std::string& temporary, const char* inode) {
+    return target + std::string(1, '\0') + temporary + std::string(1, '\0') + inode +
+           std::string(1, '\0');
+  };
+  ScratchDir scratch;
+  const std::string outside = scratch.File("other.txt");
+  const std::string end = std::string("END") + '\0';
+  const Case cases[] = {
+      {"not a record", "saving notes of the user\n", false},
+      {"a file outside the set",
+       header + entry(outside, outside + ".tmp-AAAAAA", "1") +
+           entry(scratch.File("t.map"), scratch.File("t.map.tmp-BBBBBB"), "2") + end},
+      {"a temporary file of another name",
+       header + entry(scratch.File("t.chn"), outside, "1") +
+           entry(scratch.File("t.map"), scratch.File("t.map.tmp-BBBBBB"), "2") + end},
+      {"no end", header + entry(scratch.File("t.chn"), scratch.File("t.chn.tmp-AAAAAA"), "1")},
+      {"temporary files that are gone",
+       header + entry(scratch.File("t.chn"), scratch.File("t.chn.tmp-AAAAAA"), "1") +
+           entry(scratch.File("t.map"), scratch.File("t.map.tmp-BBBBBB"), "2") + end},
+  };
+  StoreVersion(scratch, 3, 'a');
+  scratch.Write("other.txt", "keep");
+  scratch.Write("other.txt.tmp-AAAAAA", "would replace it");
+  for (const Case& c : cases) {
+    scratch.Write("t.jpn.saving", c.record);
+    std::vector<std::string> messages;
+    platform::MessageBoxHook previous = platform::SetMessageBoxHook(
+        [&messages](std::string_view text, std::string_view) { messages.emplace_back(text); });
+    CTavoDoc doc;
+    EXPECT_TRUE(doc.LoadFileSet(scratch.File("t.jpn"))) << c.name;
+    platform::SetMessageBoxHook(previous);
+    EXPECT_EQ(Lines(doc.buffers[1]).size(), 3u) << c.name;
+    EXPECT_EQ(Records(doc.buffers[0], 0).empty(), c.ours) << c.name << ": the map was paired";
+    ASSERT_EQ(messages.size(), c.ours ? 1u : 0u) << c.name;
+    if (c.ours) EXPECT_NE(messages[0].find("interrupted"), std::string::npos) << messages[0];
+    EXPECT_EQ(scratch.Read("other.txt"), "keep") << c.name;
+    EXPECT_TRUE(scratch.Exists("t.jpn.saving")) << c.name << ": the record is the user's to see";
+  }
+  // A store writes the set whole and ends with no record left.
+  StoreVersion(scratch, 5, 'n');
+  EXPECT_FALSE(scratch.Exists("t.jpn.saving"));
+  EXPECT_EQ(Load(scratch.File("t.jpn")).source.size(), 5u);
 }
 
 }  // namespace

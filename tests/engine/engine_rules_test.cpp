@@ -1149,6 +1149,144 @@ TEST(SentenceSetPhrase, TheLongestPhraseWinsAndOnlyPhrasesCount) {
 INSTANTIATE_TEST_SUITE_P(
     StructureRules, SentenceRule,
     testing::ValuesIn(std::vector<RuleCase>{
+        {"CompoundOfNouns",
+         "InAChainOfNo",
+         {{"今年", "名詞", "副詞可能", "*", "*", "今年"},
+          {"の", "助詞", "連体化", "*", "*", "の"},
+          {"米", "名詞", "固有名詞", "*", "*", "米"},
+          {"の", "助詞", "連体化", "*", "*", "の"},
+          {"収穫", "名詞", "サ変接続", "*", "*", "収穫"},
+          {"量", "名詞", "接尾", "*", "*", "量"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"多い", "形容詞", "自立", "形容詞・アウオ段", "基本形", "多い"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "今年的米收获量很多。"},
+        {"WithinMatter",
+         "SphereOfAThing",
+         {{"新しい", "形容詞", "自立", "形容詞・イ段", "基本形", "新しい"},
+          {"バージョン", "名詞", "一般", "*", "*", "バージョン"},
+          {"で", "助詞", "格助詞", "*", "*", "で"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"、", "記号", "読点", "*", "*", "、"},
+          {"機能", "名詞", "サ変接続", "*", "*", "機能"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"追加", "名詞", "サ変接続", "*", "*", "追加"},
+          {"さ", "動詞", "自立", "サ変・スル", "未然レル接続", "する"},
+          {"れ", "動詞", "接尾", "一段", "連用形", "れる"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "在新版本中，添加了功能。"},
+        {"WithinMatter",
+         "APlaceStaysAPlace",
+         {{"東京", "名詞", "固有名詞", "*", "*", "東京"},
+          {"で", "助詞", "格助詞", "*", "*", "で"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"雨", "名詞", "一般", "*", "*", "雨"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"降っ", "動詞", "自立", "五段・ラ行", "連用タ接続", "降る"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "在东京下了雨。"},
+        {"NounPhraseArgument",
+         "WhileDoingNoProgressive",
+         {{"更新", "名詞", "サ変接続", "*", "*", "更新"},
+          {"を", "助詞", "格助詞", "*", "*", "を"},
+          {"インストール", "名詞", "一般", "*", "*", "インストール"},
+          {"し", "動詞", "自立", "サ変・スル", "連用形", "する"},
+          {"て", "助詞", "接続助詞", "*", "*", "て"},
+          {"いる", "動詞", "非自立", "一段", "基本形", "いる"},
+          {"間", "名詞", "一般", "*", "*", "間"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"、", "記号", "読点", "*", "*", "、"},
+          {"電源", "名詞", "一般", "*", "*", "電源"},
+          {"を", "助詞", "格助詞", "*", "*", "を"},
+          {"切ら", "動詞", "自立", "五段・ラ行", "未然形", "切る"},
+          {"ない", "助動詞", "*", "特殊・ナイ", "連用デ接続", "ない"},
+          {"で", "助詞", "接続助詞", "*", "*", "で"},
+          {"ください", "動詞", "非自立", "五段・ラ行特殊", "命令ｉ", "くださる"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "安装更新期间，请不要关闭电源。"},
+        {"PossibilityClause",
+         "MayComeAbout",
+         {{"雨", "名詞", "一般", "*", "*", "雨"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"降る", "動詞", "自立", "五段・ラ行", "基本形", "降る"},
+          {"お", "接頭詞", "名詞接続", "*", "*", "お"},
+          {"それ", "名詞", "代名詞", "*", "*", "それ"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"あり", "動詞", "自立", "五段・ラ行", "連用形", "ある"},
+          {"ます", "助動詞", "*", "特殊・マス", "基本形", "ます"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "可能下雨。"},
+        {"PossibilityClause",
+         "Possibility",
+         {{"雨", "名詞", "一般", "*", "*", "雨"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"降る", "動詞", "自立", "五段・ラ行", "基本形", "降る"},
+          {"可能", "名詞", "形容動詞語幹", "*", "*", "可能"},
+          {"性", "名詞", "接尾", "*", "*", "性"},
+          {"が", "助詞", "格助詞", "*", "*", "が"},
+          {"ある", "動詞", "自立", "五段・ラ行", "基本形", "ある"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "可能下雨。"},
+        {"ReportedClause",
+         "BelievedToHave",
+         {{"容疑", "名詞", "一般", "*", "*", "容疑"},
+          {"者", "名詞", "接尾", "*", "*", "者"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"車", "名詞", "一般", "*", "*", "車"},
+          {"で", "助詞", "格助詞", "*", "*", "で"},
+          {"逃げ", "動詞", "自立", "一段", "連用形", "逃げる"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"と", "助詞", "格助詞", "*", "*", "と"},
+          {"み", "動詞", "自立", "一段", "未然形", "みる"},
+          {"られ", "動詞", "接尾", "一段", "連用形", "られる"},
+          {"て", "助詞", "接続助詞", "*", "*", "て"},
+          {"いる", "動詞", "非自立", "一段", "基本形", "いる"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "据认为嫌疑人坐车逃跑了。"},
+        {"ExtentOfComparison",
+         "NotAsMuchAs",
+         {{"今年", "名詞", "副詞可能", "*", "*", "今年"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"去年", "名詞", "副詞可能", "*", "*", "去年"},
+          {"ほど", "助詞", "副助詞", "*", "*", "ほど"},
+          {"暑く", "形容詞", "自立", "形容詞・アウオ段", "連用テ接続", "暑い"},
+          {"ない", "助動詞", "*", "特殊・ナイ", "基本形", "ない"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "今年没有去年那么热。"},
+        {"Particle",
+         "AboutAnAmount",
+         {{"3", "名詞", "数", "*", "*", "*"},
+          {"時間", "名詞", "接尾", "*", "*", "時間"},
+          {"ほど", "助詞", "副助詞", "*", "*", "ほど"},
+          {"かかる", "動詞", "自立", "五段・ラ行", "基本形", "かかる"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "需要3个小时左右。"},
+        {"PassiveOfTopic",
+         "UnderwentIt",
+         {{"火", "名詞", "一般", "*", "*", "火"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"三", "名詞", "数", "*", "*", "三"},
+          {"時間", "名詞", "接尾", "*", "*", "時間"},
+          {"後", "名詞", "接尾", "*", "*", "後"},
+          {"に", "助詞", "格助詞", "*", "*", "に"},
+          {"消し止め", "動詞", "自立", "一段", "未然形", "消し止める"},
+          {"られ", "動詞", "接尾", "一段", "連用形", "られる"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "火三个小时后被扑灭了。"},
+        {"PassiveOfTopic",
+         "AgentNamed",
+         {{"窓", "名詞", "一般", "*", "*", "窓"},
+          {"は", "助詞", "係助詞", "*", "*", "は"},
+          {"子供", "名詞", "一般", "*", "*", "子供"},
+          {"に", "助詞", "格助詞", "*", "*", "に"},
+          {"割ら", "動詞", "自立", "五段・ラ行", "未然形", "割る"},
+          {"れ", "動詞", "接尾", "一段", "連用形", "れる"},
+          {"た", "助動詞", "*", "特殊・タ", "基本形", "た"},
+          {"。", "記号", "句点", "*", "*", "。"}},
+         "窗户被孩子打破了。"},
         {"NegativeRequest",
          "NotToDo",
          {{"電源", "名詞", "一般", "*", "*", "電源"},
@@ -1518,15 +1656,28 @@ TEST(SentenceWord, KatakanaCompoundsAndUnknownKana) {
   }
 }
 
-TEST(SentenceWord, FewOfCounter) {
+// Words of one noun phrase and their Chinese, with a word list of the case.
+struct WordsCase {
+  std::vector<Word> words;
+  const char* chinese;
+};
+
+template <std::size_t N>
+void ExpectEachTranslated(const tavo_engine::CLexicon& lexicon, const WordsCase (&cases)[N]) {
   static const tavo_engine::CKanjiConverter kanji;
+  for (const WordsCase& c : cases) {
+    engine_test::HandSentence s = MakeSentence(c.words);
+    tavo_engine::Pieces pieces =
+        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
+    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
+  }
+}
+
+TEST(SentenceWord, FewOfCounter) {
   const tavo_engine::CLexicon lexicon("数\t数量\n何\t什么\n三\t三\n五\t五\n");
   auto number = [](const char* n) { return Word{n, "名詞", "数", "*", "*", n}; };
   auto counter = [](const char* c) { return Word{c, "名詞", "接尾", "*", "*", c}; };
-  struct Case {
-    std::vector<Word> words;
-    const char* chinese;
-  } cases[] = {
+  const WordsCase cases[] = {
       {{number("数"), counter("日")}, "几天"},
       {{number("数"), counter("分")}, "几分钟"},
       {{number("何"), counter("年")}, "几年"},
@@ -1539,20 +1690,32 @@ TEST(SentenceWord, FewOfCounter) {
       {{number("五"), counter("時")}, "五点"},
       {{number("五"), counter("分")}, "五分钟"},
   };
-  for (const Case& c : cases) {
-    engine_test::HandSentence s = MakeSentence(c.words);
-    tavo_engine::Pieces pieces =
-        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
-    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
-  }
+  ExpectEachTranslated(lexicon, cases);
+}
+
+TEST(SentenceWord, NumberJoint) {
+  const tavo_engine::CLexicon lexicon("");
+  auto number = [](const char* n) { return Word{n, "名詞", "数", "*", "*", n}; };
+  const Word kFraction{"分の", "名詞", "接尾", "*", "*", "分の"};
+  const Word kVersus{"対", "名詞", "接続詞的", "*", "*", "対"};
+  const WordsCase cases[] = {
+      {{number("三"), kFraction, number("一")}, "三分之一"},
+      {{number("二"), kVersus, number("十"), number("一")}, "二比十一"},
+      {{number("二"), number("・"), number("五")}, "二点五"},
+      // a dot between names stays
+      {{{"東京", "名詞", "固有名詞", "*", "*", "東京"},
+        {"・", "記号", "一般", "*", "*", "・"},
+        {"大阪", "名詞", "固有名詞", "*", "*", "大阪"}},
+       "东京·大阪"},
+  };
+  ExpectEachTranslated(lexicon, cases);
 }
 
 TEST(SentenceWord, AffixesTakeTheirOwnSense) {
-  static const tavo_engine::CKanjiConverter kanji;
   // 本 the noun is a book; 本 the prefix is "this"; 側 the noun is a side,
   // 側 after a party is that party's side.
   const tavo_engine::CLexicon lexicon(
-      "本\t书\n本~\t本\n大会\t大会\n側\t边\n~側\t方面\n会社\t公司\n");
+      "本\t书\n本~\t本\n大会\t大会\n側\t边\n~側\t方面\n会社\t公司\n純利益\t净利润\n");
   const Word kPrefixHon{"本", "接頭詞", "名詞接続", "*", "*", "本"};
   const Word kNounHon{"本", "名詞", "一般", "*", "*", "本"};
   const Word kTaikai{"大会", "名詞", "一般", "*", "*", "大会"};
@@ -1560,23 +1723,18 @@ TEST(SentenceWord, AffixesTakeTheirOwnSense) {
   const Word kSuffixGawa{"側", "名詞", "接尾", "*", "*", "側"};
   const Word kNounGawa{"側", "名詞", "一般", "*", "*", "側"};
   const Word kPrefixShin{"新", "接頭詞", "名詞接続", "*", "*", "新"};
-  struct Case {
-    std::vector<Word> words;
-    const char* chinese;
-  } cases[] = {
+  const WordsCase cases[] = {
       {{kPrefixHon, kTaikai}, "本大会"},
       {{kNounHon}, "书"},
       {{kKaisha, kSuffixGawa}, "公司方面"},
       {{kNounGawa}, "边"},
       // a prefix with no entry of its own: its characters
       {{kPrefixShin, kTaikai}, "新大会"},
+      // a prefix that begins a word of the lexicon: that word
+      {{{"純", "接頭詞", "名詞接続", "*", "*", "純"}, {"利益", "名詞", "一般", "*", "*", "利益"}},
+       "净利润"},
   };
-  for (const Case& c : cases) {
-    engine_test::HandSentence s = MakeSentence(c.words);
-    tavo_engine::Pieces pieces =
-        tavo_engine::CSentenceTranslator(lexicon, kanji, s.text, s.tokens).Run();
-    EXPECT_EQ(engine_test::Joined(pieces, s.text), c.chinese) << s.text;
-  }
+  ExpectEachTranslated(lexicon, cases);
 }
 
 TEST(SentenceLookUp, HandLexiconThenInducedLexiconThenOpenCC) {

@@ -2,7 +2,8 @@
 # The long runs of the adversarial sweep, too slow for the default CTest run:
 #   1. kill -9 of tavo-translate at random moments of its store, KILLS times
 #      on a 50,000-line document: afterwards the target and map are each the
-#      old complete file or the new complete one;
+#      old complete file or the new complete one, and once the set is opened
+#      again (as every reader opens it) both are of the same store;
 #   2. a full disk (a 1 MB tmpfs when this user may mount one, else a file
 #      size limit): the old files are kept and the failure is reported;
 #   3. 8 tavo-translate at once on different documents and on the same one;
@@ -42,7 +43,7 @@ cmp -s "$work/ref/a.map" "$work/ref/b.map" && fail "the two versions have the sa
 cp "$work/ref/a.txt" "$work/kill/doc.txt"
 cp "$work/ref/a.chn" "$work/kill/doc.chn"
 cp "$work/ref/a.map" "$work/kill/doc.map"
-old=a intact=0 new=0 mixed=0 broken=0 leftovers=0
+old=a intact=0 new=0 mixed=0 raw_mixed=0 broken=0 leftovers=0
 for ((i = 1; i <= kills; i++)); do
   next=$([ $old = a ] && echo b || echo a)
   cp "$work/ref/$next.txt" "$work/kill/doc.txt"
@@ -60,15 +61,24 @@ for ((i = 1; i <= kills; i++)); do
   wait $pid 2> /dev/null
   tmp=$(ls "$work/kill" | grep -c 'tmp-')
   leftovers=$((leftovers + (tmp > 0 ? 1 : 0)))
-  chn=none map=none
-  for v in a b; do
-    cmp -s "$work/kill/doc.chn" "$work/ref/$v.chn" && chn=$v
-    cmp -s "$work/kill/doc.map" "$work/ref/$v.map" && map=$v
-  done
+  which_files() {
+    chn=none map=none
+    for v in a b; do
+      cmp -s "$work/kill/doc.chn" "$work/ref/$v.chn" && chn=$v
+      cmp -s "$work/kill/doc.map" "$work/ref/$v.map" && map=$v
+    done
+  }
+  which_files
+  [ $chn != $map ] && raw_mixed=$((raw_mixed + 1))
+  # A reader opens the set: a store cut short between its renames is
+  # finished first.
+  "$bin/tavo-translate" --data "$data" --coding sjis --export-memory "$work/kill/read.tmx" \
+    "$work/kill/doc.txt" 2> /dev/null || fail "kill $i: the set does not open"
+  which_files
   if [ $chn = none ] || [ $map = none ]; then
     broken=$((broken + 1)); fail "kill $i: a half-written file (target $chn, map $map)"
   elif [ $chn != $map ]; then
-    mixed=$((mixed + 1))
+    mixed=$((mixed + 1)); fail "kill $i: the opened set has target $chn beside map $map"
   elif [ $chn = $old ]; then
     intact=$((intact + 1))
   else
@@ -78,8 +88,8 @@ for ((i = 1; i <= kills; i++)); do
 done
 # The next complete store leaves no temporary file behind.
 translate "$work/kill/doc.txt" 2> /dev/null || fail "store after the kills"
-[ "$(ls "$work/kill" | grep -c 'tmp-')" -eq 0 ] || fail "temporary files left after a complete store"
-echo "kills: $kills; old set intact $intact, new set complete $new, target and map of different stores $mixed, half-written $broken; kills that left temporary files $leftovers (all removed by the next store)"
+[ "$(ls "$work/kill" | grep -c 'tmp-\|\.saving')" -eq 0 ] || fail "temporary files left after a complete store"
+echo "kills: $kills; old set intact $intact, new set complete $new, target and map of different stores $mixed once opened ($raw_mixed on disk before the open), half-written $broken; kills that left temporary files $leftovers (all removed by the next store)"
 
 # --- 2. A full disk. ---
 disk=$work/disk
