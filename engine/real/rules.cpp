@@ -805,6 +805,12 @@ void CSentenceTranslator::ConditionalLink(const Predicate& pred, std::size_t& j)
   if (Is(j, Kind::kComma)) ++j;
 }
 
+bool CSentenceTranslator::QuestionFollows(std::size_t j) const {
+  std::size_t k = j + 1;
+  while (k < t_.size() && !Is(k, Kind::kPeriod) && !SurfaceIs(k, "？")) ++k;
+  return SurfaceIs(k, "？") || (k > 0 && SurfaceIs(k - 1, "か"));
+}
+
 bool CSentenceTranslator::RequestFollows(std::size_t j) const {
   for (std::size_t k = j + 1; k < t_.size() && !Is(k, Kind::kPeriod); ++k)
     if (T(k).base == "くださる" || T(k).base == "下さる" || T(k).surface == "お願い") return true;
@@ -876,6 +882,10 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     linkAdverb_ = "就";
   } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "も")) {
     Concession(at, j);
+  } else if ((c == "が" || c == "けど" || c == "けれど") && QuestionFollows(j)) {
+    // チケットがあるんだけど、一緒に行かない？: the clause leads up to the
+    // question, no contrast.
+    out_.push_back(Function(j, "，"));
   } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
     out_.push_back(Function(j, "，但"));
   } else if (c == "ながら") {

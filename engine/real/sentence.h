@@ -435,6 +435,8 @@ class CSentenceTranslator {
   bool ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause);
   void ConditionalLink(const Predicate& pred, std::size_t& j);
   void ConjunctiveLink(std::size_t& j, std::size_t predicateStart);
+  // Whether the sentence that j is in ends as a question (か, ？).
+  bool QuestionFollows(std::size_t j) const;
   // Whether a request (ください, お願い) follows j in the sentence.
   bool RequestFollows(std::size_t j) const;
   // 〜ても at j (て, も): 即使 (不管 after a question word) before the clause

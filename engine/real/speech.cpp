@@ -448,6 +448,7 @@ std::size_t CSentenceTranslator::SentenceEnding(std::size_t j, Predicate& pred) 
     e = T(j).e;
     ++j;
   }
+  if (pred.adjective && (SurfaceIs(j, "？") || SurfaceIs(j, "?"))) pred.bare = false;
   if (endings.empty()) return j;
   Piece piece{"", b, e};
   bool asksAlready = !pred.tail.empty();
