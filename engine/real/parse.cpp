@@ -424,6 +424,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       continue;
     }
     if (k == Kind::kGenitive && SurfaceIs(i + 1, "ため")) break;  // CauseOfNoun
+    if (IsLikeness(i)) break;                                     // Likeness
     if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
@@ -1270,6 +1271,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
+  if (Likeness(j, a)) return j + 3;
   if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
     a.role = Role::kBare;
     return j;

@@ -24,29 +24,18 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::Greeting,
-      &CSentenceTranslator::ThanksForThing,
-      &CSentenceTranslator::SetPhrase,
-      &CSentenceTranslator::Interjection,
-      &CSentenceTranslator::HowIsIt,
-      &CSentenceTranslator::QuestionByIntonation,
-      &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice,
-      &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,
-      &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::DecisionClause,
-      &CSentenceTranslator::FindingClause,
-      &CSentenceTranslator::PossibilityClause,
-      &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::DegreeWord,
-      &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,
-      &CSentenceTranslator::LooksLikeManner,
-      &CSentenceTranslator::RequestForThing,
-      &CSentenceTranslator::GoodEnough,
-      &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::Greeting,        &CSentenceTranslator::ThanksForThing,
+      &CSentenceTranslator::SetPhrase,       &CSentenceTranslator::Interjection,
+      &CSentenceTranslator::HowIsIt,         &CSentenceTranslator::QuestionByIntonation,
+      &CSentenceTranslator::FreeWord,        &CSentenceTranslator::NecessityOrAdvice,
+      &CSentenceTranslator::ModalNounClause, &CSentenceTranslator::ExperienceClause,
+      &CSentenceTranslator::AbilityClause,   &CSentenceTranslator::DecisionClause,
+      &CSentenceTranslator::FindingClause,   &CSentenceTranslator::PossibilityClause,
+      &CSentenceTranslator::SceneOpening,    &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::DegreeWord,      &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::MannerOfAction,  &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::RequestForThing, &CSentenceTranslator::GoodEnough,
+      &CSentenceTranslator::PredicateClause, &CSentenceTranslator::StrayWord,
   };
   while (i_ < t_.size())
     for (Rule rule : kRules)
@@ -276,6 +265,12 @@ bool CSentenceTranslator::AbilityClause() {
   pred.can = true;
   pred.prefix.push_back(Span(i, j + 2, "可以"));
   std::size_t c = Auxiliaries(j + 2, pred);
+  if (!pred.negative && !pred.suffix.empty() && pred.suffix[0].zh == "了") {
+    // 着くことができた → 能到达了: what one managed to do, 了 after the act.
+    pred.prefix[0].zh = "能";
+    modifier_.push_back(pred.suffix[0]);
+    pred.suffix.clear();
+  }
   return ClauseWithItsVerb(pred, c);
 }
 
@@ -639,8 +634,15 @@ bool CSentenceTranslator::PredicateClause() {
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
   TurnsRound(i, pred);
+  DialogueTag(i, pred);
   BecomesAbleTo(j, pred);
   if (WhileStill(j, pred)) return true;
+  if (Pieces felt; FeelingClause(j, pred, felt)) {
+    EndClause(felt);
+    clauseStart_ = out_.size();
+    i_ = j;
+    return true;
+  }
   if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
       (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
     modifier_ = RelativeClause(args_, pred);
@@ -888,6 +890,11 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     out_.push_back(Function(j, "，"));
   } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
     out_.push_back(Function(j, "，但"));
+  } else if (c == "ながら" && SurfaceIs(j + 1, "も")) {
+    // 笑いながらも → 虽然笑，但: one thing and yet the other.
+    out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("虽然"));
+    out_.push_back(Span(j, j + 2, "，但"));
+    ++j;
   } else if (c == "ながら") {
     // 聞きながら → 一边听…一边, after the clause's subject
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));
@@ -906,10 +913,12 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     }
   } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
-    // また誘ってね。, ちょっと来て。: a request said by the て-form alone.
+    // また誘ってね。, ちょっと来て。, 「待って」: a request said by the て-form
+    // alone takes no comma.
     std::size_t k = j + 1;
     while (Is(k, Kind::kFinal)) ++k;
-    bool request = k >= t_.size() || Is(k, Kind::kPeriod) || SurfaceIs(k, "！");
+    bool request =
+        k >= t_.size() || Is(k, Kind::kPeriod) || Is(k, Kind::kClose) || SurfaceIs(k, "！");
     if (request) j = k - 1;
     if (!request && !Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
   }

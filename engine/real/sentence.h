@@ -331,6 +331,23 @@ class CSentenceTranslator {
   // what the lexicon knows.
   bool StrayWord();
 
+  // Narrative prose (narrative.cpp).
+  // A verb of speech after a quotation (「…」と妹が尋ねた → “…”妹妹问道): the
+  // tag's own Chinese (说, 问道, 喊道), no 了; false, changing nothing, when
+  // the verb at `verb` is none or no quotation with と stands before it.
+  bool DialogueTag(std::size_t verb, Predicate& pred) const;
+  // Xのように, Xのような at j (the の) after a noun phrase → 像X一样 (地), 像X
+  // 一样的 before a noun; false for 次のように and the like (如下).
+  bool Likeness(std::size_t j, Arg& a) const;
+  // Whether the の at j opens a likeness (Likeness takes it).
+  bool IsLikeness(std::size_t j) const;
+  // 〜気がする at j after pred (誰かに見られているような気がした): 觉得 before
+  // the clause, 好像 with ような; j moves past する and its auxiliaries.
+  bool FeelingClause(std::size_t& j, Predicate& pred, Pieces& clause);
+  // ある日, その夜, ある朝 at i_ opening a scene → 有一天, 那天夜里, 一天早上:
+  // a time phrase of its own (its に or は taken).
+  bool SceneOpening();
+
   // Spoken Japanese (speech.cpp).
   // A greeting or set reply that is a whole utterance (いただきます,
   // おかえり, すみません as 不好意思 before a request): one free word.

@@ -25,13 +25,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string_view kSource = "abcdef\r\n\xB1\x3A\xB1\x3Axyz\r\n";
   static const std::string_view kTarget = "\xB0\xA1\xB0\xA1q\r\n\r\nlonger target line\r\n";
+  // The document reads a map through a BufferedSource shared by both
+  // buffers; its pieces (here 40 bytes, no whole number of records) must
+  // give exactly what the plain source gives.
   CTextBuffer buffers[2];
-  platform::MemorySource s(kSource), t(kTarget);
-  buffers[0].ReadText(s, 0);
-  buffers[1].ReadText(t, 0);
-  platform::MemorySource map(std::string_view(reinterpret_cast<const char*>(data), size));
-  buffers[0].ReadMap(map);
-  buffers[1].ReadMap(map);
+  CTextBuffer plain[2];
+  for (CTextBuffer* pair : {buffers, plain}) {
+    platform::MemorySource s(kSource), t(kTarget);
+    pair[0].ReadText(s, 0);
+    pair[1].ReadText(t, 0);
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  platform::MemorySource map(bytes);
+  platform::BufferedSource pieces(map, 40);
+  buffers[0].ReadMap(pieces);
+  buffers[1].ReadMap(pieces);
+  platform::MemorySource direct(bytes);
+  plain[0].ReadMap(direct);
+  plain[1].ReadMap(direct);
+  for (int side = 0; side < 2; ++side) {
+    platform::MemorySink a, b;
+    buffers[side].WriteMap(a);
+    plain[side].WriteMap(b);
+    if (a.Data() != b.Data()) __builtin_trap();
+  }
   platform::RecordingPaneWindow window;
   platform::ImageSurface surface(64 * 8, 4 * 22, 0xFFFFFF, &window);
   surface.SetLogging(false);
