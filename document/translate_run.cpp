@@ -280,7 +280,9 @@ void CTavoDoc::StopTranslation(std::int32_t waitMs) {
 bool CTavoDoc::PieceFinished(int waitUs) const {
   if (translateThread == nullptr) return false;
   const std::atomic<bool>& finished = translateThread->finished;
-  return platform::SpinUntilSet(finished, std::chrono::microseconds(std::max(waitUs, 0)));
+  // The program's user-interface thread looks here between two frames: it
+  // keeps its processor rather than give other programs a time slice.
+  return platform::SpinUntilSet(finished, std::chrono::microseconds(std::max(waitUs, 0)), false);
 }
 
 void CTavoDoc::ContinueTranslation() {

@@ -32,18 +32,22 @@ void YieldProcessor();
 // on its condition variable as usual.
 //
 // Every few microseconds the looking thread offers its processor to another
-// thread that is ready to run there: the scheduler sometimes puts the two
-// threads of a hand-over on one processor, and then the one that looks
-// would only keep the one it waits for from running.
+// thread that is ready to run there (unless `offerProcessor` is false): the
+// scheduler sometimes puts the two threads of a hand-over on one processor,
+// and then the one that looks would only keep the one it waits for from
+// running. A thread that must not lose its processor to other programs for
+// a time slice, such as a user-interface thread between two frames, does
+// not offer it.
 template <typename T>
-bool SpinUntilSet(const std::atomic<T>& ready, std::chrono::microseconds limit = kSpinBeforeSleep) {
+bool SpinUntilSet(const std::atomic<T>& ready, std::chrono::microseconds limit = kSpinBeforeSleep,
+                  bool offerProcessor = true) {
   if (ready.load(std::memory_order_acquire) != T{}) return true;
   const auto until = std::chrono::steady_clock::now() + limit;
   for (int i = 0;; ++i) {
     if (ready.load(std::memory_order_acquire) != T{}) return true;
     if ((i & 63) == 63) {
       if (std::chrono::steady_clock::now() >= until) return false;
-      YieldProcessor();
+      if (offerProcessor) YieldProcessor();
     }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();

@@ -68,6 +68,16 @@ void CSentenceTranslator::PassiveOfTopic(const std::vector<Arg>& args, Predicate
   if (topic) pred.prefix.push_back(Inserted("被"));
 }
 
+bool CSentenceTranslator::IsPercentage(const Arg& a) const {
+  // 5%, ５％: a share written in digits and a percent sign (one word).
+  if (a.np.empty() || a.np.back().b < 0) return false;
+  std::string_view s = text_.substr(a.np.back().b, a.np.back().e - a.np.back().b);
+  auto ends = [&](std::string_view tail) {
+    return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
+  };
+  return ends("%") || ends("％");
+}
+
 bool CSentenceTranslator::WithinMatter(const Arg& a) const {
   // 新しいバージョンでは → 在新版本中, 今回の選挙では → 在此次选举中: では
   // after an event or a thing of software is the sphere, not a place.
@@ -116,9 +126,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (a.role == Role::kObject) hasObject = true;
     if (a.role == Role::kDative && a.person) hasDativePerson = true;
   }
-  bool hasSubject = false;
-  for (const Arg& a : args)
+  bool hasSubject = false, hasThan = false;
+  for (const Arg& a : args) {
     if (a.role == Role::kSubject) hasSubject = true;
+    if (a.role == Role::kThan) hasThan = true;
+  }
   // ここにいる, 駅の近くにある: without a が-phrase, いる/ある is 在 + place.
   bool locative = false;
   if (pred.exists && !hasSubject && pred.core.size() == 1 && pred.core[0].b >= 0) {
@@ -154,6 +166,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         // ディレクトリが使われる → 使用目录: a passive without its agent.
         if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
+        // 問題はありません → 没有问题: what there is none of follows 没有.
+        if (a.role == Role::kTopic && pred.exists && pred.negative && !locative && !a.person &&
+            !hasSubject && pred.core.size() == 1 && pred.core[0].zh == "没有")
+          postVerb = true;
         break;
       case Role::kObject:
         if (pred.causative && a.person && !hasDativePerson) {
@@ -266,8 +282,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
       case Role::kBare:
         if (ExtentOfComparison(a, pred, pre)) continue;
-        // 五分かかる → 需要五分钟: an amount follows a verb that takes one.
+        // 五分かかる → 需要五分钟: an amount follows a verb that takes one,
+        // and the difference a comparison (去年より5%少ない → 比去年少5%).
         if (a.number && e && e->obj) postVerb = true;
+        if (hasThan && pred.adjective && (a.number || IsPercentage(a))) postVerb = true;
         // 二つ買った → 买了两个, 三回読んだ → 读了三次: how many, how often and
         // how long follow the verb.
         if (a.count && !hasObject && !pred.exists && !pred.copula && !pred.adjective &&
@@ -279,10 +297,12 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         break;
     }
     if (a.also) also = true;
+    // (a set phrase that begins with an adverb, 誠に勝手ながら, is none)
     bool adverb = a.role == Role::kFree && !a.np.empty() && a.np[0].b >= 0 &&
-                  T(IndexAt(a.np[0].b)).kind == Kind::kAdverb;
+                  T(IndexAt(a.np[0].b)).kind == Kind::kAdverb &&
+                  T(IndexAt(a.np[0].b)).e == a.np[0].e;
     bool leading = (a.role == Role::kFree && !adverb) || a.role == Role::kTopic ||
-                   a.role == Role::kSubject || a.timeLike || a.adverbial;
+                   a.role == Role::kAbout || a.role == Role::kSubject || a.timeLike || a.adverbial;
     if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
     if (!postVerb && modalAt == std::string::npos &&
         ((!leading && (adverb || prep.zh == "在")) || (a.adverbial && !a.timeLike)))
@@ -346,10 +366,14 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   // ここに書いてください → 请在这里写: 请 goes before the first phrase of
   // place or manner, after topics, times and clauses of time.
   // 可以慢慢来, 别在这里吸烟: the modal words of speech go before an adverb
-  // or a place phrase the same way.
-  const std::size_t opensAt =
-      !pred.prefix.empty() && pred.prefix[0].zh == "请" ? pleaseAt : modalAt;
-  if (!pred.prefix.empty() && OpensVerbPhrase(pred.prefix[0].zh) && opensAt < pre.size()) {
+  // or a place phrase the same way; 将, 我们将 and 能否请您 of polite chains
+  // where 请 goes.
+  static const std::string_view kPolite[] = {"请", "将", "我们将", "能否请您"};
+  const bool polite = !pred.prefix.empty() && std::find(std::begin(kPolite), std::end(kPolite),
+                                                        pred.prefix[0].zh) != std::end(kPolite);
+  const std::size_t opensAt = polite ? pleaseAt : modalAt;
+  if (!pred.prefix.empty() && (polite || OpensVerbPhrase(pred.prefix[0].zh)) &&
+      opensAt < pre.size()) {
     pre.insert(pre.begin() + opensAt, pred.prefix[0]);
     pred.prefix.erase(pred.prefix.begin());
   }
@@ -365,8 +389,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     // 即使下雨，也去; 如果下雨，就在家看: the main clause after 〜ても, 〜ば,
     // 〜と, before its phrases of place and manner; no 就 before a request
     // or a question.
-    bool request = (!pred.prefix.empty() && pred.prefix[0].zh == "请") ||
-                   (!pred.tail.empty() && pred.tail[0].zh == "吗");
+    bool request =
+        (!pred.prefix.empty() && (pred.prefix[0].zh == "请" || pred.prefix[0].zh == "能否请您")) ||
+        (!pred.tail.empty() && pred.tail[0].zh == "吗");
     std::string_view link = linkAdverb_;
     if (!also && !(link == "就" && request))
       out.insert(out.begin() + std::min(lastPredicateStart_, out.size()), Inserted(linkAdverb_));

@@ -549,7 +549,8 @@ bool CSentenceTranslator::Favour(std::size_t v, Predicate& pred) const {
   if (!(Is(v, Kind::kVerb) || Is(v, Kind::kVerbAux))) return false;
   std::string_view b = T(v).base;
   if (b == "いただける") {
-    pred.prefix.insert(pred.prefix.begin(), Function(v, "能请您"));
+    pred.prefix.insert(pred.prefix.begin(), Function(v, "能否请您"));
+    pred.asksWhether = true;
   } else if (b == "もらえる") {
     pred.prefix.insert(pred.prefix.begin(), Function(v, "能"));
   } else if (b == "くれる") {
@@ -620,6 +621,17 @@ bool CSentenceTranslator::AskingQuestion(std::size_t j, Predicate& pred, Piece& 
   bool asks = (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か";
   asks = asks || SurfaceIs(j, "？") || SurfaceIs(j, "?");
   if (!asks) return false;
+  // 作成していただけませんか, 手伝ってくださいませんか → 能否请您…: the
+  // negation only softens the request.
+  auto please = std::find_if(pred.prefix.begin(), pred.prefix.end(),
+                             [](const Piece& p) { return p.zh == "请" || p.zh == "能否请您"; });
+  if (please != pred.prefix.end() && (pred.asksWhether || pred.negative)) {
+    please->zh = "能否请您";
+    pred.asksWhether = true;
+    if (pred.negative) negation = Piece{};
+    pred.negative = false;
+    return true;
+  }
   if (pred.favourDone) {
     // 手伝ってくれない？ → 能帮忙吗: the negation only softens the request.
     pred.prefix.insert(pred.prefix.begin(), Inserted("能"));
@@ -806,6 +818,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   Piece negPiece, pastPiece, progPiece;
   while (j < t_.size()) {
     const Token& t = t_[j];
+    if (HonorificAuxiliary(j, pred)) {
+      ++j;
+      continue;
+    }
     Piece aspect;
     if (const std::size_t n = SpokenContraction(j, pred, aspect)) {
       if (aspect.zh == "正在") progPiece = aspect;
@@ -971,6 +987,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    if (t.kind == Kind::kVerbAux && Is(j - 1, Kind::kVerb) && T(j - 1).cform == "連用形") {
+      ++j;  // 混み合う, 書き込む: the second verb of a compound adds no word
+      continue;
+    }
     break;
   }
   bool state = pred.entry && pred.entry->state;
@@ -1014,14 +1034,20 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
   if (past && !pred.negative && !pred.copula && !pred.adjective && !pred.progressive &&
       !pred.exists)
     pred.suffix.push_back(pastPiece);
+  if (pred.asksWhether && past) {
+    // ご覧いただけましたか → 您看了吗: a favour done, not one asked for.
+    for (Piece& p : pred.prefix)
+      if (p.zh == "能否请您") p.zh = "您";
+    pred.asksWhether = false;
+  }
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
       !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
     // 行きませんか → 要不要去？: the invitation asks already.
     // 行こうか → 去吧: a suggestion asks already.
     bool suggests = std::any_of(pred.tail.begin(), pred.tail.end(),
                                 [](const Piece& p) { return p.zh == "吧"; });
-    pred.tail.push_back(Function(j, pred.invitation || suggests ? "" : "吗"));
-    if (pred.invitation) question_ = true;
+    pred.tail.push_back(Function(j, pred.invitation || suggests || pred.asksWhether ? "" : "吗"));
+    if (pred.invitation || pred.asksWhether) question_ = true;
     if (SurfaceIs(j + 1, "な")) Wondering(j, pred);
     ++j;
   }
@@ -1068,14 +1094,17 @@ std::size_t CSentenceTranslator::ParsePredicate(std::size_t i, Predicate& pred) 
     }
     if (T(noun + 1).base == "くださる")  // ご確認ください → 请确认
       pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "请"));
-    if (T(noun + 1).base == "いただける")  // ご確認いただけますか → 能请您确认吗
-      pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能请您"));
+    if (T(noun + 1).base == "いただける") {  // ご確認いただけますか → 能否请您确认
+      pred.prefix.insert(pred.prefix.begin(), Function(noun + 1, "能否请您"));
+      pred.asksWhether = true;
+    }
     j = noun + 2;
   } else if (t.kind == Kind::kVerb && t.base == "いる" && t.ctype == "五段・ラ行") {
     // 袋はいらない → 袋不要: いる of 要る is a need, not "there is".
     pred.plain = "要る";
     pred.core.push_back(Function(i, "要"));
-  } else if ((t.kind == Kind::kVerb && (t.base == "ある" || t.base == "いる")) ||
+  } else if ((t.kind == Kind::kVerb &&
+              (t.base == "ある" || t.base == "いる" || t.base == "ござる")) ||
              (t.kind == Kind::kAux && t.base == "ござる")) {
     pred.exists = true;
     pred.core.push_back(Function(i, "有"));
@@ -1243,7 +1272,9 @@ bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
   if (!(Is(j, Kind::kGenitive) && SurfaceIs(j + 1, "ため"))) return false;
   a.role = Role::kFree;
   a.particle = Piece{};
-  a.np.insert(a.np.begin(), Span(j, j + 2, "由于"));
+  // セキュリティのため、変更してください → 为了安全，请更改: before a request
+  // the noun is what it is done for.
+  a.np.insert(a.np.begin(), Span(j, j + 2, RequestFollows(j + 1) ? "为了" : "由于"));
   return true;
 }
 
@@ -1269,6 +1300,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 }
 
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
+  if (MatterOf(j, a)) return j;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;
@@ -1287,6 +1319,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       {"として", Role::kAs},      {"に対して", Role::kDative}, {"でも", Role::kPlace},
   };
   if (const std::size_t n = AccordingTo(j, a)) return j + n;
+  if (p == "に" && BaseIs(j + 1, "つく") && T(j + 1).cform == "連用形" &&
+      (SurfaceIs(j + 2, "て") || (BaseIs(j + 2, "ます") && SurfaceIs(j + 3, "て")))) {
+    // 価格につきましては → 关于价格: the polite について.
+    a.role = Role::kAbout;
+    std::size_t k = SurfaceIs(j + 2, "て") ? j + 3 : j + 4;
+    if (Is(k, Kind::kTopic)) ++k;
+    a.particle = Piece{"", T(j).b, T(k - 1).e};
+    return k;
+  }
   if (const std::size_t n = FramingParticle(j, a)) return j + n;
   if ((p == "くらい" || p == "ぐらい") && a.number) {
     // 十分くらい → 十分钟左右

@@ -15,6 +15,7 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
   static const std::unordered_map<std::string_view, const char*> table = {
       {"前", "之前"}, {"後", "之后"},       {"あと", "之后"}, {"時", "时"},  {"とき", "时"},
       {"間", "期间"}, {"場合", "的情况下"}, {"ため", "为了"}, {"よう", "-"}, {"ところ", "地方"},
+      {"うえ", "上"}, {"上", "上"},         {"際", "时"},
   };
   return table;
 }
@@ -30,13 +31,15 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::FreeWord,        &CSentenceTranslator::NecessityOrAdvice,
       &CSentenceTranslator::ModalNounClause, &CSentenceTranslator::ExperienceClause,
       &CSentenceTranslator::AbilityClause,   &CSentenceTranslator::DecisionClause,
-      &CSentenceTranslator::FindingClause,   &CSentenceTranslator::PossibilityClause,
+      &CSentenceTranslator::FindingClause,   &CSentenceTranslator::TroubleCaused,
+      &CSentenceTranslator::AfterDoing,      &CSentenceTranslator::PossibilityClause,
       &CSentenceTranslator::SceneOpening,    &CSentenceTranslator::NounPhraseArgument,
       &CSentenceTranslator::DegreeWord,      &CSentenceTranslator::AdverbialAdjective,
       &CSentenceTranslator::MannerOfAction,  &CSentenceTranslator::LooksLikeManner,
       &CSentenceTranslator::RequestForThing, &CSentenceTranslator::GoodEnough,
       &CSentenceTranslator::PredicateClause, &CSentenceTranslator::StrayWord,
   };
+  JoinHonorificVerbs();
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;
@@ -340,6 +343,9 @@ bool CSentenceTranslator::NounPhraseArgument() {
       a.np.push_back(Function(i, ClauseIsCause(i) ? "由于" : "为了"));
       a.np.insert(a.np.end(), modifier_.begin(), modifier_.end());
       modifier_.clear();
+    } else if ((t.surface == "うえ" || t.surface == "上") && i > 0 && Is(i - 1, Kind::kAux) &&
+               T(i - 1).ctype == "特殊・タ") {
+      a.np.push_back(Function(i, "之后"));  // 確認した上で → 确认之后
     } else if (std::string_view(zh) != "-") {
       // インストールしている間 → 安装…期间: the time needs no 正在.
       modifier_.erase(std::remove_if(modifier_.begin(), modifier_.end(),
@@ -643,8 +649,10 @@ bool CSentenceTranslator::PredicateClause() {
     i_ = j;
     return true;
   }
-  if (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
-      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) {
+  bool attributive = StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
+                     (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface));
+  PoliteAct(i, j, pred, attributive);
+  if (attributive) {
     modifier_ = RelativeClause(args_, pred);
     modifier_.push_back(Inserted("的"));
     i_ = j;
@@ -657,8 +665,11 @@ bool CSentenceTranslator::PredicateClause() {
     EmitClause(args_, pred, clause);
   std::size_t predicateStart = out_.size() + lastPredicateStart_;
   EndClause(clause);
-  ConditionalLink(pred, j);
-  ConjunctiveLink(j, predicateStart);
+  const std::size_t verbEnd = j;
+  if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j)) {
+    ConditionalLink(pred, j);
+    ConjunctiveLink(j, predicateStart);
+  }
   clauseStart_ = out_.size();
   i_ = j;
   return true;

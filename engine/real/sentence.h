@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,7 @@ class CSentenceTranslator {
     bool attributive = false;  // a relative clause: no 很, no 了
     bool favourDone = false;   // てくれる: asked for with a question (能…吗)
     bool invitation = false;   // 行かない？: 要不要, no 吗
+    bool asksWhether = false;  // 能否请您: a favour asked, the question needs no 吗
     std::string plain;         // the verb's dictionary form (話せる: 話す), empty for nouns
     Piece conditional;         // たら: 如果 before the clause
     bool bare = true;          // an adjective that ends its clause: 很
@@ -122,7 +124,8 @@ class CSentenceTranslator {
     return (Is(i, Kind::kVerb) &&
             (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる" ||
              T(i).base == "くださる" || T(i).base == "いただく" || T(i).base == "いただける")) ||
-           (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる"));
+           (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる" ||
+                                      T(i).base == "いただく" || T(i).base == "いただける"));
   }
   // A noun used as a verb with する: サ変 nouns, and nouns the lexicon knows
   // or katakana words (インストールする).
@@ -136,7 +139,9 @@ class CSentenceTranslator {
     // asks for the act.
     bool honorific = (i > 0 && Is(i - 1, Kind::kPrefix)) || T(i).surface.rfind("ご", 0) == 0 ||
                      T(i).surface.rfind("お", 0) == 0;
-    if (honorific && T(i + 1).base == "くださる") return true;
+    if (honorific && (T(i + 1).base == "くださる" || T(i + 1).base == "いただく" ||
+                      T(i + 1).base == "いただける"))
+      return true;
     // 試着する, 電話する: a noun joined to する is the act.
     if (BaseIs(i + 1, "する") && Is(i + 1, Kind::kVerb) && AnyChar(T(i).surface, IsKanji) &&
         !(i > 0 && Is(i - 1, Kind::kGenitive)))
@@ -259,6 +264,8 @@ class CSentenceTranslator {
   // 火は消し止められた → 火被扑灭了: a topic that underwent the act, with no
   // agent named, takes 被 before the verb.
   void PassiveOfTopic(const std::vector<Arg>& args, Predicate& pred) const;
+  // Whether a's noun phrase ends in a percentage (5%).
+  bool IsPercentage(const Arg& a) const;
   // Xでは of an event or a software thing: 在X中.
   bool WithinMatter(const Arg& a) const;
   // 呼びかける, 求める: the に-phrase and then the を-phrase follow the verb.
@@ -327,6 +334,11 @@ class CSentenceTranslator {
   // A verb, adjective or verbal noun: a relative clause before its noun, or
   // a clause with its arguments and the particle that links it onwards.
   bool PredicateClause();
+  // ご迷惑をおかけしました → 给您添了麻烦: trouble caused to the reader,
+  // with the clause link after it.
+  bool TroubleCaused();
+  // ご確認の上、 → 确认后，: an act done before the next.
+  bool AfterDoing();
   // Anything else (stray particles and auxiliaries): no Chinese word, except
   // what the lexicon knows.
   bool StrayWord();
@@ -348,6 +360,34 @@ class CSentenceTranslator {
   // a time phrase of its own (its に or は taken).
   bool SceneOpening();
 
+  // Polite and business language (polite.cpp).
+  // お/ご + a verb's stem + する or いたす (humble: お送りする) or + になる
+  // (respectful: お越しになる) become one verb token with the verb's
+  // dictionary form as its base and pos1 "謙譲" or "尊敬"; a stem the
+  // analyser reads as a noun (お送り, お届け) becomes its verb the same way.
+  void JoinHonorificVerbs();
+  // The dictionary form of the verb whose stem is `stem` (送り → 送る,
+  // 知らせ → 知らせる) when the lexicon knows it; empty otherwise.
+  std::string VerbOfStem(std::string_view stem) const;
+  // An auxiliary at j right after an honorific verb: ください (请),
+  // いただける (能否请您), いただく (a favour received), できる (能); false
+  // when j is none of them.
+  bool HonorificAuxiliary(std::size_t j, Predicate& pred);
+  // The humble and favour chains of the predicate of tokens i..j: 将 for a
+  // humble act still to come (発送いたします → 将发货, 検討させていただきます →
+  // 我们将研究), 您 as the one a humble act is for (ご連絡いたします → 与您
+  // 联系) and as the doer of a favour received in a relative clause (ご注文
+  // いただいた商品 → 您订购的商品).
+  void PoliteAct(std::size_t i, std::size_t j, Predicate& pred, bool attributive);
+  // After a clause that ends at j: ご来店いただき、ありがとうございました →
+  // 感谢您光临 (the thanks go first); ご出席いただければ → 如能出席 (a favour
+  // hoped for); ご質問がございましたら → 如有问题 (what there may be). Each
+  // false, changing nothing, when its construction is not there.
+  bool ThanksForFavour(std::size_t& j, std::size_t verbEnd);
+  bool IfYouWould(std::size_t& j);
+  bool IfThereIs(const Predicate& pred, std::size_t& j);
+  // Xの件、 → 关于X一事, after the noun phrase a that ends before j.
+  bool MatterOf(std::size_t j, Arg& a) const;
   // Spoken Japanese (speech.cpp).
   // A greeting or set reply that is a whole utterance (いただきます,
   // おかえり, すみません as 不好意思 before a request): one free word.
@@ -481,6 +521,7 @@ class CSentenceTranslator {
   const CLexicon* induced_;  // the induced lexicon: Chinese alone; may be null
   std::string_view text_;
   std::vector<Token> t_;
+  std::deque<std::string> verbBases_;  // dictionary forms JoinHonorificVerbs made
 };
 
 }  // namespace tavo_engine

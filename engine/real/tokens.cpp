@@ -114,6 +114,30 @@ std::vector<Token> MergeAsciiRuns(const std::vector<Token>& tokens, std::string_
   return merged;
 }
 
+std::vector<Token> RejoinItadakeru(const std::vector<Token>& tokens, std::string_view text) {
+  std::vector<Token> out;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    bool misread = k > 0 && k + 3 < tokens.size() && tokens[k - 1].kind == Kind::kConjParticle &&
+                   tokens[k - 1].surface == "て" && tokens[k].surface == "い" &&
+                   tokens[k].base == "いる" && tokens[k + 1].surface == "た" &&
+                   tokens[k + 2].surface == "だけ" && tokens[k + 3].base == "ます" &&
+                   tokens[k].e == tokens[k + 1].b && tokens[k + 1].e == tokens[k + 2].b;
+    if (!misread) {
+      out.push_back(tokens[k]);
+      continue;
+    }
+    Token t = tokens[k];
+    t.e = tokens[k + 2].e;
+    t.surface = text.substr(t.b, t.e - t.b);
+    t.pos = "動詞", t.pos1 = "非自立", t.ctype = "一段", t.cform = "連用形";
+    t.base = "いただける";
+    t.kind = Kind::kVerbAux;
+    out.push_back(t);
+    k += 2;
+  }
+  return out;
+}
+
 std::vector<Token> ScriptRuns(std::string_view text) {
   std::vector<Token> tokens;
   std::size_t i = 0;
@@ -197,7 +221,7 @@ std::vector<Token> CTokenizer::Tokenize(std::string_view text) const {
       t.kind = Kind::kSymbol;
     tokens.push_back(t);
   }
-  return MergeAsciiRuns(tokens, text);
+  return RejoinItadakeru(MergeAsciiRuns(tokens, text), text);
 }
 
 }  // namespace tavo_engine

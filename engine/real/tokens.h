@@ -106,6 +106,12 @@ bool IsNounKind(Kind k);
 // between them becomes one noun. Surfaces are views into `text`.
 std::vector<Token> MergeAsciiRuns(const std::vector<Token>& tokens, std::string_view text);
 
+// していただけませんか: ipadic reads いただけ before ませ as い + た + だけ
+// (いる, the past, the particle だけ). The three become the verb いただける
+// again when て comes before them and ます after them. Surfaces are views
+// into `text`.
+std::vector<Token> RejoinItadakeru(const std::vector<Token>& tokens, std::string_view text);
+
 // The words of text without an analyser: runs of kanji, of katakana, of
 // ASCII, and every other character alone; white space and control bytes
 // separate words and are no word.

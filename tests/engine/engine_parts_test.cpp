@@ -73,6 +73,40 @@ TEST(EngineTokens, AsciiRunsWithoutSpaceBecomeOneNoun) {
   EXPECT_EQ(tavo_engine::MergeAsciiRuns(two, text).size(), 2u);
 }
 
+TEST(EngineTokens, ItadakeruMisreadBeforeMasuIsOneVerbAgain) {
+  using W = engine_test::Word;
+  const W te{"て", "助詞", "接続助詞", "*", "*", "て"};
+  const W i{"い", "動詞", "非自立", "一段", "連用形", "いる"};
+  const W ta{"た", "助動詞", "*", "特殊・タ", "基本形", "た"};
+  const W dake{"だけ", "助詞", "副助詞", "*", "*", "だけ"};
+  const W mase{"ませ", "助動詞", "*", "特殊・マス", "未然形", "ます"};
+  const W shi{"し", "動詞", "自立", "サ変・スル", "連用形", "する"};
+  const W mita{"見", "動詞", "自立", "一段", "連用形", "見る"};
+  struct Case {
+    std::vector<W> words;
+    std::vector<std::string> rejoined;
+  } cases[] = {
+      // 作成していただけませんか
+      {{shi, te, i, ta, dake, mase}, {"し", "て", "いただけ", "ませ"}},
+      // て before it is needed: 見ていただけ… read otherwise stays
+      {{mita, i, ta, dake, mase}, {"見", "い", "た", "だけ", "ませ"}},
+      // ます after it is needed: 見ていただけだ (only looked) stays
+      {{mita, te, i, ta, dake}, {"見", "て", "い", "た", "だけ"}},
+  };
+  for (const Case& c : cases) {
+    engine_test::HandSentence s = engine_test::MakeSentence(c.words);
+    std::vector<Token> out = tavo_engine::RejoinItadakeru(s.tokens, s.text);
+    EXPECT_EQ(Surfaces(out), c.rejoined) << s.text;
+    for (const Token& t : out) {
+      EXPECT_EQ(s.text.substr(t.b, t.e - t.b), t.surface) << s.text;
+      if (t.surface == "いただけ") {
+        EXPECT_EQ(t.base, "いただける");
+        EXPECT_EQ(t.kind, Kind::kVerbAux);
+      }
+    }
+  }
+}
+
 TEST(EngineTokens, PartOfSpeechGivesTheKind) {
   struct Case {
     const char *pos, *pos1;

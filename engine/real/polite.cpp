@@ -1,0 +1,366 @@
+#include <algorithm>
+
+#include "engine/real/sentence.h"
+
+// Polite and business language: humble and respectful verbs, favours done
+// and asked for, the set turns of business mail.
+
+namespace tavo_engine {
+
+namespace {
+
+bool IsHonorificPrefix(const Token& t) {
+  return t.kind == Kind::kPrefix && (t.surface == "お" || t.surface == "ご" || t.surface == "御");
+}
+
+bool StartsWithHonorific(std::string_view s) {
+  return s.rfind("お", 0) == 0 || s.rfind("ご", 0) == 0 || s.rfind("御", 0) == 0;
+}
+
+// The word without its honorific お, ご or 御.
+std::string_view WithoutHonorific(std::string_view s) {
+  for (std::string_view p : {"お", "ご", "御"})
+    if (s.size() > p.size() && s.substr(0, p.size()) == p) return s.substr(p.size());
+  return s;
+}
+
+// A humble act done for the reader: its Chinese with the reader in it
+// (ご連絡いたします → 与您联系, お送りします → 发给您). Keys are verbs'
+// dictionary forms and verbal nouns.
+const char* ForTheReader(std::string_view verb) {
+  struct Act {
+    std::string_view verb;
+    const char* chinese;
+  };
+  static const Act kActs[] = {
+      {"連絡", "与您联系"},   {"送る", "发给您"},   {"送付", "发送给您"}, {"知らせる", "通知您"},
+      {"電話", "给您打电话"}, {"返事", "回复您"},   {"返信", "回复您"},   {"案内", "通知您"},
+      {"説明", "向您说明"},   {"報告", "向您汇报"}, {"届ける", "送给您"}, {"伝える", "转告您"},
+      {"紹介", "为您介绍"},   {"答える", "回答您"}, {"渡す", "交给您"},   {"見せる", "给您看"},
+      {"手伝う", "帮您"},     {"教える", "告诉您"}, {"会う", "与您见面"}, {"話す", "跟您说"},
+      {"待つ", "等您"},       {"相談", "与您商量"}, {"回答", "回复您"},   {"提案", "向您提议"},
+  };
+  for (const Act& a : kActs)
+    if (a.verb == verb) return a.chinese;
+  return nullptr;
+}
+
+// Acts done by saying them (お詫びいたします, 失礼いたします): no 将.
+bool SaidBySaying(std::string_view verb) {
+  static const std::string_view kSaid[] = {"詫び", "詫びる", "お詫び", "礼",     "御礼",    "お礼",
+                                           "感謝", "失礼",   "祈る",   "祈り",   "祈念",    "願う",
+                                           "願い", "勧め",   "勧める", "薦める", "すすめる"};
+  return std::find(std::begin(kSaid), std::end(kSaid), verb) != std::end(kSaid);
+}
+
+bool IsHumbleSuru(const Token& t) {
+  return (t.kind == Kind::kVerb || t.kind == Kind::kVerbAux) &&
+         (t.base == "する" || t.base == "いたす" || t.base == "致す" || t.base == "申し上げる");
+}
+
+}  // namespace
+
+std::string CSentenceTranslator::VerbOfStem(std::string_view stem) const {
+  // An ichidan verb adds る to its stem; a godan verb's stem ends in the
+  // i-row of the kana its dictionary form ends in.
+  static const std::pair<std::string_view, std::string_view> kGodan[] = {
+      {"し", "す"}, {"ち", "つ"}, {"り", "る"}, {"き", "く"}, {"ぎ", "ぐ"},
+      {"み", "む"}, {"び", "ぶ"}, {"に", "ぬ"}, {"い", "う"}};
+  std::vector<std::string> candidates;
+  for (auto [i, u] : kGodan)
+    if (stem.size() > i.size() && stem.substr(stem.size() - i.size()) == i)
+      candidates.push_back(std::string(stem.substr(0, stem.size() - i.size())) + std::string(u));
+  candidates.push_back(std::string(stem) + "る");
+  for (const std::string& c : candidates)
+    if (const LexiconEntry* e = LookUp(c); e && !e->chinese.empty()) return c;
+  return std::string();
+}
+
+void CSentenceTranslator::JoinHonorificVerbs() {
+  std::vector<Token> out;
+  out.reserve(t_.size());
+  for (std::size_t k = 0; k < t_.size(); ++k) {
+    const Token& t = t_[k];
+    // お + a verb's stem (お会い, お配り), or a stem read as a noun (お送り,
+    // お + 届け) whose verb the lexicon knows.
+    std::size_t stemAt = k, next = k + 1;
+    std::string_view base;
+    if (IsHonorificPrefix(t) && Is(k + 1, Kind::kVerb) && T(k + 1).cform == "連用形") {
+      stemAt = k + 1, next = k + 2;
+      base = T(k + 1).base;
+    } else {
+      std::string_view stem;
+      if (IsHonorificPrefix(t) && (Is(k + 1, Kind::kNoun) || Is(k + 1, Kind::kSahenNoun))) {
+        stem = T(k + 1).surface, stemAt = k + 1, next = k + 2;
+      } else if ((t.kind == Kind::kNoun || t.kind == Kind::kSahenNoun) &&
+                 t.surface.rfind("お", 0) == 0 && t.surface != "お願い") {
+        stem = WithoutHonorific(t.surface);
+      }
+      // A word the lexicon knows as it stands (お詫び, ご覧) stays a noun.
+      std::string_view whole = text_.substr(t.b, T(stemAt).e - t.b);
+      bool follows = IsHumbleSuru(T(next)) || BaseIs(next, "くださる") ||
+                     BaseIs(next, "いただく") || BaseIs(next, "いただける") ||
+                     BaseIs(next, "できる");
+      if (!stem.empty() && follows && !LookUp(whole) && !LookUp(stem)) {
+        std::string verb = VerbOfStem(stem);
+        if (!verb.empty()) {
+          verbBases_.push_back(std::move(verb));
+          base = verbBases_.back();
+        }
+      }
+    }
+    if (base.empty() || !(next < t_.size())) {
+      out.push_back(t);
+      continue;
+    }
+    Token m = T(stemAt);
+    m.b = t.b;
+    m.base = base;
+    m.pos = "動詞";
+    m.kind = Kind::kVerb;
+    m.cform = "連用形";
+    std::size_t last = stemAt;
+    if (IsHumbleSuru(T(next)) && !BaseIs(next, "申し上げる")) {
+      m.pos1 = "謙譲";  // お送りする, お会いいたす
+      m.cform = T(next).cform;
+      last = next;
+    } else if (BaseIs(next, "申し上げる") || BaseIs(next, "できる")) {
+      m.pos1 = "謙譲";  // お願い申し上げる, お会いできる: the auxiliary stays
+    } else if (SurfaceIs(next, "に") && BaseIs(next + 1, "なる")) {
+      m.pos1 = "尊敬";  // お越しになる, お待ちになる
+      m.cform = T(next + 1).cform;
+      last = next + 1;
+    } else if (BaseIs(next, "くださる") || BaseIs(next, "いただく") || BaseIs(next, "いただける")) {
+      m.pos1 = "尊敬";  // お伝えください, お持ちいただく
+    } else {
+      out.push_back(t);
+      continue;
+    }
+    m.e = T(last).e;
+    m.surface = text_.substr(m.b, m.e - m.b);
+    out.push_back(m);
+    k = last;
+  }
+  t_ = std::move(out);
+}
+
+bool CSentenceTranslator::HonorificAuxiliary(std::size_t j, Predicate& pred) {
+  if (j == 0 || !(T(j - 1).pos1 == "謙譲" || T(j - 1).pos1 == "尊敬")) return false;
+  if (!(Is(j, Kind::kVerb) || Is(j, Kind::kVerbAux))) return false;
+  std::string_view b = T(j).base;
+  if (b == "くださる" || b == "下さる") {
+    pred.prefix.insert(pred.prefix.begin(), Function(j, "请"));  // お伝えください → 请转告
+  } else if (b == "いただける") {
+    pred.prefix.insert(pred.prefix.begin(), Function(j, "能否请您"));
+    pred.asksWhether = true;
+  } else if (b == "いただく") {
+    // お持ちいただく: a favour received, said by politeness alone
+  } else if (b == "できる") {
+    pred.prefix.push_back(Function(j, "能"));  // お会いできる → 能见面
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pred,
+                                    bool attributive) {
+  bool humble = false, letMe = false, received = false, past = false;
+  std::size_t noun = Is(i, Kind::kPrefix) ? i + 1 : i;
+  bool honorific = IsHonorificPrefix(T(i)) || StartsWithHonorific(T(i).surface) ||
+                   T(i).pos1 == "尊敬" || T(i).pos1 == "謙譲";
+  for (std::size_t k = i; k < j; ++k) {
+    const Token& t = T(k);
+    if (t.pos1 == "謙譲" || (k > i && IsHumbleSuru(t) && t.base != "する")) humble = true;
+    // ご説明する: a verbal noun with its honorific and する is humble too.
+    if (k == noun + 1 && t.base == "する" && honorific && T(noun).kind == Kind::kSahenNoun)
+      humble = true;
+    if (t.kind == Kind::kVerbSuffix && t.base == "せる" && SurfaceIs(k + 1, "て") &&
+        BaseIs(k + 2, "いただく"))
+      letMe = true;  // 検討させていただく: I do it, by the reader's leave
+    if (k > i && (t.base == "いただく" || t.base == "くださる")) received = true;
+    if (t.kind == Kind::kAux && t.ctype == "特殊・タ") past = true;
+  }
+  if (pred.core.empty()) return;
+  std::string_view verb =
+      !pred.plain.empty() ? std::string_view(pred.plain) : WithoutHonorific(T(noun).surface);
+  if (humble && !letMe) {
+    bool forSomeone = false;  // 皆様にお配りする: the act is for them, not the reader
+    for (const Arg& a : args_)
+      if ((a.role == Role::kDative && a.person) || a.role == Role::kWith) forSomeone = true;
+    if (const char* zh = ForTheReader(verb); zh && !forSomeone && pred.core.size() == 1) {
+      pred.core[0].zh = zh;
+      pred.core[0].copy = false;
+      pred.coreAfter.clear();
+    }
+  }
+  if (attributive) {
+    // ご注文いただいた商品 → 您订购的商品: the reader did it.
+    if (received && honorific && !letMe) pred.prefix.insert(pred.prefix.begin(), Inserted("您"));
+    return;
+  }
+  bool ends = j >= t_.size() || Is(j, Kind::kPeriod);
+  bool request = std::any_of(pred.prefix.begin(), pred.prefix.end(),
+                             [](const Piece& p) { return p.zh == "请" || p.zh == "能否请您"; });
+  if ((humble || letMe) && ends && !past && !pred.negative && pred.tail.empty() && !request &&
+      !pred.exists && !pred.copula && !SaidBySaying(verb) && !pred.core[0].zh.empty()) {
+    // 発送いたします → 将发货: the humble present promises the act.
+    bool doer = false;
+    for (const Arg& a : args_)
+      if (a.role == Role::kTopic || a.role == Role::kSubject) doer = true;
+    pred.prefix.insert(pred.prefix.begin(), Inserted(letMe && !doer ? "我们将" : "将"));
+  }
+}
+
+bool CSentenceTranslator::ThanksForFavour(std::size_t& j, std::size_t verbEnd) {
+  // ご来店いただき、ありがとうございました → 感谢您光临: the favour is what
+  // the thanks are for.
+  if (verbEnd == 0 || !(BaseIs(verbEnd - 1, "いただく") || BaseIs(verbEnd - 1, "くださる")) ||
+      T(verbEnd - 1).cform != "連用形")
+    return false;
+  std::size_t k = Is(j, Kind::kComma) ? j + 1 : j;
+  if (k >= t_.size() || T(k).surface.rfind("ありがとう", 0) != 0) return false;
+  std::size_t end = k + 1;
+  while (end < t_.size() && (Is(end, Kind::kAux) || BaseIs(end, "ござる"))) ++end;
+  out_.insert(out_.begin() + std::min(clauseStart_, out_.size()), Span(k, end, "感谢您"));
+  j = end;
+  return true;
+}
+
+bool CSentenceTranslator::IfYouWould(std::size_t& j) {
+  // ご出席いただければ → 如能出席, ご対応いただけると → 如能处理: the 能否
+  // of the favour asked becomes 如能, and what follows is the thanks.
+  if (!((Is(j, Kind::kConjParticle) && T(j).surface == "ば") || SurfaceIs(j, "と"))) return false;
+  auto asked = std::find_if(out_.begin() + std::min(clauseStart_, out_.size()), out_.end(),
+                            [](const Piece& p) { return p.zh == "能否请您"; });
+  if (asked == out_.end()) return false;
+  asked->zh = "如能";
+  out_.push_back(Function(j, "，"));
+  ++j;
+  if (Is(j, Kind::kComma)) ++j;
+  if (BaseIs(j, "助かる")) {
+    // 〜と助かります → 将不胜感激
+    std::size_t end = j + 1;
+    while (end < t_.size() && Is(end, Kind::kAux)) ++end;
+    out_.push_back(Span(j, end, "将不胜感激"));
+    j = end;
+  }
+  return true;
+}
+
+bool CSentenceTranslator::IfThereIs(const Predicate& pred, std::size_t& j) {
+  // ご質問がございましたら → 如有问题，; 在庫があれば → 如有库存，.
+  // Only the polite forms: 時間があったら stays 如果有时间.
+  if (pred.core.empty() || pred.core[0].b < 0) return false;
+  bool polite = false;
+  for (std::size_t k = IndexAt(pred.core[0].b); k < j && k < t_.size(); ++k)
+    if (BaseIs(k, "ござる") || BaseIs(k, "ます")) polite = true;
+  bool conditional = pred.conditional.b >= 0 ||
+                     (Is(j, Kind::kConjParticle) && T(j).surface == "ば" && j > 0 &&
+                      (BaseIs(j - 1, "ある") || BaseIs(j - 1, "ござる") || BaseIs(j - 1, "ます")));
+  if (!conditional || !polite || !pred.exists || pred.negative || pred.core.size() != 1)
+    return false;
+  auto have = std::find_if(out_.begin() + std::min(clauseStart_, out_.size()), out_.end(),
+                           [&](const Piece& p) { return p.zh == "有" && p.b == pred.core[0].b; });
+  if (have == out_.end()) return false;
+  have->zh = "如有";
+  out_.push_back(Inserted("，"));
+  if (pred.conditional.b < 0) ++j;  // ば
+  if (Is(j, Kind::kComma)) ++j;
+  return true;
+}
+
+bool CSentenceTranslator::MatterOf(std::size_t j, Arg& a) const {
+  // お見積もりの件、 → 关于报价一事，: the matter a mail takes up.
+  if (!(j >= 2 && SurfaceIs(j - 1, "件") && Is(j - 2, Kind::kGenitive) && Is(j, Kind::kComma)))
+    return false;
+  if (a.np.size() < 3) return false;
+  a.np.pop_back();  // 件
+  if (a.np.back().zh == "的") a.np.pop_back();
+  a.np.insert(a.np.begin(), Inserted("关于"));
+  a.np.push_back(Function(j - 1, "一事"));
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  return true;
+}
+
+bool CSentenceTranslator::TroubleCaused() {
+  // ご迷惑をおかけしました → 给您添了麻烦; お手数をおかけしますが → 麻烦您，.
+  struct Trouble {
+    std::string_view noun;
+    const char* chinese;
+    const char* past;
+  };
+  static const Trouble kTroubles[] = {
+      {"迷惑", "给您添麻烦", "给您添了麻烦"},     {"手数", "麻烦您", "麻烦您了"},
+      {"不便", "给您带来不便", "给您带来了不便"}, {"心配", "让您担心", "让您担心了"},
+      {"面倒", "给您添麻烦", "给您添了麻烦"},     {"負担", "给您带来负担", "给您带来了负担"},
+  };
+  const std::size_t i = i_;
+  std::size_t n = IsHonorificPrefix(T(i)) ? i + 1 : i;
+  std::string_view noun = WithoutHonorific(T(n).surface);
+  const Trouble* trouble = nullptr;
+  for (const Trouble& t : kTroubles)
+    if (t.noun == noun) trouble = &t;
+  if (!trouble || !SurfaceIs(n + 1, "を") ||
+      !(T(n + 2).surface == "おかけ" || T(n + 2).surface == "お掛け" || T(n + 2).base == "かける"))
+    return false;
+  std::size_t k = n + 3;
+  if (T(n + 2).base != "かける") {
+    if (!IsHumbleSuru(T(k))) return false;
+    ++k;
+  }
+  bool past = false;
+  while (k < t_.size() && Is(k, Kind::kAux)) {
+    if (T(k).ctype == "特殊・タ") past = true;
+    ++k;
+  }
+  Arg a = FreeArgument();
+  a.np.push_back(Span(i, k, past ? trouble->past : trouble->chinese));
+  // ご迷惑をおかけしたことを、…お詫び申し上げます; おかけしますが、…
+  if (Is(k, Kind::kDependent) && T(k).surface == "こと" && SurfaceIs(k + 1, "を")) k += 2;
+  if (Is(k, Kind::kConjParticle) && (T(k).surface == "が" || T(k).surface == "て" ||
+                                     T(k).surface == "けど" || T(k).surface == "けれども"))
+    ++k;
+  if (Is(k, Kind::kComma)) {
+    a.np.push_back(WordOf(k));
+    ++k;
+  } else if (k < t_.size() && !Is(k, Kind::kPeriod)) {
+    a.np.push_back(Inserted("，"));
+  }
+  args_.push_back(std::move(a));
+  FlushArgs(args_, out_);
+  clauseStart_ = out_.size();
+  i_ = k;
+  return true;
+}
+
+bool CSentenceTranslator::AfterDoing() {
+  // 内容をご確認の上、ご署名ください → 确认内容后，请签名.
+  const std::size_t i = i_;
+  std::size_t n = IsHonorificPrefix(T(i)) ? i + 1 : i;
+  if (!(Is(n, Kind::kSahenNoun) && Is(n + 1, Kind::kGenitive) && SurfaceIs(n + 2, "上") &&
+        (Is(n + 3, Kind::kComma) || Is(n + 3, Kind::kPrefix) || IsNounKind(T(n + 3).kind) ||
+         SurfaceIs(n + 3, "で"))))
+    return false;
+  if (!modifier_.empty()) args_.push_back(FreeArgument());
+  Predicate pred;
+  Piece verb = WordOf(n);
+  if (const LexiconEntry* e = LookUp(std::string(T(n).surface) + "する")) verb.zh = e->chinese;
+  verb.copy = false;
+  pred.entry = Entry(n);
+  pred.core.push_back(std::move(verb));
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  std::size_t k = n + 3;
+  if (SurfaceIs(k, "で")) ++k;  // ご確認の上で
+  out_.push_back(Span(n + 1, k, "后"));
+  out_.push_back(Is(k, Kind::kComma) ? WordOf(k) : Inserted("，"));
+  if (Is(k, Kind::kComma)) ++k;
+  clauseStart_ = out_.size();
+  i_ = k;
+  return true;
+}
+
+}  // namespace tavo_engine
