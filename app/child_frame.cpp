@@ -1,6 +1,7 @@
 #include "app/child_frame.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -12,7 +13,9 @@
 #include <QTimer>
 #include <cstring>
 
+#include "app/coding_choice.h"
 #include "app/tavo_app.h"
+#include "coding/coding_names.h"
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
 #include "document/user_memory.h"
@@ -408,22 +411,47 @@ bool CChildFrame::DoSave(const QString& path) {
   QString file = path;
   if (file.isEmpty()) {
     QFileDialog dialog(this, QStringLiteral("Save As"));
+    dialog.setObjectName(QStringLiteral("saveAsDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QString::fromLatin1(kDocFilter));
+    dialog.setNameFilters({QString::fromLatin1(kDocFilter), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QString::fromLatin1(kDocExtension + 1));
+    // The main file goes out in the coding it came in, unless the user
+    // picks another here.
+    QComboBox* choice = AddCodingChoice(dialog, false, document->MainFileCoding());
     dialog.selectFile(pathName.isEmpty() ? title : pathName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     file = dialog.selectedFiles().front();
+    const std::int32_t before = document->MainFileCoding();
+    document->SetMainFileCoding(choice->currentData().toInt());
+    if (!document->StoreFileSet(file.toStdString())) {
+      document->SetMainFileCoding(before);  // nothing was stored in it
+      ReportStoreFailure(file);
+      return false;
+    }
+    return Stored(file);
   }
   if (!document->StoreFileSet(file.toStdString())) {
-    // An empty reason: the user chose not to write over the file.
-    if (!document->StoreError().empty()) {
-      platform::ShowMessageBox(QStringLiteral("Cannot save the document %1.\n%2.")
-                                   .arg(file, QString::fromStdString(document->StoreError()))
-                                   .toStdString());
-    }
+    ReportStoreFailure(file);
     return false;
   }
+  return Stored(file);
+}
+
+void CChildFrame::ReportStoreFailure(const QString& file) {
+  // An empty reason: the user chose not to write over the file.
+  if (!document->StoreError().empty()) {
+    platform::ShowMessageBox(QStringLiteral("Cannot save the document %1.\n%2.")
+                                 .arg(file, QString::fromStdString(document->StoreError()))
+                                 .toStdString());
+  }
+}
+
+bool CChildFrame::Stored(const QString& file) {
+  const std::int32_t coding = document->MainFileCoding();
+  const std::string_view label = CodingLabel(coding);
+  ShowStatus(QStringLiteral("%1 saved as %2")
+                 .arg(QFileInfo(file).fileName(),
+                      QString::fromLatin1(label.data(), static_cast<int>(label.size()))));
   SetPathName(file);
   if (CTavoApp* app = TheApp(); app != nullptr) app->AddToRecentFileList(file);
   return true;

@@ -118,6 +118,11 @@ class CChildFrame : public QMdiSubWindow, public DocumentPanes {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The message of a store that failed; none when the user declined it.
+  void ReportStoreFailure(const QString& file);
+  // The document is stored under `file`: its name and the recent files.
+  bool Stored(const QString& file);
+
   void UpdateTitle();
   // The run has ended (or was given up on): reports it and closes the frame
   // when a close waited for it.

@@ -15,6 +15,7 @@
 
 #include "app/about_dialog.h"
 #include "app/child_frame.h"
+#include "app/coding_choice.h"
 #include "app/main_frame.h"
 #include "coding/code_tables.h"
 #include "coding/coding_detect.h"
@@ -174,27 +175,10 @@ bool CTavoApp::AskOpenFile(QString& file, std::int32_t& coding) {
   dialog.setObjectName(QStringLiteral("openDialog"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters({QString::fromLatin1(kDocFilter), QStringLiteral("All Files (*)")});
-  // The coding choice sits below the file list, so the dialog is Qt's own.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  auto* choice = new QComboBox(&dialog);
-  choice->setObjectName(QStringLiteral("codingChoice"));
-  choice->addItem(QStringLiteral("As the file coding setting"), kCodingFromSetting);
-  choice->addItem(QStringLiteral("Detect"), kCodingDetect);
-  for (std::int32_t id = 0; id < kCodingCount; ++id) {
-    choice->addItem(
-        QString::fromLatin1(CodingLabel(id).data(), static_cast<int>(CodingLabel(id).size())), id);
-  }
   // Detect comes first: most text on this desktop is UTF-8, and Tavo's own
   // documents are told apart as the internal code. The choice made is kept
   // for the next Open.
-  choice->setCurrentIndex(std::max(0, choice->findData(lastOpenCoding)));
-  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid != nullptr) {
-    const int row = grid->rowCount();
-    auto* label = new QLabel(QStringLiteral("&Coding:"), &dialog);
-    label->setBuddy(choice);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(choice, row, 1);
-  }
+  QComboBox* choice = AddCodingChoice(dialog, true, lastOpenCoding);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   file = dialog.selectedFiles().front();
   coding = choice->currentData().toInt();

@@ -109,6 +109,8 @@ class CTavoDoc {
   bool LoadFileSet(const std::string& path, std::int32_t coding = kCodingFromSetting);
   // The coding the main file was read in (fileCoding when none was chosen).
   std::int32_t MainFileCoding() const;
+  // Stores the main file in `coding` from now on (Save As in another coding).
+  void SetMainFileCoding(std::int32_t coding) { mainCoding_ = coding; }
   int LoadError() const { return loadError_; }
   bool LoadDeclined() const { return loadDeclined_; }
   // Stores the document under main file `path`. bilingual 1: main file,

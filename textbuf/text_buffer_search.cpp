@@ -124,7 +124,11 @@ CaretPair CTextBuffer::FindNext(platform::Surface* surface, const char* pattern)
                        ? FindInLine(line->Text(), from, wanted)
                        : -1;
     if (at >= 0) {
-      if (line != current) ShrinkLine(current);
+      if (line != current) {
+        // As a caret move does: the line left loses the band.
+        if (bilingual == 1) DrawPlainLine(caretLine, current->Text());
+        ShrinkLine(current);
+      }
       current = line;
       caretLine = index;
       const int end = at + static_cast<int>(wanted.size());

@@ -33,6 +33,7 @@
 #include "app/main_frame.h"
 #include "app/tavo_app.h"
 #include "coding/code_tables.h"
+#include "coding/coding_names.h"
 #include "document/tavo_doc.h"
 #include "document/translate_settings.h"
 #include "glyphs/glyph_fonts.h"
@@ -160,6 +161,7 @@ class AppTest : public QObject {
   void recentFileMenuRebuildKeepsNoOldItems();
   void droppedFilesOpen();
   void saveAsWritesFileSet();
+  void saveAsWritesTheChosenCoding();
   void closingModifiedDocumentAsks();
   void cancelledExitKeepsEveryDocument();
   void aboutBoxVersion();
@@ -853,6 +855,67 @@ void AppTest::saveAsWritesFileSet() {
   QCOMPARE(main.readAll(), QByteArray("source text\r\n"));
   QVERIFY(QFile::exists(dir.filePath("saved.chn")));
   QVERIFY(QFile::exists(dir.filePath("saved.map")));
+}
+
+void AppTest::saveAsWritesTheChosenCoding() {
+  platform::OverrideMachineSetting(platform::kSettingsKey, "InstallPath", TAVO_TEST_DATA_DIR);
+  theCodeTables.LoadCodeTables();
+  QCOMPARE(theCodeTables.loaded, 1);
+  QCOMPARE(app->InitInstance({}), 1);
+  frame = app->MainFrame();
+  const QString utf8 = dir.filePath("read.txt");
+  WriteFile(utf8, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n");  // 日本語
+  CChildFrame* child = app->OpenDocumentFile(utf8, kCodingDetect);
+  QVERIFY(child != nullptr);
+  QCOMPARE(child->Document()->MainFileCoding(), kCodingUtf8);
+  // Save As: the choice comes up on the coding the file was read in; the
+  // user picks another (or cancels: nothing changes).
+  struct Step {
+    const char* file;
+    int pick;     // -2: left as it comes up
+    bool accept;  // false: Cancel
+    int shown;    // the coding the choice comes up on
+    QByteArray bytes;
+  };
+  const Step steps[] = {
+      {"cancelled.jpn", kCodingShiftJis, false, kCodingUtf8, {}},
+      {"sjis.jpn", kCodingShiftJis, true, kCodingUtf8, "\x93\xFA\x96\x7B\x8C\xEA\r\n"},
+      {"again.jpn", -2, true, kCodingShiftJis, "\x93\xFA\x96\x7B\x8C\xEA\r\n"},
+      {"euc.jpn", kCodingEuc, true, kCodingShiftJis, "\xC6\xFC\xCB\xDC\xB8\xEC\r\n"},
+  };
+  for (const Step& step : steps) {
+    int shown = -100;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      auto* choice = dialog->findChild<QComboBox*>(QStringLiteral("codingChoice"));
+      QVERIFY(choice != nullptr);
+      shown = choice->currentData().toInt();
+      if (step.pick != -2) choice->setCurrentIndex(choice->findData(step.pick));
+      dialog->selectFile(dir.filePath(QString::fromLatin1(step.file)));
+      step.accept ? static_cast<QDialog*>(dialog)->accept()
+                  : static_cast<QDialog*>(dialog)->reject();
+    });
+    QCOMPARE(child->DoSave(QString()), step.accept);
+    QCOMPARE(shown, step.shown);
+    QFile saved(dir.filePath(QString::fromLatin1(step.file)));
+    QCOMPARE(saved.exists(), step.accept);
+    if (!step.accept) continue;
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), step.bytes);
+    // The status bar says where and how the text went.
+    QCOMPARE(frame->PaneText(0),
+             QStringLiteral("%1 saved as %2")
+                 .arg(QString::fromLatin1(step.file),
+                      QString::fromLatin1(
+                          CodingLabel(step.pick == -2 ? step.shown : step.pick).data())));
+  }
+  // Save keeps the last choice.
+  child->View(0)->InsertIntoPane("A");
+  QVERIFY(child->DoFileSave());
+  QFile last(dir.filePath("euc.jpn"));
+  QVERIFY(last.open(QIODevice::ReadOnly));
+  QCOMPARE(last.readAll(), QByteArray("A\xC6\xFC\xCB\xDC\xB8\xEC\r\n"));
 }
 
 void AppTest::closingModifiedDocumentAsks() {

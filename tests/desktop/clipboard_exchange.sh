@@ -15,47 +15,50 @@ desktop_start
 private() {
   xclip -o -selection clipboard -t application/x-CF_TAVO 2>/dev/null | od -An -tx1 -v | tr -d " \n"
 }
+plain() { xclip -o -selection clipboard 2>/dev/null || true; }
+active() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
 # Another program owns the clipboard with the text of file $1 until someone
-# else takes it.
+# else takes it: once the clipboard gives that text.
 offer() {
   xclip -quiet -selection clipboard -i "$1" >/dev/null 2>&1 &
   desktop_track $!
-  sleep 0.3
+  eventually plain "$(cat "$1")" || fail "xclip did not take the clipboard with $1"
 }
 # Options > External Coding, Tab to the Clipboard group, then the keys that
-# pick a button there, and OK.
+# pick a button there, and OK, each once the dialog is there to take them.
 clipboard_coding() {
   desktop_keys "$w" alt+o e
   desktop_window "External Coding" >/dev/null
+  eventually active "External Coding" || fail "the External Coding dialog has no focus"
   xdotool key --delay 60 Tab "$@" space Return
-  sleep 0.3
+  eventually "xdotool search --onlyvisible --name 'External Coding' | wc -l" 0 ||
+    fail "the External Coding dialog stayed"
 }
 
 # 亜, ア, 啊 (a GBK code) and ASCII, as a main file of the KJDD coding holds them.
 printf '\261\072\245\105\260\241 abc' >"$work/a.jpn"
 original=b13aa545b0a12061626300
 desktop_run "$tavo" "$work/a.jpn"
-w=$(desktop_window "Tavo")
-sleep 1
+w=$(desktop_window "a.jpn")
 
 # A copy in Tavo with the clipboard coding GBK.
 desktop_keys "$w" ctrl+a ctrl+c
-got=$(xclip -o -selection clipboard)
-[ "$got" = "亜ア啊 abc" ] || fail "another program reads '$got' from a copy (GBK)"
-[ "$(private)" = "$original" ] || fail "private format of a copy: $(private)"
+eventually plain "亜ア啊 abc" || fail "another program reads '$(plain)' from a copy (GBK)"
+eventually private "$original" || fail "private format of a copy: $(private)"
 
 # Text of another program, by way of GBK: 汉 stays a GBK code, 字 is a
 # Japanese character of the internal code.
 printf '汉字A' >"$work/chinese.txt"
 offer "$work/chinese.txt"
 desktop_keys "$w" ctrl+a ctrl+v ctrl+a ctrl+c
-[ "$(private)" = "bababe324100" ] || fail "GBK paste of '汉字A' gave $(private)"
+eventually private bababe324100 || fail "GBK paste of '汉字A' gave $(private)"
 
 # Back to the original text: paste the first copy again from Tavo itself.
 printf '\261\072\245\105\260\241 abc' >"$work/original.kjdd"
 xclip -quiet -selection clipboard -t application/x-CF_TAVO -i "$work/original.kjdd" >/dev/null 2>&1 &
 desktop_track $!
-sleep 0.3
+eventually private b13aa545b0a120616263 ||
+  fail "xclip did not take the clipboard with the private block: $(private)"
 desktop_keys "$w" ctrl+a ctrl+v
 
 # Japanese copied in one document pastes unchanged into a new one, in the
@@ -67,23 +70,24 @@ for coding in gbk kjdd sjis; do
     sjis) clipboard_coding Right ;;
   esac
   desktop_keys "$w" ctrl+a ctrl+c
-  [ "$coding" = sjis ] || {
-    got=$(xclip -o -selection clipboard)
-    [ "$got" = "亜ア啊 abc" ] || fail "another program reads '$got' from a copy ($coding)"
-  }
+  eventually private "$original" || fail "copy ($coding) gave $(private)"
+  [ "$coding" = sjis ] || eventually plain "亜ア啊 abc" ||
+    fail "another program reads '$(plain)' from a copy ($coding)"
+  # A new document: once its window is the active one.
+  before=$(xdotool getwindowname "$w")
   desktop_keys "$w" ctrl+n
-  sleep 0.5
+  eventually "[ \"\$(xdotool getwindowname '$w')\" != '$before' ] && echo new" new ||
+    fail "Ctrl+N opened no new document ($coding)"
   desktop_keys "$w" ctrl+v ctrl+a ctrl+c
-  [ "$(private)" = "$original" ] || fail "copy between documents ($coding) gave $(private)"
+  eventually private "$original" || fail "copy between documents ($coding) gave $(private)"
 done
 
 # Shift JIS: half-width katakana of another program become full-width.
 printf 'ｱｲ' >"$work/kana.txt"
 offer "$work/kana.txt"
 desktop_keys "$w" ctrl+a ctrl+v ctrl+a ctrl+c
-[ "$(private)" = "a545a54700" ] || fail "Shift JIS paste of 'ｱｲ' gave $(private)"
-got=$(xclip -o -selection clipboard)
-[ "$got" = "アイ" ] || fail "another program reads '$got' from a Shift JIS copy"
+eventually private a545a54700 || fail "Shift JIS paste of 'ｱｲ' gave $(private)"
+eventually plain "アイ" || fail "another program reads '$(plain)' from a Shift JIS copy"
 
 desktop_shot "$work/clipboard.png"
 [ "$failures" -eq 0 ] || exit 1

@@ -12,10 +12,11 @@ desktop_start
 title=日汉词典管理
 
 printf '猫が好きです。\n手紙を書く。\n' | "$bin/tavo-convert" -f utf8 -t kjdd -o "$work/doc.jpn"
+clipboard_now() { xclip -selection clipboard -o 2>/dev/null || true; }
 printf 'keep me' >"$work/before.txt"
 xclip -quiet -selection clipboard -i "$work/before.txt" 2>/dev/null &
 desktop_track $!
-sleep 0.3
+eventually clipboard_now "keep me" || fail "xclip did not take the clipboard"
 
 desktop_run "$tavo" "$work/doc.jpn"
 editor=$(desktop_window doc.jpn)
@@ -45,15 +46,6 @@ dictionary() {
   sleep 0.5
   xdotool key d
   sleep 0.2
-}
-# Asks again for up to 10 s until the shell command $1 prints $2; the
-# programs answer at their own pace on a busy machine.
-eventually() {
-  i=0
-  while [ "$(eval "$1")" != "$2" ]; do
-    i=$((i + 1)); [ $i -lt 50 ] || return 1
-    sleep 0.2
-  done
 }
 in_front() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
 # The name of the topmost window the window manager stacks.
@@ -93,7 +85,7 @@ desktop_shot "$work/second.png"
 printf '书信' >"$work/chinese.txt"
 xclip -quiet -selection clipboard -i "$work/chinese.txt" 2>/dev/null &
 desktop_track $!
-sleep 0.3
+eventually clipboard 书信 || fail "xclip did not take the clipboard with 书信"
 # Add: the word is filled in and the Chinese translation has the focus.
 desktop_keys "$manager" alt+a
 desktop_keys "$(xdotool getactivewindow)" ctrl+v Return

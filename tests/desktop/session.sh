@@ -12,6 +12,10 @@
 #   desktop_shot FILE          screenshot of the whole screen
 #   shot NAME                  screenshot NAME.png in $DESKTOP_SHOTS (or $work/shots)
 #   desktop_wait_gone PID      waits (20 s at most) for a process to end
+#   eventually COMMAND TEXT    asks again (20 s at most) until the shell command
+#                              COMMAND prints TEXT: programs answer at their own
+#                              pace on a busy machine, so a test waits for what
+#                              it looks for rather than for a fixed time
 #   desktop_track PID          ends that process with the others
 #
 # Every process started here is ended, by its id, when the test ends, also
@@ -144,5 +148,13 @@ desktop_wait_gone() {
   while kill -0 "$1" 2>/dev/null; do
     i=$((i + 1)); [ $i -lt 200 ] || return 1
     sleep 0.1
+  done
+}
+
+eventually() {
+  i=0
+  while [ "$(eval "$1")" != "$2" ]; do
+    i=$((i + 1)); [ $i -lt 100 ] || return 1
+    sleep 0.2
   done
 }

@@ -158,6 +158,39 @@ TEST_F(DrawTest, TheBandFollowsTheCaretAcrossTheWholeRow) {
   EXPECT_EQ(typed, (std::map<int, Kind>{{0, Kind::kBand}}));
 }
 
+TEST_F(DrawTest, AMatchOnAnotherLineTakesTheBandWithIt) {
+  // Find moves the caret as a caret key does: in bilingual mode the line it
+  // leaves is painted white across the row (the match's line gets the band
+  // with its selection's repaint).
+  struct Case {
+    const char* name;
+    int fromLine;
+    const char* pattern;
+    int matchLine;
+  };
+  const Case cases[] = {
+      {"a match lines below", 0, "line3", 3},
+      {"a match on the caret's line", 1, "l1", 1},
+      {"no match", 2, "absent", 2},
+  };
+  for (const Case& c : cases) {
+    CTextBuffer buffer;
+    textbuf_test::Fill(buffer, "l0\r\nl1\r\nl2\r\nline3\r\nl4");
+    buffer.bilingual = 1;
+    buffer.MoveCaretTo(nullptr, c.fromLine, 0);
+    wide_.ClearPaintLog();
+    buffer.FindNext(&wide_, c.pattern);
+    EXPECT_EQ(buffer.Caret().line, c.matchLine) << c.name;
+    const auto left = Row(wide_, c.fromLine * kCellHeight);
+    if (c.matchLine != c.fromLine) {
+      ASSERT_EQ(left.size(), static_cast<std::size_t>(kLineBytes)) << c.name;
+      for (const auto& [column, kind] : left) ASSERT_EQ(kind, Kind::kNormal) << c.name << column;
+    } else {
+      for (const auto& [column, kind] : left) EXPECT_NE(kind, Kind::kNormal) << c.name << column;
+    }
+  }
+}
+
 TEST_F(DrawTest, RepaintRegions) {
   CTextBuffer buffer;
   textbuf_test::Fill(buffer, "a\r\nb\r\nc\r\nd\r\ne");

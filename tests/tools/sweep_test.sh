@@ -45,7 +45,11 @@ run() {
 check() {
   local tool=$1 name=$2 expected=$3
   if [ $status -ge 124 ]; then
-    fail "$tool, $name: exit status $status (timeout or signal): $err"
+    # Which it was, so that a failure on a loaded machine tells its cause.
+    local why="exit status $status"
+    [ $status -eq 124 ] && why="still running after 60 s"
+    [ $status -gt 128 ] && why="ended by SIG$(kill -l $((status - 128)) 2>/dev/null)"
+    fail "$tool, $name: $why: $err"
   elif [ "$expected" = 0 ] && [ $status -ne 0 ]; then
     fail "$tool, $name: exit status $status: $err"
   elif [ "$expected" = fail ] && [ $status -eq 0 ]; then
