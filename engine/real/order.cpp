@@ -403,6 +403,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), pred.complement.begin(), pred.complement.end());
     out.insert(out.end(), post.begin(), post.end());
   } else {
+    // 会う without its に-phrase: 见面, not 跟见面.
+    if (split && between.empty() && pred.core.size() == 1) pred.core[0].zh.clear();
     out.insert(out.end(), pred.core.begin(), pred.core.end());
     out.insert(out.end(), between.begin(), between.end());
     out.insert(out.end(), pred.coreAfter.begin(), pred.coreAfter.end());

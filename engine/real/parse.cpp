@@ -1336,6 +1336,13 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
     a.np.push_back(Function(j, "左右"));
     return j + 1;
   }
+  if (p == "か" && a.np.size() == 1 && a.np[0].zh == "什么" && Is(j + 1, Kind::kVerb)) {
+    // 何か飲みますか → 要喝点什么吗: something, not what.
+    a.role = Role::kObject;
+    a.np[0].zh = "点什么";
+    a.np[0].e = T(j).e;
+    return j + 1;
+  }
   if (OrSomething(j)) {
     a.role = Role::kObject;
     return SurfaceIs(j, "でも") ? j + 1 : j + 2;

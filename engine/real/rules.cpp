@@ -25,31 +25,19 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::Greeting,
-      &CSentenceTranslator::SetPhrase,
-      &CSentenceTranslator::Interjection,
-      &CSentenceTranslator::HowIsIt,
-      &CSentenceTranslator::QuestionByIntonation,
-      &CSentenceTranslator::FreeWord,
-      &CSentenceTranslator::NecessityOrAdvice,
-      &CSentenceTranslator::ModalNounClause,
-      &CSentenceTranslator::ExperienceClause,
-      &CSentenceTranslator::AbilityClause,
-      &CSentenceTranslator::DecisionClause,
-      &CSentenceTranslator::FindingClause,
-      &CSentenceTranslator::TroubleCaused,
-      &CSentenceTranslator::AfterDoing,
-      &CSentenceTranslator::PossibilityClause,
-      &CSentenceTranslator::SceneOpening,
-      &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::DegreeWord,
-      &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,
-      &CSentenceTranslator::LooksLikeManner,
-      &CSentenceTranslator::RequestForThing,
-      &CSentenceTranslator::GoodEnough,
-      &CSentenceTranslator::PredicateClause,
-      &CSentenceTranslator::StrayWord,
+      &CSentenceTranslator::Greeting,        &CSentenceTranslator::ThanksForThing,
+      &CSentenceTranslator::SetPhrase,       &CSentenceTranslator::Interjection,
+      &CSentenceTranslator::HowIsIt,         &CSentenceTranslator::QuestionByIntonation,
+      &CSentenceTranslator::FreeWord,        &CSentenceTranslator::NecessityOrAdvice,
+      &CSentenceTranslator::ModalNounClause, &CSentenceTranslator::ExperienceClause,
+      &CSentenceTranslator::AbilityClause,   &CSentenceTranslator::DecisionClause,
+      &CSentenceTranslator::FindingClause,   &CSentenceTranslator::TroubleCaused,
+      &CSentenceTranslator::AfterDoing,      &CSentenceTranslator::PossibilityClause,
+      &CSentenceTranslator::SceneOpening,    &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::DegreeWord,      &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::MannerOfAction,  &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::RequestForThing, &CSentenceTranslator::GoodEnough,
+      &CSentenceTranslator::PredicateClause, &CSentenceTranslator::StrayWord,
   };
   JoinHonorificVerbs();
   while (i_ < t_.size())
@@ -838,6 +826,12 @@ void CSentenceTranslator::ConditionalLink(const Predicate& pred, std::size_t& j)
   if (Is(j, Kind::kComma)) ++j;
 }
 
+bool CSentenceTranslator::QuestionFollows(std::size_t j) const {
+  std::size_t k = j + 1;
+  while (k < t_.size() && !Is(k, Kind::kPeriod) && !SurfaceIs(k, "？")) ++k;
+  return SurfaceIs(k, "？") || (k > 0 && SurfaceIs(k - 1, "か"));
+}
+
 bool CSentenceTranslator::RequestFollows(std::size_t j) const {
   for (std::size_t k = j + 1; k < t_.size() && !Is(k, Kind::kPeriod); ++k)
     if (T(k).base == "くださる" || T(k).base == "下さる" || T(k).surface == "お願い") return true;
@@ -909,6 +903,10 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     linkAdverb_ = "就";
   } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "も")) {
     Concession(at, j);
+  } else if ((c == "が" || c == "けど" || c == "けれど") && QuestionFollows(j)) {
+    // チケットがあるんだけど、一緒に行かない？: the clause leads up to the
+    // question, no contrast.
+    out_.push_back(Function(j, "，"));
   } else if (c == "が" || c == "けど" || c == "けれど" || c == "けれども" || c == "のに") {
     out_.push_back(Function(j, "，但"));
   } else if (c == "ながら" && SurfaceIs(j + 1, "も")) {
@@ -934,8 +932,14 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     }
   } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
-    // 「待って」: a request that ends the quotation takes no comma.
-    if (!Is(j + 1, Kind::kComma) && !Is(j + 1, Kind::kClose)) out_.push_back(Function(j, "，"));
+    // また誘ってね。, ちょっと来て。, 「待って」: a request said by the て-form
+    // alone takes no comma.
+    std::size_t k = j + 1;
+    while (Is(k, Kind::kFinal)) ++k;
+    bool request =
+        k >= t_.size() || Is(k, Kind::kPeriod) || Is(k, Kind::kClose) || SurfaceIs(k, "！");
+    if (request) j = k - 1;
+    if (!request && !Is(j + 1, Kind::kComma)) out_.push_back(Function(j, "，"));
   }
   ++j;
   if (Is(j, Kind::kComma) && !out_.empty() && out_.back().zh.rfind("，", 0) == 0) ++j;

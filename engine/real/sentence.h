@@ -397,6 +397,8 @@ class CSentenceTranslator {
   // A greeting or set reply that is a whole utterance (いただきます,
   // おかえり, すみません as 不好意思 before a request): one free word.
   bool Greeting();
+  // Xありがとう(ございます) → 谢谢你的X.
+  bool ThanksForThing();
   // An interjection or filler by its sense as one (あれ → 咦, うん → 嗯).
   bool Interjection();
   // どう as the predicate (どうだった？, 仕事はどう？) → 怎么样.
@@ -495,6 +497,8 @@ class CSentenceTranslator {
   bool ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause);
   void ConditionalLink(const Predicate& pred, std::size_t& j);
   void ConjunctiveLink(std::size_t& j, std::size_t predicateStart);
+  // Whether the sentence that j is in ends as a question (か, ？).
+  bool QuestionFollows(std::size_t j) const;
   // Whether a request (ください, お願い) follows j in the sentence.
   bool RequestFollows(std::size_t j) const;
   // 〜ても at j (て, も): 即使 (不管 after a question word) before the clause

@@ -29,6 +29,7 @@ bool OpensVerbPhrase(std::string_view zh) {
 }
 
 bool AsksWithWord(std::string_view zh) {
+  if (zh == "点什么") return false;  // 何か: something
   static const std::string_view kInside[] = {"什么", "怎么", "如何", "为何"};
   for (std::string_view q : kInside)
     if (zh.find(q) != std::string_view::npos) return true;
@@ -119,6 +120,26 @@ bool CSentenceTranslator::Greeting() {
   return false;
 }
 
+bool CSentenceTranslator::ThanksForThing() {
+  // プレゼントありがとう → 谢谢你的礼物: the thing thanked for follows 谢谢.
+  const std::size_t i = i_;
+  if (!SurfaceIs(i, "ありがとう") || args_.empty() || !modifier_.empty()) return false;
+  Arg& thing = args_.back();
+  if (thing.role != Role::kBare || thing.np.empty() || thing.np[0].b < 0 ||
+      !IsNounKind(T(IndexAt(thing.np[0].b)).kind))
+    return false;
+  std::size_t end = i + 1;
+  bool polite = BaseIs(end, "ござる");
+  while (end < t_.size() &&
+         (BaseIs(end, "ござる") ||
+          (Is(end, Kind::kAux) && (T(end).base == "ます" || T(end).base == "た"))))
+    ++end;
+  while (Is(end, Kind::kFinal)) ++end;
+  thing.np.insert(thing.np.begin(), Span(i, end, polite ? "谢谢您的" : "谢谢你的"));
+  i_ = end;
+  return true;
+}
+
 bool CSentenceTranslator::Interjection() {
   // Interjections and fillers by what they say in speech; the lexicon's
   // words of the same spelling are other words (あれ → 那).
@@ -158,7 +179,10 @@ bool CSentenceTranslator::Interjection() {
 bool CSentenceTranslator::HowIsIt() {
   // 試験、どうだった？ → 考试怎么样？; 仕事はどうですか → 工作怎么样.
   const std::size_t i = i_;
-  if (!(Is(i, Kind::kAdverb) && T(i).surface == "どう")) return false;
+  // お茶はいかがですか → 茶怎么样: いかが the same.
+  if (!((Is(i, Kind::kAdverb) && T(i).surface == "どう") ||
+        (Is(i, Kind::kAdjNoun) && T(i).surface == "いかが")))
+    return false;
   std::size_t k = i + 1;
   while (Is(k, Kind::kAux) &&
          (T(k).base == "だ" || T(k).base == "です" || T(k).base == "た" || T(k).base == "う"))
@@ -424,6 +448,7 @@ std::size_t CSentenceTranslator::SentenceEnding(std::size_t j, Predicate& pred) 
     e = T(j).e;
     ++j;
   }
+  if (pred.adjective && (SurfaceIs(j, "？") || SurfaceIs(j, "?"))) pred.bare = false;
   if (endings.empty()) return j;
   Piece piece{"", b, e};
   bool asksAlready = !pred.tail.empty();
