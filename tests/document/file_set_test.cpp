@@ -771,7 +771,9 @@ TEST_F(FileSetTest, ARecordThatNamesOtherFilesIsNeverFollowed) {
     EXPECT_EQ(Lines(doc.buffers[1]).size(), 3u) << c.name;
     EXPECT_EQ(Records(doc.buffers[0], 0).empty(), c.ours) << c.name << ": the map was paired";
     ASSERT_EQ(messages.size(), c.ours ? 1u : 0u) << c.name;
-    if (c.ours) EXPECT_NE(messages[0].find("interrupted"), std::string::npos) << messages[0];
+    if (c.ours) {
+      EXPECT_NE(messages[0].find("interrupted"), std::string::npos) << messages[0];
+    }
     EXPECT_EQ(scratch.Read("other.txt"), "keep") << c.name;
     EXPECT_TRUE(scratch.Exists("t.jpn.saving")) << c.name << ": the record is the user's to see";
   }
