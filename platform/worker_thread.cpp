@@ -15,17 +15,9 @@ void YieldProcessor() {
 }
 
 std::unique_lock<std::mutex> LockSpinning(std::mutex& mutex, std::chrono::microseconds limit) {
-  if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (int i = 0;; ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-    if (mutex.try_lock()) return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
-    if ((i & 63) == 63) {
-      if (std::chrono::steady_clock::now() >= until) break;
-      YieldProcessor();  // the holder may be waiting for this processor
-    }
+  // The holder may be waiting for this processor: the spin offers it.
+  if (SpinUntil([&] { return mutex.try_lock(); }, limit)) {
+    return std::unique_lock<std::mutex>(mutex, std::adopt_lock);
   }
   return std::unique_lock<std::mutex>(mutex);
 }

@@ -27,9 +27,8 @@ inline constexpr std::chrono::microseconds kSpinBeforeSleep{100};
 // returns at once when there is none.
 void YieldProcessor();
 
-// Looks at `ready` (an atomic flag or counter) until it is non-zero or
-// `limit` has passed; true when it became non-zero. The caller then waits
-// on its condition variable as usual.
+// Calls `done` until it returns true or `limit` has passed; true when it
+// did. Between calls the processor is told the thread is spinning.
 //
 // Every few microseconds the looking thread offers its processor to another
 // thread that is ready to run there (unless `offerProcessor` is false): the
@@ -38,21 +37,30 @@ void YieldProcessor();
 // running. A thread that must not lose its processor to other programs for
 // a time slice, such as a user-interface thread between two frames, does
 // not offer it.
-template <typename T>
-bool SpinUntilSet(const std::atomic<T>& ready, std::chrono::microseconds limit = kSpinBeforeSleep,
-                  bool offerProcessor = true) {
-  if (ready.load(std::memory_order_acquire) != T{}) return true;
+template <typename Done>
+bool SpinUntil(Done done, std::chrono::microseconds limit, bool offerProcessor = true) {
+  if (done()) return true;
   const auto until = std::chrono::steady_clock::now() + limit;
   for (int i = 0;; ++i) {
-    if (ready.load(std::memory_order_acquire) != T{}) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (done()) return true;
     if ((i & 63) == 63) {
       if (std::chrono::steady_clock::now() >= until) return false;
       if (offerProcessor) YieldProcessor();
     }
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
   }
+}
+
+// Looks at `ready` (an atomic flag or counter) until it is non-zero or
+// `limit` has passed; true when it became non-zero. The caller then waits
+// on its condition variable as usual.
+template <typename T>
+bool SpinUntilSet(const std::atomic<T>& ready, std::chrono::microseconds limit = kSpinBeforeSleep,
+                  bool offerProcessor = true) {
+  return SpinUntil([&] { return ready.load(std::memory_order_acquire) != T{}; }, limit,
+                   offerProcessor);
 }
 
 // Takes `mutex` as std::unique_lock does, but while another thread holds it
