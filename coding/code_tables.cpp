@@ -544,19 +544,26 @@ class Writer {
 
 struct NoTables {};
 
-// The internal code. Besides the decoders, the conversions to the external
-// codings write through it.
-class Output : public Writer {
+// A writer whose coding keeps bytes below 0x80 as they are: single bytes and
+// runs of them, and ASCII code units narrowed to bytes.
+class ByteWriter : public Writer {
  public:
-  using Tables = NoTables;
-  static constexpr bool kInternal = true;
-  Output(std::string& out, std::size_t largest, const NoTables& = {}) : Writer(out, largest) {}
+  using Writer::Writer;
   TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
-  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) { Put(lead, trail); }
   TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
   TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
     Narrow(units, count);
   }
+};
+
+// The internal code. Besides the decoders, the conversions to the external
+// codings write through it.
+class Output : public ByteWriter {
+ public:
+  using Tables = NoTables;
+  static constexpr bool kInternal = true;
+  Output(std::string& out, std::size_t largest, const NoTables& = {}) : ByteWriter(out, largest) {}
+  TAVO_EVERY_CHARACTER void Pair(int lead, int trail) { Put(lead, trail); }
   void Text(const char* s) {
     while (*s != '\0') *p_++ = static_cast<std::uint8_t>(*s++);
   }
@@ -630,16 +637,12 @@ struct SinkTables {
 
 // EUC (`kEuc`) or Shift JIS, by arithmetic on the JIS index.
 template <bool kEuc>
-class JapaneseSink : public Writer {
+class JapaneseSink : public ByteWriter {
  public:
   using Tables = SinkTables;
   static constexpr bool kInternal = false;
-  JapaneseSink(std::string& out, std::size_t largest, const SinkTables&) : Writer(out, largest) {}
-  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
-  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
-  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
-    Narrow(units, count);
-  }
+  JapaneseSink(std::string& out, std::size_t largest, const SinkTables&)
+      : ByteWriter(out, largest) {}
   TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
     if (trail >= 0x80) {
       Put(lead, trail);  // a GBK code stays as it is
@@ -662,17 +665,12 @@ class JapaneseSink : public Writer {
 };
 
 // GBK through the KJDD table; "**" for an internal code that it lacks.
-class GbkSink : public Writer {
+class GbkSink : public ByteWriter {
  public:
   using Tables = SinkTables;
   static constexpr bool kInternal = false;
   GbkSink(std::string& out, std::size_t largest, const SinkTables& tables)
-      : Writer(out, largest), toGbk_(tables.kjddToGbk) {}
-  TAVO_EVERY_CHARACTER void Byte(std::uint8_t b) { *p_++ = b; }
-  TAVO_EVERY_CHARACTER void Bytes(const std::uint8_t* s, std::size_t n) { Copy(s, n); }
-  TAVO_EVERY_CHARACTER void AsciiUnits(const std::uint8_t* units, std::size_t count) {
-    Narrow(units, count);
-  }
+      : ByteWriter(out, largest), toGbk_(tables.kjddToGbk) {}
   TAVO_EVERY_CHARACTER void Pair(int lead, int trail) {
     if (trail >= 0x80) {
       Put(lead, trail);
