@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "coding/code_tables.h"
+#include "platform/shared_memory.h"
 #include "tests/document/document_fixture.h"
 
 namespace {
@@ -110,6 +111,27 @@ TEST_F(TavoTranslateTest, RoundTripWithTheDefaultEngine) {
     EXPECT_EQ(Records(doc.buffers[1], static_cast<int>(i)).size(), plain.size()) << i;
   }
   dlclose(engine);
+}
+
+// The tool ends as soon as its files are stored, without taking the document
+// apart; the shared table objects of its installation, which it alone held,
+// are gone all the same.
+TEST_F(TavoTranslateTest, EndsLeavingNoSharedTablesBehind) {
+  const std::string data = dir.File("data");
+  std::filesystem::create_directory(data);
+  for (const char* table : {"qv_code_gbk.txt", "qv_code_kjdd.txt", "qv_code_half_kana.txt"}) {
+    std::filesystem::copy_file(std::string(TAVO_TEST_DATA_DIR) + "/" + table, data + "/" + table);
+  }
+  dir.Write("doc.jpn", "ab\r\ncd\r\n");
+  const std::string command =
+      std::string(TAVO_TRANSLATE) + " --data " + data + " " + dir.File("doc.jpn") + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(dir.Read("doc.chn").empty());
+  EXPECT_FALSE(dir.Read("doc.map").empty());
+  for (const char* name : {"TAVO_CODE_GBK", "TAVO_CODE_KJDD", "TAVO_CODE_HALF_KANA"}) {
+    const std::string object = "/dev/shm" + platform::SharedMemory::ObjectName(name, data);
+    EXPECT_FALSE(std::filesystem::exists(object)) << object;
+  }
 }
 
 TEST_F(TavoTranslateTest, ParagraphModeAndCodingOption) {

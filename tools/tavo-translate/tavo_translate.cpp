@@ -257,6 +257,10 @@ static int Run(int argc, char** argv) {
     if (!doc.StoreCompanions(path)) {
       std::fprintf(stderr, "tavo-translate: %s\n", doc.StoreError().c_str());
       status = 1;
+    } else {
+      // The files are on disk: the process may end without taking the
+      // document and the engine apart.
+      tools::EndProcessNow("tavo-translate", 0);
     }
   }
   theCodeTables.Unload();
