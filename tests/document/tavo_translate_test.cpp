@@ -150,6 +150,37 @@ TEST_F(TavoTranslateTest, ParagraphModeAndCodingOption) {
                                    .replace(72, 4, "\xFF\xFF\xFF\xFF"));
 }
 
+// A paragraph run sets no records: the source keeps those that the set
+// held for it, which count only beside a target file, and the target gets
+// none.
+TEST_F(TavoTranslateTest, SourceRecordsThatTheRunDoesNotReplaceSurvive) {
+  const AlignRecord old = {0, 2, 0, 2, 0, 2};
+  std::string terminator(24, '\0');
+  terminator.replace(0, 4, "\xFF\xFF\xFF\xFF");
+  const std::string oldGroup = std::string(reinterpret_cast<const char*>(&old), 24) + terminator;
+  for (const bool withTarget : {true, false}) {
+    ScratchDir here;
+    here.Write("k.jpn", "ab\r\ncd\r\n");
+    if (withTarget) here.Write("k.chn", "old\r\n");
+    here.Write("k.map", oldGroup + terminator + terminator);
+    const std::string command = std::string(TAVO_TRANSLATE) + " --data " + TAVO_TEST_DATA_DIR +
+                                " --paragraph " + here.File("k.jpn") + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << withTarget;
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(here.File("k.jpn")));
+    const std::vector<AlignRecord> kept = Records(doc.buffers[0], 0);
+    if (withTarget) {
+      EXPECT_TRUE(SameRecords(kept, {old}));
+    } else {
+      EXPECT_TRUE(kept.empty());
+    }
+    EXPECT_TRUE(Records(doc.buffers[0], 1).empty()) << withTarget;
+    for (int i = 0; i < doc.buffers[1].LineCount(); ++i) {
+      EXPECT_TRUE(Records(doc.buffers[1], i).empty()) << withTarget << " line " << i;
+    }
+  }
+}
+
 TEST_F(TavoTranslateTest, ErrorsAndUsage) {
   struct Case {
     std::string arguments;
