@@ -159,4 +159,50 @@ void CSentenceTranslator::SensedInPast(std::size_t verb, Predicate& pred) const 
   pred.core[0].zh.erase(0, kCan.size());
 }
 
+void CSentenceTranslator::JoinVerbPhrases() {
+  // 腰を下ろす, 手に取る, 日が暮れる: a noun, its particle and a verb that the
+  // lexicon knows as one verb (坐下, 拿起, 天黑) become one verb token whose
+  // base is the phrase with the verb's dictionary form, so that the phrase
+  // conjugates as one word (腰を下ろした → 坐下了).
+  std::vector<Token> out;
+  out.reserve(t_.size());
+  for (std::size_t k = 0; k < t_.size(); ++k) {
+    const Token& noun = t_[k];
+    // A noun with a modifier of its own (彼の首, 大きな息, 笑った顔) is no
+    // part of a set phrase; an adverbial く-form before it (深く息をつく)
+    // belongs to the verb.
+    bool modified = k > 0 && (Is(k - 1, Kind::kGenitive) || Is(k - 1, Kind::kPrenominal) ||
+                              (IsPredicateWord(k - 1) && T(k - 1).cform.rfind("連用", 0) != 0));
+    std::size_t verb = k + 2, last = verb;
+    bool joined = false;
+    if (!modified &&
+        (noun.kind == Kind::kNoun || noun.kind == Kind::kSahenNoun || noun.kind == Kind::kSuffix) &&
+        (SurfaceIs(k + 1, "を") || SurfaceIs(k + 1, "が") || SurfaceIs(k + 1, "に")) &&
+        Is(k + 1, Kind::kCase) && Is(verb, Kind::kVerb) && T(verb).base != "*") {
+      std::string head = std::string(noun.surface) + std::string(T(k + 1).surface);
+      std::string phrase = head + std::string(T(verb).base);
+      // 耳を澄ませる: the analyser reads the verb as 澄む and a causative せる.
+      if (!lex_.Find(phrase) && Is(verb + 1, Kind::kVerbSuffix)) {
+        std::string stem = head + std::string(T(verb).surface) + std::string(T(verb + 1).base);
+        if (lex_.Find(stem)) phrase = std::move(stem), last = verb + 1;
+      }
+      if (lex_.Find(phrase)) {
+        verbBases_.push_back(std::move(phrase));
+        Token m = T(last);
+        m.b = noun.b;
+        m.base = verbBases_.back();
+        m.pos = T(verb).pos;
+        m.pos1 = T(verb).pos1;
+        m.kind = Kind::kVerb;
+        m.surface = text_.substr(m.b, m.e - m.b);
+        out.push_back(m);
+        k = last;
+        joined = true;
+      }
+    }
+    if (!joined) out.push_back(noun);
+  }
+  t_ = std::move(out);
+}
+
 }  // namespace tavo_engine

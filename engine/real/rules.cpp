@@ -40,6 +40,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::PredicateClause, &CSentenceTranslator::StrayWord,
   };
   JoinHonorificVerbs();
+  JoinVerbPhrases();
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;

@@ -364,6 +364,10 @@ class CSentenceTranslator {
   // ある日, その夜, ある朝 at i_ opening a scene → 有一天, 那天夜里, 一天早上:
   // a time phrase of its own (its に or は taken).
   bool SceneOpening();
+  // 腰を下ろす, 手に取る, 日が暮れる: a noun, を/が/に and a verb that the
+  // lexicon knows as one phrase become one verb token (its base the phrase,
+  // the verb's dictionary form at its end), before the rules run.
+  void JoinVerbPhrases();
 
   // Polite and business language (polite.cpp).
   // お/ご + a verb's stem + する or いたす (humble: お送りする) or + になる
