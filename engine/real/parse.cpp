@@ -216,6 +216,8 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   const CounterWord* c = nullptr;
   for (const CounterWord& w : kCounters)
     if (w.japanese == counter) c = &w;
+  CounterWord thing{};  // 本, 軒, 頭: counters of things (ThingCounter)
+  if (const char* zh = c ? nullptr : ThingCounter(counter)) c = &(thing = {counter, zh, zh});
   if (!c || np.empty()) return false;
   Piece& number = np.back();
   std::string_view source = text_.substr(number.b, number.e - number.b);
@@ -234,7 +236,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   }
   // 二人 → 两人, 二倍 → 两倍 (but 十二人, 二度 stay)
   if (source == "二" && counter != "度" && counter != "階") number.zh = "两", number.copy = false;
-  np.push_back(Function(j, c->chinese));
+  np.push_back(Function(j, counter == "キロ" ? KiloOf(j) : c->chinese));
   return true;
 }
 
@@ -323,8 +325,10 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     }
     if (k == Kind::kAdjNoun && Is(i + 1, Kind::kAux) && T(i + 1).surface == "な" &&
         StartsNounPhrase(i + 2)) {
+      // さまざまな病気 → 各种疾病: a word of kind or number takes no 的.
+      const LexiconEntry* e = lex_.Find(t.surface);
       np.push_back(WordOf(i));
-      np.push_back(Function(i + 1, "的"));
+      if (!(e && e->node)) np.push_back(Function(i + 1, "的"));
       i += 2;
       continue;
     }
@@ -411,6 +415,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.count = e && e->count;
       a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
       np.push_back(Word(i, i + n));
+      if (n == 1) NounSense(i, np.back());
       if (n == 1 && TenMinutes(i, np.back())) a.number = a.timeLike = true;
       if (n == 1) SuffixOfTime(i, afterTime, afterNumber, a);
       // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
@@ -431,6 +436,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (a.count) {
         ++i;  // 三つのファイル → 三个文件, 三百人の選手 → 三百名选手
         if (np.back().zh == "人") np.back().zh = "名";
+        if (IsNounKind(T(i).kind)) MeasureOfCounted(np.back(), i);
         a.count = false;
         continue;
       }
@@ -987,6 +993,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    if (PossibleAct(j, pred)) continue;
     if (t.kind == Kind::kVerbAux && Is(j - 1, Kind::kVerb) && T(j - 1).cform == "連用形") {
       ++j;  // 混み合う, 書き込む: the second verb of a compound adds no word
       continue;
@@ -1279,11 +1286,16 @@ bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
 }
 
 bool CSentenceTranslator::AdverbOfManner(std::size_t j, Arg& a) const {
-  // 静かに歩く → 安静地走: an adjectival noun with に right before a verb
-  // other than する/なる (有効にする stays 变得有效).
-  if (!(a.adjectival && SurfaceIs(j, "に") && Is(j + 1, Kind::kVerb) && !BaseIs(j + 1, "する") &&
-        !BaseIs(j + 1, "なる")))
-    return false;
+  // 静かに歩く → 安静地走: an adjectival noun with に before a verb other than
+  // する/なる (有効にする stays 变得有效), right before it or before the verb's
+  // own noun phrases (静かに本を閉じた → 安静地合上书).
+  if (!(a.adjectival && SurfaceIs(j, "に"))) return false;
+  std::size_t v = j + 1;
+  while (v < t_.size() && v < j + 8 &&
+         (IsNounKind(T(v).kind) || Is(v, Kind::kPrefix) || Is(v, Kind::kGenitive) ||
+          (Is(v, Kind::kCase) && v > j + 1)))
+    ++v;
+  if (!(Is(v, Kind::kVerb) && !BaseIs(v, "する") && !BaseIs(v, "なる"))) return false;
   a.role = Role::kFree;
   a.particle = Piece{};
   a.np.push_back(Function(j, "地"));
@@ -1301,6 +1313,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (MatterOf(j, a)) return j;
+  if (const std::size_t n = SpanOfTime(j, a)) return j + n;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;

@@ -55,6 +55,11 @@ struct Arg {
   bool adnominal = false;    // 貿易に関する: the phrase modifies the noun after it
 };
 
+// The Chinese of a counter of things of many kinds (本 → 根, 軒 → 家, 頭 →
+// 头), which the measure word of the noun counted may replace
+// (CSentenceTranslator::MeasureOfCounted); null for other words.
+const char* ThingCounter(std::string_view counter);
+
 // Whether Chinese text asks with a question word (什么, 哪里, 几点, 怎么样).
 bool AsksWithWord(std::string_view zh);
 
@@ -365,6 +370,23 @@ class CSentenceTranslator {
   // a time phrase of its own (its に or は taken).
   bool SceneOpening();
 
+  // Word senses of narrative prose (narrative_words.cpp).
+  // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上
+  // 眼睛, 首をかしげる → 歪着头, 氷が張る → 结着冰, 音がする → 传来…声音): the
+  // verb's Chinese, and the noun's where the idiom says it otherwise (or the
+  // noun dropped when the verb holds it: 腰を下ろす → 坐下); nothing changes
+  // for other verbs.
+  void VerbOfItsNoun(std::size_t verb, Predicate& pred);
+  // A sound or manner word at i_ before its verb: a word of two equal halves
+  // with と (とんとんと叩く → 咚咚地敲), or a manner word whose Chinese the
+  // verb chooses (じっと見る → 目不转睛地看); one free word of manner.
+  bool SoundOrManner();
+  // The measure word of a count (its counter's piece) from the noun at
+  // `noun` it counts: 三本 → 三支 before 鉛筆, 五人 → 五个 before 子供.
+  void MeasureOfCounted(Piece& count, std::size_t noun) const;
+  // The Chinese of the noun at i by its neighbour: 空が → 天空, 宿屋の主人 → 主人.
+  void NounSense(std::size_t i, Piece& word) const;
+
   // Polite and business language (polite.cpp).
   // お/ご + a verb's stem + する or いたす (humble: お送りする) or + になる
   // (respectful: お越しになる) become one verb token with the verb's
@@ -496,6 +518,46 @@ class CSentenceTranslator {
   void BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const;
   // Xでも before 食べに行く: "X or the like", the object of the verb.
   bool OrSomething(std::size_t j) const;
+
+  // Scientific and news prose (science.cpp).
+  // A number with a counter of quantity before a verb of change or reach
+  // (30度に達した, 2倍に増えた): the amount reached, after the verb; false
+  // for a time (3時に) and for other verbs.
+  bool AmountReached(const Arg& a, const Predicate& pred) const;
+  // A number without particle before a verb of change (1.5度上昇した): the
+  // size of the change, after the verb.
+  bool AmountOfChange(const Arg& a, const Predicate& pred) const;
+  // The Chinese of the counter キロ at j: 公里 before a word of distance,
+  // else 公斤.
+  const char* KiloOf(std::size_t j) const;
+  // Xから + a number + 離れる → 距离X + the number, no verb.
+  void DistanceFrom(std::vector<Arg>& args, Predicate& pred) const;
+  // 〜ことが分かった, 〜ことを明らかにした → 发现…, 查明了…: the word of
+  // finding opens what was found.
+  bool ResearchFinding();
+  // 〜ことで → 通过…: the clause is the means of the main verb; 〜ことに
+  // 成功した → 成功…了. MeansOrSuccess tries both.
+  bool MeansOrSuccess() { return MeansOfClause() || SucceededIn(); }
+  bool MeansOfClause();
+  bool SucceededIn();
+  // 〜ほど、 at j after a clause → 越… and 就越 for the main clause; false
+  // when not there.
+  bool TheMoreClause(std::size_t& j, std::size_t predicateStart);
+  // 〜とともに at j after a clause → ，同时; false when not there.
+  bool AtTheSameTime(std::size_t& j);
+  // 〜たばかり at j after pred: 刚 before the verb; the number of tokens
+  // taken, 0 when none.
+  std::size_t JustDone(std::size_t j, Predicate& pred) const;
+  // 起きる of a thing (a subject that is no person) → 发生.
+  void HappeningOfThing(Predicate& pred) const;
+  // Xからなる, Xからできている → 由X组成, 由X构成: a から-phrase of what a thing
+  // consists of.
+  void MadeOf(std::vector<Arg>& args, Predicate& pred) const;
+  // 7年かけて, 20年間にわたって at j after the number phrase a → 用7年, 长达
+  // 20年 (a free phrase); the number of tokens taken, 0 when none.
+  std::size_t SpanOfTime(std::size_t j, Arg& a) const;
+  // 得る at j after a verb's stem → 可能 (得ない: 不可能); j moves past it.
+  bool PossibleAct(std::size_t& j, Predicate& pred) const;
 
   // Steps of the rules above.
   // A free argument that holds the waiting modifier, if any, without its 的
