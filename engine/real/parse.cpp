@@ -434,7 +434,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (a.count) {
         ++i;  // 三つのファイル → 三个文件, 三百人の選手 → 三百名选手
         if (np.back().zh == "人") np.back().zh = "名";
-        if (IsNounKind(T(i).kind)) MeasureOfCounted(np.back(), i);
+        if (IsNounKind(T(i).kind))
+          MeasureOfCounted(np.back(), text_.substr(T(i).b, T(i + Compound(i) - 1).e - T(i).b));
         a.count = false;
         continue;
       }
