@@ -218,6 +218,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           postVerb = true;
           break;
         }
+        if (VerbOfItsGoal(a, pred)) {
+          postVerb = true;  // 免疫力の低下につながる → 导致免疫力下降
+          break;
+        }
         if ((a.timeLike && !AmountReached(a, pred)) || a.adverbial || (e && e->bare)) break;
         if (split) {
           between = a.np;

@@ -210,7 +210,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
       {"部", "份", "份"},         {"割", "成", "成"},       {"個", "个", "个"},
       {"枚", "张", "张"},         {"冊", "本", "本"},       {"匹", "只", "只"},
       {"件", "件", "件"},         {"台", "台", "台"},       {"階", "楼", "楼"},
-      {"名", "名", "位"},         {"杯", "杯", "杯"},
+      {"名", "名", "位"},         {"杯", "杯", "杯"},       {"代", "多岁", "多岁"},
   };
   std::string_view counter = T(j).surface;
   const CounterWord* c = nullptr;
@@ -438,6 +438,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         if (np.back().zh == "人") np.back().zh = "名";
         if (IsNounKind(T(i).kind))
           MeasureOfCounted(np.back(), text_.substr(T(i).b, T(i + Compound(i) - 1).e - T(i).b));
+        // 二十歳の女性, 三十代の男 → 二十岁的女性, 三十多岁的男人: an age keeps 的.
+        const std::string& unit = np.back().zh;
+        constexpr std::string_view kAge = "岁";
+        if (unit.size() >= kAge.size() &&
+            unit.compare(unit.size() - kAge.size(), kAge.size(), kAge) == 0)
+          np.push_back(Function(i - 1, "的"));
         a.count = false;
         continue;
       }
@@ -1319,6 +1325,8 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (MatterOf(j, a)) return j;
   if (const std::size_t n = SpanOfTime(j, a)) return j + n;
+  if (SuspicionOf(j, a)) return j + 1;
+  if (const std::size_t n = NamingOf(j, a)) return j + n;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;

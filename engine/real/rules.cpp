@@ -52,6 +52,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::LooksLikeManner,
       &CSentenceTranslator::RequestForThing,
       &CSentenceTranslator::GoodEnough,
+      &CSentenceTranslator::ExcessOfAct,
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
@@ -669,6 +670,7 @@ bool CSentenceTranslator::PredicateClause() {
   std::size_t j = ParsePredicate(i, pred);
   j += JustDone(j, pred);
   HappeningOfThing(pred);
+  PassiveOfEvent(pred);
   TurnsRound(i, pred);
   VerbOfItsNoun(i, pred);
   DialogueTag(i, pred);

@@ -584,6 +584,20 @@ class CSentenceTranslator {
   // 7年かけて, 20年間にわたって at j after the number phrase a → 用7年, 长达
   // 20年 (a free phrase); the number of tokens taken, 0 when none.
   std::size_t SpanOfTime(std::size_t j, Arg& a) const;
+  // 見られる, 開かれる of a thing (副作用が見られた, 祭りが開かれる) → 出现,
+  // 举行: what came about or took place, no passive.
+  void PassiveOfEvent(Predicate& pred) const;
+  // Xの疑いで at j (the で) → 以涉嫌X (a free phrase); false when not there.
+  bool SuspicionOf(std::size_t j, Arg& a) const;
+  // XをYという, XをYと呼ぶ at j (the と after Y) → X称为Y; the number of
+  // tokens taken, 0 when no を-phrase waits or the verb is another.
+  std::size_t NamingOf(std::size_t j, Arg& a) const;
+  // につながる, に役立つ, に分かれる: the verb's Chinese with the に-phrase as its
+  // object after it (导致, 有助于, 分为); false for other verbs.
+  bool VerbOfItsGoal(const Arg& a, Predicate& pred) const;
+  // A verb's stem and すぎ as a noun (塩分の取りすぎ → 盐分摄入过多): the act
+  // done too much, with the noun before it.
+  bool ExcessOfAct();
   // 得る at j after a verb's stem → 可能 (得ない: 不可能); j moves past it.
   bool PossibleAct(std::size_t& j, Predicate& pred) const;
 
