@@ -392,12 +392,19 @@ bool CSentenceTranslator::VerbOfItsGoal(const Arg& a, Predicate& pred) const {
   // 免疫力の低下につながる → 导致免疫力下降, 予防に役立つ → 有助于预防, 三つの
   // 層に分かれる → 分为三层: with a に-phrase of a thing these verbs take it as
   // their object.
-  static const std::pair<std::string_view, const char*> kVerbs[] = {
-      {"つながる", "导致"}, {"繋がる", "导致"}, {"役立つ", "有助于"}, {"分かれる", "分为"}};
-  if (a.role != Role::kDative || a.person || a.timeLike || pred.core.size() != 1 || pred.negative)
-    return false;
-  for (auto [verb, chinese] : kVerbs)
-    if (pred.plain == verb) {
+  // 被害は千棟にのぼる → 受害达到一千栋: のぼる of a number is the amount
+  // reached.
+  struct GoalVerb {
+    std::string_view verb;
+    const char* chinese;
+    bool amount;  // only with a number
+  };
+  static const GoalVerb kVerbs[] = {{"つながる", "导致", false}, {"繋がる", "导致", false},
+                                    {"役立つ", "有助于", false}, {"分かれる", "分为", false},
+                                    {"上る", "达到", true},      {"のぼる", "达到", true}};
+  if (a.role != Role::kDative || a.person || pred.core.size() != 1 || pred.negative) return false;
+  for (auto [verb, chinese, amount] : kVerbs)
+    if (pred.plain == verb && (amount ? a.number : !a.timeLike)) {
       pred.core[0].zh = chinese;
       pred.core[0].copy = false;
       pred.progressive = false;
@@ -407,6 +414,23 @@ bool CSentenceTranslator::VerbOfItsGoal(const Arg& a, Predicate& pred) const {
       return true;
     }
   return false;
+}
+
+bool CSentenceTranslator::RunOfDays(std::size_t j, Arg& a) const {
+  // 三日連続で上昇した → 连续三天上涨, 3年連続で → 连续3年: a number of days
+  // or years in a row.
+  if (!(SurfaceIs(j, "で") && j >= 3 && SurfaceIs(j - 1, "連続") && Is(j - 2, Kind::kSuffix) &&
+        Is(j - 3, Kind::kNumber) && a.number && a.np.size() >= 2 && a.np.back().b == T(j - 1).b))
+    return false;
+  a.np.pop_back();  // 连续 goes first
+  Piece& unit = a.np.back();
+  if (unit.b == T(j - 2).b && SurfaceIs(j - 2, "日")) unit.zh = "天";
+  if (unit.b == T(j - 2).b && SurfaceIs(j - 2, "週")) unit.zh = "周";
+  a.np.insert(a.np.begin(), Span(j - 1, j + 1, "连续"));
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  a.timeLike = false;
+  return true;
 }
 
 bool CSentenceTranslator::ExcessOfAct() {
