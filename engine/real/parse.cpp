@@ -442,7 +442,8 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (a.count && !positionAfter) {
         ++i;  // 三つのファイル → 三个文件, 三百人の選手 → 三百名选手
         if (np.back().zh == "人") np.back().zh = "名";
-        if (IsNounKind(T(i).kind)) MeasureOfCounted(np.back(), i);
+        if (IsNounKind(T(i).kind))
+          MeasureOfCounted(np.back(), text_.substr(T(i).b, T(i + Compound(i) - 1).e - T(i).b));
         // 二十歳の女性, 三十代の男 → 二十岁的女性, 三十多岁的男人: an age keeps 的.
         const std::string& unit = np.back().zh;
         constexpr std::string_view kAge = "岁";

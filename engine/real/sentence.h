@@ -446,9 +446,10 @@ class CSentenceTranslator {
   // with と (とんとんと叩く → 咚咚地敲), or a manner word whose Chinese the
   // verb chooses (じっと見る → 目不转睛地看); one free word of manner.
   bool SoundOrManner();
-  // The measure word of a count (its counter's piece) from the noun at
-  // `noun` it counts: 三本 → 三支 before 鉛筆, 五人 → 五个 before 子供.
-  void MeasureOfCounted(Piece& count, std::size_t noun) const;
+  // The measure word of a count (its counter's piece) from the noun it
+  // counts (as written, a word or a compound the lexicon knows): 三本 → 三支
+  // before 鉛筆, 五人 → 五个 before 子供.
+  void MeasureOfCounted(Piece& count, std::string_view noun) const;
   // The Chinese of the noun at i by its neighbour: 空が → 天空, 宿屋の主人 → 主人.
   void NounSense(std::size_t i, Piece& word) const;
 
