@@ -152,6 +152,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   TopicOfExistence(args, pred);
   MadeOf(args, pred);
   DistanceFrom(args, pred);
+  ImpactGiven(args, pred);
+  ReceivedAct(args, pred);
   BriefOrSlight(args, pred);
   AdverbAfterSubject(args, pred);
   // 管理者だけが実行できる → 只有管理员才能执行: the one alone who can stays
