@@ -506,7 +506,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         !pred.suffix.empty() && pred.suffix[0].zh == "了";
     if (joined) out.push_back(post[0]);
     // 出去了, but 走到车站去: 去 and 来 after the verb's goal, when it has one.
-    bool afterGoal = !post.empty() && !pred.direction.empty();  // 回家来了
+    // 变得热闹了, 设为有效了: the change is complete with the quality it reaches.
+    const bool becomes = !post.empty() && pred.core.size() == 1 &&
+                         (pred.core[0].zh == "变得" || pred.core[0].zh == "设为");
+    bool afterGoal = !post.empty() && (!pred.direction.empty() || becomes);  // 回家来了
     if (!afterGoal) out.insert(out.end(), pred.direction.begin(), pred.direction.end());
     if (!afterGoal) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
     out.insert(out.end(), post.begin() + (joined ? 1 : 0), post.end());
