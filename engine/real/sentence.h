@@ -409,6 +409,9 @@ class CSentenceTranslator {
   // that ends with の場合 before j; the phrases after the last topic go into
   // it. False, changing nothing, otherwise.
   bool CaseOfNoun(std::size_t j, Arg& a);
+  // Moves the waiting phrases after the last topic or free phrase (those of
+  // the clause at hand) into np, in Chinese order.
+  void PhrasesOfClause(Pieces& np);
   // 人事部までご連絡ください → 请联系人事部, 中村までお問い合わせください →
   // 请向中村咨询: まで of a verb of contact names whom, not how far.
   void ContactTarget(std::string_view verb);
@@ -417,6 +420,15 @@ class CSentenceTranslator {
   // whether it stands at j; AskedThat takes it after the clause is out.
   bool AsksThat(std::size_t j) const;
   bool AskedThat(std::size_t& j);
+  // 資料のご確認をお願いします → 请确认资料: the act asked for, an honorific
+  // action noun after の, goes before what it is done to.
+  void RequestedAct(Predicate& pred);
+  // 担当者が不在のため → 由于负责人不在: a noun of state before のため takes
+  // the が-phrase just before it into the cause a.
+  void CauseWithSubject(Arg& a);
+  // 明日出荷の予定です → 预计明天出货: an action noun planned, before the
+  // copula at j; false, changing nothing, otherwise.
+  bool PlannedAct(std::size_t j, Arg& a);
   // 6月5日(水) → 6月5日（周三）: a day of the week in brackets after a date
   // becomes one word, which the lexicon gives as （周三）.
   void JoinDaysOfWeek();
