@@ -118,6 +118,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   std::size_t placeAt = std::string::npos;   // the 在 of a place phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
   TopicOfExistence(args, pred);
+  MadeOf(args, pred);
+  DistanceFrom(args, pred);
   BriefOrSlight(args, pred);
   AdverbAfterSubject(args, pred);
   for (const Arg& a : args) {
@@ -156,7 +158,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     Arg& a = args[k];
     Arg& before = args[k - 1];
     if (a.role == Role::kBare && a.count && k + 1 == args.size() &&
-        (before.role == Role::kSubject || before.role == Role::kObject)) {
+        (before.role == Role::kSubject || before.role == Role::kObject) &&
+        !AmountOfChange(a, pred)) {
       if (!before.np.empty() && before.np.back().b >= 0)
         MeasureOfCounted(a.np.back(), IndexAt(before.np.back().b));
       before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
@@ -213,7 +216,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           postVerb = true;
           break;
         }
-        if (a.timeLike || a.adverbial || (e && e->bare)) break;
+        if ((a.timeLike && !AmountReached(a, pred)) || a.adverbial || (e && e->bare)) break;
         if (split) {
           between = a.np;
           continue;
@@ -297,6 +300,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         // 五分かかる → 需要五分钟: an amount follows a verb that takes one,
         // and the difference a comparison (去年より5%少ない → 比去年少5%).
         if (a.number && e && e->obj) postVerb = true;
+        if (!hasObject && AmountOfChange(a, pred)) postVerb = true;
         if (hasThan && pred.adjective && (a.number || IsPercentage(a))) postVerb = true;
         // 二つ買った → 买了两个, 三回読んだ → 读了三次: how many, how often and
         // how long follow the verb.
@@ -369,6 +373,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       degree = true;  // この川はあの川より長い, 思ったより安い: no 很
   // 又暗又冷: the 又 of a chain of qualities says the degree.
   if (linkAdverb_ && std::string_view(linkAdverb_) == "又") degree = true;
+  // 温度が高いほど速くなる → 温度越高就越快: 越 says the degree.
+  if (linkAdverb_ && std::string_view(linkAdverb_) == "就越") degree = true;
   // 遠いですか → 远吗: a question of a quality takes no 很.
   if (!pred.tail.empty() && pred.tail[0].zh == "吗") degree = true;
   if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&

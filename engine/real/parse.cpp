@@ -236,7 +236,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   }
   // 二人 → 两人, 二倍 → 两倍 (but 十二人, 二度 stay)
   if (source == "二" && counter != "度" && counter != "階") number.zh = "两", number.copy = false;
-  np.push_back(Function(j, c->chinese));
+  np.push_back(Function(j, counter == "キロ" ? KiloOf(j) : c->chinese));
   return true;
 }
 
@@ -325,8 +325,10 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     }
     if (k == Kind::kAdjNoun && Is(i + 1, Kind::kAux) && T(i + 1).surface == "な" &&
         StartsNounPhrase(i + 2)) {
+      // さまざまな病気 → 各种疾病: a word of kind or number takes no 的.
+      const LexiconEntry* e = lex_.Find(t.surface);
       np.push_back(WordOf(i));
-      np.push_back(Function(i + 1, "的"));
+      if (!(e && e->node)) np.push_back(Function(i + 1, "的"));
       i += 2;
       continue;
     }
@@ -991,6 +993,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    if (PossibleAct(j, pred)) continue;
     if (t.kind == Kind::kVerbAux && Is(j - 1, Kind::kVerb) && T(j - 1).cform == "連用形") {
       ++j;  // 混み合う, 書き込む: the second verb of a compound adds no word
       continue;
@@ -1310,6 +1313,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (MatterOf(j, a)) return j;
+  if (const std::size_t n = SpanOfTime(j, a)) return j + n;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;

@@ -531,6 +531,46 @@ class CSentenceTranslator {
   // Xでも before 食べに行く: "X or the like", the object of the verb.
   bool OrSomething(std::size_t j) const;
 
+  // Scientific and news prose (science.cpp).
+  // A number with a counter of quantity before a verb of change or reach
+  // (30度に達した, 2倍に増えた): the amount reached, after the verb; false
+  // for a time (3時に) and for other verbs.
+  bool AmountReached(const Arg& a, const Predicate& pred) const;
+  // A number without particle before a verb of change (1.5度上昇した): the
+  // size of the change, after the verb.
+  bool AmountOfChange(const Arg& a, const Predicate& pred) const;
+  // The Chinese of the counter キロ at j: 公里 before a word of distance,
+  // else 公斤.
+  const char* KiloOf(std::size_t j) const;
+  // Xから + a number + 離れる → 距离X + the number, no verb.
+  void DistanceFrom(std::vector<Arg>& args, Predicate& pred) const;
+  // 〜ことが分かった, 〜ことを明らかにした → 发现…, 查明了…: the word of
+  // finding opens what was found.
+  bool ResearchFinding();
+  // 〜ことで → 通过…: the clause is the means of the main verb; 〜ことに
+  // 成功した → 成功…了. MeansOrSuccess tries both.
+  bool MeansOrSuccess() { return MeansOfClause() || SucceededIn(); }
+  bool MeansOfClause();
+  bool SucceededIn();
+  // 〜ほど、 at j after a clause → 越… and 就越 for the main clause; false
+  // when not there.
+  bool TheMoreClause(std::size_t& j, std::size_t predicateStart);
+  // 〜とともに at j after a clause → ，同时; false when not there.
+  bool AtTheSameTime(std::size_t& j);
+  // 〜たばかり at j after pred: 刚 before the verb; the number of tokens
+  // taken, 0 when none.
+  std::size_t JustDone(std::size_t j, Predicate& pred) const;
+  // 起きる of a thing (a subject that is no person) → 发生.
+  void HappeningOfThing(Predicate& pred) const;
+  // Xからなる, Xからできている → 由X组成, 由X构成: a から-phrase of what a thing
+  // consists of.
+  void MadeOf(std::vector<Arg>& args, Predicate& pred) const;
+  // 7年かけて, 20年間にわたって at j after the number phrase a → 用7年, 长达
+  // 20年 (a free phrase); the number of tokens taken, 0 when none.
+  std::size_t SpanOfTime(std::size_t j, Arg& a) const;
+  // 得る at j after a verb's stem → 可能 (得ない: 不可能); j moves past it.
+  bool PossibleAct(std::size_t& j, Predicate& pred) const;
+
   // Steps of the rules above.
   // A free argument that holds the waiting modifier, if any, without its 的
   // (a clause that found no noun stands alone).
