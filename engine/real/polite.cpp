@@ -76,6 +76,16 @@ std::string CSentenceTranslator::VerbOfStem(std::string_view stem) const {
   return std::string();
 }
 
+void CSentenceTranslator::PoliteVerbsInKana() {
+  static const std::pair<std::string_view, std::string_view> kKana[] = {
+      {"頂く", "いただく"}, {"頂ける", "いただける"}, {"下さる", "くださる"}, {"致す", "いたす"}};
+  for (Token& t : t_) {
+    if (!(t.kind == Kind::kVerb || t.kind == Kind::kVerbAux)) continue;
+    for (auto [kanji, kana] : kKana)
+      if (t.base == kanji) t.base = kana;
+  }
+}
+
 void CSentenceTranslator::JoinHonorificVerbs() {
   std::vector<Token> out;
   out.reserve(t_.size());
@@ -183,10 +193,13 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
     if (t.kind == Kind::kAux && t.ctype == "特殊・タ") past = true;
   }
   if (pred.core.empty()) return;
+  // ご紹介させていただきます: the せる asks leave; no one is made to act.
+  if (letMe) pred.causative = false;
   std::string_view verb =
       !pred.plain.empty() ? std::string_view(pred.plain) : WithoutHonorific(T(noun).surface);
   ContactTarget(verb);
   RequestedAct(pred);
+  StartingFrom();
   // ご意見をお伺いしたい, お名前をお伺いできますか: 伺う of a thing heard or
   // asked is 问; of a place (御社に伺います) it is 拜访.
   if (verb == "伺う" && pred.core.size() == 1 &&
@@ -689,6 +702,25 @@ bool CSentenceTranslator::PlannedAct(std::size_t j, Arg& a) {
   args_.push_back(std::move(plan));
   i_ = end;
   return true;
+}
+
+void CSentenceTranslator::StartingFrom() {
+  static const std::string_view kToCome[] = {"本日", "今日", "明日", "来週", "来月",   "来年",
+                                             "今月", "今週", "今年", "今後", "新年度", "翌月"};
+  for (Arg& a : args_) {
+    if (a.role != Role::kThan || a.np.empty() || a.np.front().b < 0 || a.particle.b < 0) continue;
+    std::size_t first = IndexAt(a.np.front().b);
+    std::size_t last = IndexAt(a.particle.b);
+    if (last == 0 || last >= t_.size()) continue;
+    // A date (4月1日より) or a time still to come (来月より).
+    bool date =
+        Is(first, Kind::kNumber) && (SurfaceIs(last - 1, "日") || SurfaceIs(last - 1, "月"));
+    bool toCome = last == first + 1 && std::find(std::begin(kToCome), std::end(kToCome),
+                                                 T(first).surface) != std::end(kToCome);
+    if (!date && !toCome) continue;
+    a.role = Role::kFrom;
+    a.np.push_back(Function(last, "起"));
+  }
 }
 
 }  // namespace tavo_engine

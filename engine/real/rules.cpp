@@ -55,6 +55,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
+  PoliteVerbsInKana();
   JoinHonorificVerbs();
   JoinDaysOfWeek();
   JoinDigitGroups();

@@ -393,6 +393,9 @@ class CSentenceTranslator {
   // dictionary form as its base and pos1 "謙譲" or "尊敬"; a stem the
   // analyser reads as a noun (お送り, お届け) becomes its verb the same way.
   void JoinHonorificVerbs();
+  // 頂く, 頂ける, 下さる, 致す written in kanji get the bases in kana that
+  // the rules read (ご確認下さい → 请确认, ご来店頂き → 感谢您光临).
+  void PoliteVerbsInKana();
   // The dictionary form of the verb whose stem is `stem` (送り → 送る,
   // 知らせ → 知らせる) when the lexicon knows it; empty otherwise.
   std::string VerbOfStem(std::string_view stem) const;
@@ -451,6 +454,9 @@ class CSentenceTranslator {
   // 明日出荷の予定です → 预计明天出货: an action noun planned, before the
   // copula at j; false, changing nothing, otherwise.
   bool PlannedAct(std::size_t j, Arg& a);
+  // 来月より導入されます → 从下个月起引入: より after a date or a time to come
+  // is where something starts, not a comparison.
+  void StartingFrom();
   // 6月5日(水) → 6月5日（周三）: a day of the week in brackets after a date
   // becomes one word, which the lexicon gives as （周三）.
   void JoinDaysOfWeek();
