@@ -643,6 +643,15 @@ class CSentenceTranslator {
   // 見られる, 開かれる of a thing (副作用が見られた, 祭りが開かれる) → 出现,
   // 举行: what came about or took place, no passive.
   void PassiveOfEvent(Predicate& pred) const;
+  // Xの多く before the particle at j → 大多数X.
+  void MostOf(std::size_t j, Arg& a) const;
+  // 影響を与える, 被害を及ぼす → 造成…, the one affected with 对.
+  void ImpactGiven(std::vector<Arg>& args, Predicate& pred) const;
+  // 受ける of an act undergone (診察, 治療, 検査) → 接受.
+  void ReceivedAct(const std::vector<Arg>& args, Predicate& pred) const;
+  // N日連続で at j (the で) after the number phrase a → 连续N天 (a free
+  // phrase); false when not there.
+  bool RunOfDays(std::size_t j, Arg& a) const;
   // Xの疑いで at j (the で) → 以涉嫌X (a free phrase); false when not there.
   bool SuspicionOf(std::size_t j, Arg& a) const;
   // XをYという, XをYと呼ぶ at j (the と after Y) → X称为Y; the number of
