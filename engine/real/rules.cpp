@@ -726,7 +726,7 @@ bool CSentenceTranslator::PredicateClause() {
   EndClause(clause);
   const std::size_t verbEnd = j;
   if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j) && !SoonAsLink(j) &&
-      !AskedThat(j) && !TheMoreClause(j, predicateStart) && !AtTheSameTime(j)) {
+      !AskedThat(j) && !TheMoreClause(j, predicateStart) && !AtTheSameTime(j) && !AsItChanges(j)) {
     ConditionalLink(pred, j);
     ConjunctiveLink(j, predicateStart);
   }

@@ -609,6 +609,11 @@ class CSentenceTranslator {
   // 〜ほど、 at j after a clause → 越… and 就越 for the main clause; false
   // when not there.
   bool TheMoreClause(std::size_t& j, std::size_t predicateStart);
+  // 〜につれて, 〜に従って at j after a clause → 随着…，; false when not there.
+  bool AsItChanges(std::size_t& j);
+  // 主に at j (the に) after the adjectival noun of a → 主要 (a free word),
+  // when the lexicon knows the two as one word; false otherwise.
+  bool AdverbOfWord(std::size_t j, Arg& a) const;
   // 〜とともに at j after a clause → ，同时; false when not there.
   bool AtTheSameTime(std::size_t& j);
   // 〜たばかり at j after pred: 刚 before the verb; the number of tokens
