@@ -428,6 +428,12 @@ class CSentenceTranslator {
   // ようにする at j after pred's verb (起きるようにした): 尽量 before it; j
   // moves past する and its auxiliaries.
   void MakesAPoint(std::size_t& j, Predicate& pred);
+  // てばかりいる at j after pred's verb (泣いてばかりいた): 总是 before it; the
+  // number of tokens taken, 0 when not there.
+  std::size_t DoingNothingElse(std::size_t j, Predicate& pred) const;
+  // ながら at j after a verb of manner alone (泣きながら → 哭着): 着 after it,
+  // j past a comma after ながら; false, changing nothing, otherwise.
+  bool DoneAlong(std::size_t& j);
 
   // Word senses of narrative prose (narrative_words.cpp).
   // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上
