@@ -56,6 +56,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
+  PoliteVerbsInKana();
   JoinHonorificVerbs();
   JoinDaysOfWeek();
   JoinDigitGroups();
@@ -405,8 +406,10 @@ bool CSentenceTranslator::NounPhraseArgument() {
     a.np.insert(a.np.begin(), modifier_.begin(), modifier_.end());
     modifier_.clear();
   }
-  if (CopulaClause(i, j, a) || NamedModifier(j, a) || CaseOfNoun(j, a)) return true;
+  if (PlannedAct(j, a) || CopulaClause(i, j, a) || NamedModifier(j, a) || CaseOfNoun(j, a))
+    return true;
   j = Particle(j, a);
+  CauseWithSubject(a);
   if (a.adnominal) {
     // 貿易に関する協定 → 关于贸易的协定: the phrase, with its 的, waits for its noun.
     modifier_ = std::move(a.np);
@@ -966,9 +969,10 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
   } else if (c == "のに" && DespiteClause(j, predicateStart)) {
   } else if ((c == "ので" || c == "から") && last) {
     // すぐ戻るから。: a reason added at the end says nothing more in Chinese.
-  } else if (c == "から" || RequestFollows(j)) {
+  } else if (c == "から" || (RequestFollows(j) && c != "ば" && c != "たら" && c != "なら")) {
     // 寒いから、窓を閉めて → 很冷，关窗户: the reason first needs no word
-    // for it in speech, nor before a request (附上了资料，请确认).
+    // for it in speech, nor before a request (附上了资料，请确认); a
+    // supposition keeps its 如果 (如果没有问题，请签名).
     out_.push_back(Function(j, "，"));
   } else if (c == "ので") {
     out_.push_back(Function(j, "，所以"));

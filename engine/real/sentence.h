@@ -460,6 +460,9 @@ class CSentenceTranslator {
   // dictionary form as its base and pos1 "謙譲" or "尊敬"; a stem the
   // analyser reads as a noun (お送り, お届け) becomes its verb the same way.
   void JoinHonorificVerbs();
+  // 頂く, 頂ける, 下さる, 致す written in kanji get the bases in kana that
+  // the rules read (ご確認下さい → 请确认, ご来店頂き → 感谢您光临).
+  void PoliteVerbsInKana();
   // The dictionary form of the verb whose stem is `stem` (送り → 送る,
   // 知らせ → 知らせる) when the lexicon knows it; empty otherwise.
   std::string VerbOfStem(std::string_view stem) const;
@@ -498,6 +501,9 @@ class CSentenceTranslator {
   // that ends with の場合 before j; the phrases after the last topic go into
   // it. False, changing nothing, otherwise.
   bool CaseOfNoun(std::size_t j, Arg& a);
+  // Moves the waiting phrases after the last topic or free phrase (those of
+  // the clause at hand) into np, in Chinese order.
+  void PhrasesOfClause(Pieces& np);
   // 人事部までご連絡ください → 请联系人事部, 中村までお問い合わせください →
   // 请向中村咨询: まで of a verb of contact names whom, not how far.
   void ContactTarget(std::string_view verb);
@@ -506,6 +512,18 @@ class CSentenceTranslator {
   // whether it stands at j; AskedThat takes it after the clause is out.
   bool AsksThat(std::size_t j) const;
   bool AskedThat(std::size_t& j);
+  // 資料のご確認をお願いします → 请确认资料: the act asked for, an honorific
+  // action noun after の, goes before what it is done to.
+  void RequestedAct(Predicate& pred);
+  // 担当者が不在のため → 由于负责人不在: a noun of state before のため takes
+  // the が-phrase just before it into the cause a.
+  void CauseWithSubject(Arg& a);
+  // 明日出荷の予定です → 预计明天出货: an action noun planned, before the
+  // copula at j; false, changing nothing, otherwise.
+  bool PlannedAct(std::size_t j, Arg& a);
+  // 来月より導入されます → 从下个月起引入: より after a date or a time to come
+  // is where something starts, not a comparison.
+  void StartingFrom();
   // 6月5日(水) → 6月5日（周三）: a day of the week in brackets after a date
   // becomes one word, which the lexicon gives as （周三）.
   void JoinDaysOfWeek();
@@ -626,6 +644,15 @@ class CSentenceTranslator {
   // 見られる, 開かれる of a thing (副作用が見られた, 祭りが開かれる) → 出现,
   // 举行: what came about or took place, no passive.
   void PassiveOfEvent(Predicate& pred) const;
+  // Xの多く before the particle at j → 大多数X.
+  void MostOf(std::size_t j, Arg& a) const;
+  // 影響を与える, 被害を及ぼす → 造成…, the one affected with 对.
+  void ImpactGiven(std::vector<Arg>& args, Predicate& pred) const;
+  // 受ける of an act undergone (診察, 治療, 検査) → 接受.
+  void ReceivedAct(const std::vector<Arg>& args, Predicate& pred) const;
+  // N日連続で at j (the で) after the number phrase a → 连续N天 (a free
+  // phrase); false when not there.
+  bool RunOfDays(std::size_t j, Arg& a) const;
   // Xの疑いで at j (the で) → 以涉嫌X (a free phrase); false when not there.
   bool SuspicionOf(std::size_t j, Arg& a) const;
   // XをYという, XをYと呼ぶ at j (the と after Y) → X称为Y; the number of
