@@ -464,7 +464,8 @@ class CSentenceTranslator {
   // counts (as written, a word or a compound the lexicon knows): 三本 → 三支
   // before 鉛筆, 五人 → 五个 before 子供.
   void MeasureOfCounted(Piece& count, std::string_view noun) const;
-  // The Chinese of the noun at i by its neighbour: 空が → 天空, 宿屋の主人 → 主人.
+  // The Chinese of the noun (or prenominal word) at i by its neighbour: 空が →
+  // 天空, 宿屋の主人 → 主人, ある村 → 某个村子.
   void NounSense(std::size_t i, Piece& word) const;
 
   // Polite and business language (polite.cpp).
