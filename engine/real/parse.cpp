@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/real/kana_forms.h"
 #include "engine/real/sentence.h"
 
 // The parsing half of the sentence translator: words, noun phrases with
@@ -147,9 +148,22 @@ Piece CSentenceTranslator::Word(std::size_t from, std::size_t to) const {
   bool inflecting = t.kind == Kind::kVerb || t.kind == Kind::kVerbAux || t.kind == Kind::kAdj ||
                     t.kind == Kind::kAdjAux || t.kind == Kind::kAux || t.kind == Kind::kCase ||
                     t.kind == Kind::kConjParticle || t.kind == Kind::kAdverbial;
-  if (to == from + 1 && inflecting && t.base != "*" && AllChars(surface, IsHiragana)) return p;
+  if (to == from + 1 && inflecting && t.base != "*" && AllChars(surface, IsHiragana)) {
+    // A verb or adjective written in kana alone (なげる) is the word of its
+    // kanji form (投げる) where the analyser's word lists make that certain.
+    if (t.kind == Kind::kVerb || t.kind == Kind::kAdj) p.zh = KanjiWordOf(t.base);
+    return p;
+  }
   p.copy = true;  // katakana names, Latin letters, digits, unknown characters
   return p;
+}
+
+std::string CSentenceTranslator::KanjiWordOf(std::string_view kanaBase) const {
+  const std::string* kanji = KanjiFormOf(kanaBase);
+  if (kanji == nullptr) return {};
+  if (const LexiconEntry* e = LookUp(*kanji)) return e->chinese;
+  std::string stem = WithoutHiragana(*kanji);
+  return stem.empty() ? std::string() : kanji_.Simplify(stem);
 }
 
 std::string CSentenceTranslator::KatakanaCompound(std::string_view word) const {

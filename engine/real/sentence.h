@@ -188,6 +188,10 @@ class CSentenceTranslator {
   // The Chinese of a katakana word as a compound of known katakana words
   // (fewest parts); empty when it is none.
   std::string KatakanaCompound(std::string_view word) const;
+  // The Chinese of a verb or adjective written in kana alone, by the kanji
+  // form its kana base stands for (なげる → 投げる → 扔); "" when none is
+  // certain.
+  std::string KanjiWordOf(std::string_view kanaBase) const;
   // Chinese of a content word (tokens from..to); `copy` set when the source
   // bytes stay.
   Piece Word(std::size_t from, std::size_t to) const;

@@ -202,4 +202,30 @@ TEST(EngineWriter, ChineseThatCannotBeWrittenKeepsTheSourceBytes) {
   EXPECT_EQ(w.units[0].dst_length, 2);
 }
 
+// A verb or adjective written in kana alone is the word of its kanji form
+// when the analyser's word lists make that certain (たべる: 食べる only), and
+// no word when they do not (ふる: 降る or 振る, both in the hand lexicon).
+TEST(EngineKanaForms, AWordInKanaTakesTheChineseOfItsKanjiForm) {
+  using engine_test::Translated;
+  using engine_test::Word;
+  const Word kPast{"た", "助動詞", "*", "特殊・タ", "基本形", "た"};
+  const Word kPeriod{"。", "記号", "句点", "*", "*", "。"};
+  struct Case {
+    std::vector<Word> words;
+    const char* chinese;
+  } cases[] = {
+      {{{"たべ", "動詞", "自立", "一段", "連用形", "たべる"}, kPast, kPeriod}, "吃了。"},
+      {{{"うつくしい", "形容詞", "自立", "形容詞・イ段", "基本形", "うつくしい"},
+        {"花", "名詞", "一般", "*", "*", "花"},
+        kPeriod},
+       "美丽的花。"},
+      {{{"ふっ", "動詞", "自立", "五段・ラ行", "連用タ接続", "ふる"}, kPast, kPeriod}, "了。"},
+  };
+  for (const Case& c : cases) {
+    std::string surfaces;
+    for (const Word& w : c.words) surfaces += w.surface;
+    EXPECT_EQ(Translated(c.words), c.chinese) << surfaces;
+  }
+}
+
 }  // namespace
