@@ -117,8 +117,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   std::size_t modalAt = std::string::npos;   // the first adverb or place phrase in pre
   std::size_t placeAt = std::string::npos;   // the 在 of a place phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
+  PersonIsThere(args, pred);
   TopicOfExistence(args, pred);
   BriefOrSlight(args, pred);
+  TimeToDo(args, pred);
   AdverbAfterSubject(args, pred);
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
@@ -351,6 +353,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 args.back().np.back().b >= 0 &&
                 (T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb ||
                  T(IndexAt(args.back().np.back().b)).cform == "連用テ接続");
+  // ラーメンが一番おいしい → 拉面最好吃: a word of degree that is a noun.
+  static const std::string_view kDegreeWords[] = {"最",   "更", "非常", "有点", "稍微",
+                                                  "比较", "挺", "太",   "特别"};
+  if (!args.empty() && !args.back().np.empty() &&
+      std::find(std::begin(kDegreeWords), std::end(kDegreeWords), args.back().np.back().zh) !=
+          std::end(kDegreeWords))
+    degree = true;
   for (const Arg& a : args)
     if (a.role == Role::kThan ||
         (a.role == Role::kFree && !a.np.empty() && a.np[0].zh.rfind("比", 0) == 0))

@@ -444,6 +444,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.timeLike = a.person = false;
       continue;
     }
+    // 友達と映画を見る → 和朋友看电影: と after a person, before the object
+    // that is a thing, is the company, not "and" (the analyser reads both).
+    const LexiconEntry* nextEntry = Entry(i + 1);
+    if (k == Kind::kParallel && t.surface == "と" && a.person && SurfaceIs(i + 2, "を") &&
+        IsNounKind(T(i + 1).kind) && !(nextEntry && nextEntry->person))
+      break;
     if (k == Kind::kParallel && !np.empty() && StartsNounPhrase(i + 1)) {
       np.push_back(Function(i, t.surface == "や" ? "、" : "和"));
       ++i;
@@ -921,10 +927,32 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         j += 3;
         continue;
       }
+      // 座っても大丈夫, 使っても構わない → 可以坐, 可以用: what is allowed.
+      std::size_t allowed = 0;
+      if (T(j + 1).surface == "も" && (SurfaceIs(j + 2, "大丈夫") || SurfaceIs(j + 2, "平気")))
+        allowed = j + 3;
+      if (T(j + 1).surface == "も" && BaseIs(j + 2, "構う") && Is(j + 3, Kind::kAux) &&
+          T(j + 3).base == "ない")
+        allowed = j + 4;
+      if (T(j + 1).surface == "も" && BaseIs(j + 2, "構う") && BaseIs(j + 3, "ます") &&
+          BaseIs(j + 4, "ん"))
+        allowed = j + 5;
+      if (allowed > 0) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, allowed, "可以"));
+        j = allowed;
+        continue;
+      }
       if (T(j + 1).surface == "は" && (BaseIs(j + 2, "いける") || BaseIs(j + 2, "なる")) &&
           Is(j + 3, Kind::kAux) && T(j + 3).base == "ない") {
         pred.prefix.insert(pred.prefix.begin(), Span(j, j + 4, "不能"));
         j += 4;
+        continue;
+      }
+      // 撮ってはいけません: the polite negation ません.
+      if (T(j + 1).surface == "は" && (BaseIs(j + 2, "いける") || BaseIs(j + 2, "なる")) &&
+          BaseIs(j + 3, "ます") && BaseIs(j + 4, "ん")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 5, "不能"));
+        j += 5;
         continue;
       }
       break;
@@ -1304,7 +1332,8 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;
-  if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
+  if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial) ||
+        (Is(j, Kind::kParallel) && SurfaceIs(j, "と") && a.person && SurfaceIs(j + 2, "を")))) {
     a.role = Role::kBare;
     return j;
   }

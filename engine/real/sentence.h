@@ -407,6 +407,9 @@ class CSentenceTranslator {
   bool ClauseOfItsOwn(Predicate& pred, std::size_t next);
   // Xでいい (これでいい, 明日でいい) → X就行: what is enough.
   bool GoodEnough();
+  // Xと申します, Xといいます → 我叫X: the speaker's own name (叫 alone
+  // after a topic that names the one called: 私は田中といいます → 我叫田中).
+  bool OwnName();
   // Xをください without a verb → 请给我X.
   bool RequestForThing();
   // A question by its rising end alone (ひま？, 行ける？): 吗 before the ？
@@ -442,6 +445,10 @@ class CSentenceTranslator {
   // Advice and と思う after it at j (聞いたほうがいいと思う → 我觉得最好问):
   // the number of tokens of と思う, 0 when none (我觉得 then opens the clause).
   std::size_t AdviceThought(std::size_t j) const;
+  // つもり after the verb of a movement that ends at j (見に行くつもりだ →
+  // 打算去看): 打算 before the movement; the index after つもり and its
+  // copula, j when none is there.
+  std::size_t IntendedMovement(std::size_t j, Predicate& going) const;
   // An adjective's く-form of degree before a predicate (すごくおいしい →
   // 非常好吃): a free word of degree.
   bool DegreeWord();
@@ -452,6 +459,9 @@ class CSentenceTranslator {
   // ありますか, ない with a topic that is a thing (レストランはありますか →
   // 有餐厅吗, 予定はない → 没有计划): the topic is what there is.
   void TopicOfExistence(std::vector<Arg>& args, const Predicate& pred) const;
+  // いる with a topic that names a person and no place (健太君はいますか →
+  // 健太在吗): the person is there, 在 for 有.
+  void PersonIsThere(std::vector<Arg>& args, Predicate& pred) const;
   // 聞く, 尋ねる of a person (先生に聞く → 问老师): the verb is 问, the person
   // follows it; false for other verbs.
   static bool AsksPerson(Predicate& pred);
@@ -464,6 +474,9 @@ class CSentenceTranslator {
   // ちょっと before a verb → the verb and 一下 (待って → 等一下), before an
   // adjective → 有点 (高い → 有点贵).
   void BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const;
+  // そろそろ before a verb that must be done or is proposed (そろそろ帰らな
+  // きゃ → 差不多该回去): 差不多该, not 快要.
+  void TimeToDo(std::vector<Arg>& args, Predicate& pred) const;
   // Xでも before 食べに行く: "X or the like", the object of the verb.
   bool OrSomething(std::size_t j) const;
 
