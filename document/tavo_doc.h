@@ -170,6 +170,16 @@ class CTavoDoc {
   // Looks without sleeping: for a user-interface thread that would rather
   // place a short piece at once than go round its event loop first.
   bool PieceFinished(int waitUs) const;
+  // Read-ahead, for a run whose source nobody touches while it is under way
+  // (no typing, no caret moves, no mode change: a command-line run): the
+  // worker is handed up to `lines` lines after the current piece before
+  // their turn and translates them one after another, each still a piece of
+  // its own with its own TRANS_NEXT, result and records, in the order of the
+  // text. The worker then never waits for the user-interface thread between
+  // two lines. A stop still ends the run after the piece under way: what
+  // went ahead is not placed. 0 (the default): one piece at a time, as an
+  // editor whose user may edit during the run needs.
+  void SetReadAhead(int lines);
 
   // --- Printing (see print_pages.h). ---
 
@@ -185,7 +195,10 @@ class CTavoDoc {
   // last piece is placed (or abandoned).
   void EndRunUndoStep();
   bool runUndoStepOpen_ = false;
-  void StartWorker();
+  // Hands the worker pendingText, the text of buffer 0's line `line` (null:
+  // a piece that is not one line), unless it went ahead already; with
+  // read-ahead also the lines after it.
+  void StartWorker(const TextLine* line);
   // Ends the run's hold on the worker, which has finished its piece.
   void ReleaseWorker();
   // Takes the finished worker's result into resultText and units.
@@ -223,6 +236,13 @@ class CTavoDoc {
   std::vector<unit> resultUnits_;
   CPrintPages printPages_;
   bool stopRequested_ = false;
+  int readAhead_ = 0;
+  // Pieces handed over and not yet taken back, the number of the oldest of
+  // them, the last number given, and the last line handed over.
+  int outstanding_ = 0;
+  std::uint64_t oldestPiece_ = 0;
+  std::uint64_t handedPieces_ = 0;
+  const TextLine* aheadLine_ = nullptr;
   int spilledPieces_ = 0;
   // The last placed piece continued on lines below its target line.
   bool lastPieceSpilled_ = false;

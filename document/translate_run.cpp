@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,82 +51,124 @@ int LineBreaks(const char* text) {
 
 }  // namespace
 
-// The hand-over between a document and its worker thread. The user-interface
-// thread writes `mode` and `text` only while no piece is under way, just
-// before it posts the next one. The worker writes `block`, `units` and
-// `finished` under `mutex` when a piece ends; it sets `finished` last and
-// writes nothing after it, so that the user-interface thread, having seen
-// `finished`, takes the result without the lock: the worker may still hold
-// it while it posts TRANS_NEXT. The user-interface thread resets the fields
-// only before it hands over the next piece. Both sides keep their strings
-// and unit arrays from piece to piece, so that a piece costs no allocation
-// besides its output block.
+// One piece on its way through the worker: what the user-interface thread
+// hands over (mode, text, output block) and what the worker gives back.
+struct TranslatePiece {
+  TranslatePiece() = default;
+  ~TranslatePiece() { std::free(block); }
+  TranslatePiece(const TranslatePiece&) = delete;
+  TranslatePiece& operator=(const TranslatePiece&) = delete;
+
+  std::uint64_t number = 0;  // pieces are numbered in the order handed over
+  std::int32_t mode = kSentenceMode;
+  std::string text;  // the worker's own copy
+  // The output block, sized from the piece and cleared, so that an engine
+  // that writes nothing gives an empty insertion; null when memory ran out
+  // (the piece then gives nothing). The user-interface thread allocates it,
+  // as it frees it once the result is placed: a block never goes from one
+  // thread's part of the heap to another's.
+  char* block = nullptr;
+  bool hasUnits = false;    // the engine gave a list (copied into `units`)
+  std::vector<unit> units;  // the copy, terminator included
+};
+using PiecePtr = std::unique_ptr<TranslatePiece>;
+
+// The hand-over between a document and its worker thread, all under
+// `mutex`. The user-interface thread appends pieces to `handed` and posts a
+// task; the worker takes them in order, translates each and moves it to
+// `done`, setting `finished`, and posts TRANS_NEXT for it. The
+// user-interface thread takes the oldest piece of `done` for each TRANS_NEXT.
+// Ordinarily one piece is on its way at a time; with read-ahead the lines
+// after it are handed over before their turn, and their pieces wait in
+// `handed` and `done`. Pieces are kept after use (`spare`), so that a piece
+// costs no allocation besides its output block once its strings and unit
+// arrays have grown.
 class CTranslateWorker {
  public:
-  CTranslateWorker() = default;
-  // A piece that never ran (its thread was abandoned first) leaves its block.
-  ~CTranslateWorker() {
-    std::free(pieceBlock);
-    std::free(block);
-  }
-  CTranslateWorker(const CTranslateWorker&) = delete;
-  CTranslateWorker& operator=(const CTranslateWorker&) = delete;
-
-  std::int32_t mode = kSentenceMode;  // of the piece handed over last
-  std::string text;                   // the piece: the worker's own copy
-  // The piece's output block, sized from it and cleared, so that an engine
-  // that writes nothing gives an empty insertion. The user-interface thread
-  // allocates it, as it frees it once the result is placed: a block never
-  // goes from one thread's part of the heap to another's.
-  char* pieceBlock = nullptr;
   std::mutex mutex;
-  std::atomic<bool> finished{false};
-  bool collected = false;          // the user-interface thread has taken the result
-  bool abandoned = false;          // no one waits: the worker frees its block
+  std::deque<PiecePtr> handed;        // not yet started, oldest first
+  std::deque<PiecePtr> done;          // translated, not yet taken, oldest first
+  std::vector<PiecePtr> spare;        // for the next hand-over; user-interface thread only
+  std::atomic<bool> finished{false};  // `done` holds a piece: looked at without the lock
+  // The piece the worker is translating, or 0; the user-interface thread
+  // sets dropUnderWay when that piece is no longer wanted.
+  std::uint64_t underWay = 0;
+  bool dropUnderWay = false;
+  bool abandoned = false;          // no one waits: the worker frees what it holds
   DocumentPanes* panes = nullptr;  // where TRANS_NEXT goes; null: nowhere
-  char* block = nullptr;           // the engine's output (C heap)
-  bool hasUnits = false;           // the engine gave a list (copied into `units`)
-  std::vector<unit> units;         // the copy, terminator included
+
+  // Takes a piece for a hand-over: a spare one, or a new one.
+  PiecePtr TakeSpare() {
+    if (spare.empty()) return std::make_unique<TranslatePiece>();
+    PiecePtr piece = std::move(spare.back());
+    spare.pop_back();
+    return piece;
+  }
+  // Keeps `piece` for a later hand-over; its block goes.
+  void KeepSpare(PiecePtr piece) {
+    std::free(piece->block);
+    piece->block = nullptr;
+    spare.push_back(std::move(piece));
+  }
+  // Drops the pieces handed over after piece `keep` (0: all): those not yet
+  // started are never translated, the one under way is not placed, finished
+  // ones are not taken. Their TRANS_NEXT messages, if posted, find nothing.
+  void DropAfter(std::uint64_t keep) {
+    while (!handed.empty() && handed.back()->number > keep) {
+      KeepSpare(std::move(handed.back()));
+      handed.pop_back();
+    }
+    if (underWay > keep) dropUnderWay = true;
+    while (!done.empty() && done.back()->number > keep) {
+      KeepSpare(std::move(done.back()));
+      done.pop_back();
+    }
+    finished.store(!done.empty(), std::memory_order_release);
+  }
 };
 
 namespace {
 
-// One piece, on the worker thread: the text, mode and output block that the
-// worker holds (no block: memory ran out, and the piece gives nothing).
+// The worker's task: translates the pieces handed over, one after another,
+// until none is left.
 void TranslateWorker(CTranslateWorker& worker) {
-  const std::string& text = worker.text;
-  const std::int32_t mode = worker.mode;
-  const std::int32_t size = OutputSize(text.size());
-  char* block = worker.pieceBlock;
-  worker.pieceBlock = nullptr;
-  bool hasUnits = false;
-  if (block != nullptr) {
-    if (mode == kParagraphMode) {
-      theTranslationEngine.translatePara(text.c_str(), block, size);
-    } else {
-      unit* list = nullptr;
-      theTranslationEngine.translate(text.c_str(), block, size, &list);
-      // The engine keeps its list only until its next call, which another
-      // document's worker may make at any time: copy it now. Nobody else
-      // touches `units` while the piece is under way.
-      if (list != nullptr) {
-        hasUnits = true;
-        const unit* end = list;
-        while (end->src_offset != -1) ++end;
-        worker.units.assign(static_cast<const unit*>(list), end + 1);
-      }
-    }
-    block[size - 1] = 0;  // the text ends inside the block whatever the engine did
-  }
-
-  // The user-interface thread may be looking for the result at this moment.
   std::unique_lock lock = platform::LockSpinning(worker.mutex);
-  if (worker.abandoned) {
-    std::free(block);
-    worker.finished = true;
-  } else {
-    worker.block = block;
-    worker.hasUnits = hasUnits;
+  while (!worker.handed.empty() && !worker.abandoned) {
+    PiecePtr piece = std::move(worker.handed.front());
+    worker.handed.pop_front();
+    worker.underWay = piece->number;
+    lock.unlock();
+
+    const std::int32_t size = OutputSize(piece->text.size());
+    char* block = piece->block;
+    if (block != nullptr) {
+      if (piece->mode == kParagraphMode) {
+        theTranslationEngine.translatePara(piece->text.c_str(), block, size);
+      } else {
+        unit* list = nullptr;
+        theTranslationEngine.translate(piece->text.c_str(), block, size, &list);
+        // The engine keeps its list only until its next call, which another
+        // document's worker may make at any time: copy it now.
+        piece->hasUnits = list != nullptr;
+        piece->units.clear();
+        if (list != nullptr) {
+          const unit* end = list;
+          while (end->src_offset != -1) ++end;
+          piece->units.assign(static_cast<const unit*>(list), end + 1);
+        }
+      }
+      block[size - 1] = 0;  // the text ends inside the block whatever the engine did
+    }
+
+    // The user-interface thread may be looking for the result at this moment.
+    lock = platform::LockSpinning(worker.mutex);
+    worker.underWay = 0;
+    if (worker.abandoned) return;  // the piece and its block go with this thread
+    if (worker.dropUnderWay) {
+      worker.dropUnderWay = false;
+      continue;  // the piece goes here
+    }
+    worker.done.push_back(std::move(piece));
     worker.finished.store(true, std::memory_order_release);
     if (worker.panes != nullptr) worker.panes->PostTransNext();
   }
@@ -135,11 +179,13 @@ void TranslateWorker(CTranslateWorker& worker) {
 CTavoDoc::~CTavoDoc() {
   SetPanes(nullptr);
   if (workerThread_ != nullptr) {
+    {
+      std::lock_guard lock(worker_->mutex);
+      worker_->DropAfter(0);  // only the piece under way is waited for
+    }
     // A worker without a piece under way is idle at once.
     if (workerThread_->WaitIdle(translateStopWaitMs)) {
       workerThread_.reset();  // it ends at once
-      std::free(worker_->block);
-      worker_->block = nullptr;
     } else {
       AbandonWorker();
     }
@@ -155,37 +201,66 @@ void CTavoDoc::SetPanes(DocumentPanes* panes) {
   }
 }
 
+void CTavoDoc::SetReadAhead(int lines) {
+  readAhead_ = std::max(lines, 0);
+}
+
 void CTavoDoc::ReleaseResult() {
   std::free(resultText);
   resultText = nullptr;
 }
 
 void CTavoDoc::ReleaseWorker() {
-  // The worker has finished its piece; it stays for the next run.
+  // The worker has finished its piece; it stays for the next run. Lines
+  // handed over ahead are not placed.
+  if (outstanding_ > 0) {
+    std::lock_guard lock(worker_->mutex);
+    worker_->DropAfter(0);
+    outstanding_ = 0;
+  }
   translateThread.reset();
 }
 
-void CTavoDoc::StartWorker() {
+void CTavoDoc::StartWorker(const TextLine* line) {
   if (workerThread_ == nullptr) {
     worker_ = std::make_shared<CTranslateWorker>();
     workerThread_ = std::make_unique<platform::WorkerThread>();
   }
-  {
-    // The worker may still be leaving its last piece.
-    std::unique_lock lock = platform::LockSpinning(worker_->mutex);
-    worker_->mode = translateMode;
-    worker_->text.assign(pendingText);
-    worker_->pieceBlock = static_cast<char*>(
-        std::calloc(static_cast<std::size_t>(OutputSize(pendingText.size())), 1));
-    worker_->finished = false;
-    worker_->collected = false;
-    worker_->panes = panes_;
-    std::free(worker_->block);  // null unless a result was never collected
-    worker_->block = nullptr;
-    worker_->hasUnits = false;
-    worker_->units.clear();
+  CTranslateWorker& worker = *worker_;
+  // The pending piece, unless it went ahead of its turn; then, reading
+  // ahead, the lines after the last one handed over, in batches of half the
+  // read-ahead so that hand-overs are few.
+  const bool ahead = readAhead_ > 0 && line != nullptr && translateMode == kSentenceMode;
+  std::vector<PiecePtr> batch;
+  auto add = [&](const char* text, std::size_t length) {
+    PiecePtr piece = worker.TakeSpare();
+    piece->number = ++handedPieces_;
+    piece->mode = translateMode;
+    piece->text.assign(text, length);
+    piece->block = static_cast<char*>(std::calloc(static_cast<std::size_t>(OutputSize(length)), 1));
+    piece->hasUnits = false;
+    if (outstanding_ == 0) oldestPiece_ = piece->number;
+    ++outstanding_;
+    batch.push_back(std::move(piece));
+  };
+  if (outstanding_ == 0) {
+    add(pendingText.data(), pendingText.size());
+    aheadLine_ = line;
+  }
+  if (ahead && outstanding_ <= std::max(readAhead_ / 2, 1)) {
+    while (outstanding_ <= readAhead_ && aheadLine_->next != nullptr) {
+      aheadLine_ = aheadLine_->next;
+      add(aheadLine_->Text(), std::strlen(aheadLine_->Text()));
+    }
   }
   translateThread = worker_;
+  if (batch.empty()) return;
+  {
+    // The worker may be taking its next piece at this moment.
+    std::unique_lock lock = platform::LockSpinning(worker.mutex);
+    worker.panes = panes_;
+    for (PiecePtr& piece : batch) worker.handed.push_back(std::move(piece));
+  }
   // The task shares the worker, so that an abandoned thread still has it.
   workerThread_->Post([worker = worker_] { TranslateWorker(*worker); });
 }
@@ -199,8 +274,7 @@ void CTavoDoc::AbandonWorker() {
     std::lock_guard lock(worker_->mutex);
     worker_->abandoned = true;
     worker_->panes = nullptr;
-    std::free(worker_->block);  // null unless it ended just now
-    worker_->block = nullptr;
+    worker_->DropAfter(0);  // what it ends with goes with it
   }
   // The thread keeps its own share of the hand-over until its piece returns;
   // the next run gets a fresh worker.
@@ -208,18 +282,28 @@ void CTavoDoc::AbandonWorker() {
   workerThread_.reset();
   worker_.reset();
   translateThread.reset();
+  outstanding_ = 0;
 }
 
 void CTavoDoc::CollectResult(CTranslateWorker& job) {
-  if (job.collected) return;
-  job.collected = true;
+  PiecePtr piece;
+  {
+    std::unique_lock lock = platform::LockSpinning(job.mutex);
+    if (job.done.empty()) return;
+    piece = std::move(job.done.front());
+    job.done.pop_front();
+    job.finished.store(!job.done.empty(), std::memory_order_release);
+  }
+  --outstanding_;
+  oldestPiece_ = piece->number + 1;  // the pieces of a run are numbered one after another
   ReleaseResult();
-  resultText = job.block;
-  job.block = nullptr;
-  resultMode_ = job.mode;
-  // The arrays change hands: the worker fills the other one next time.
-  resultUnits_.swap(job.units);
-  units = job.hasUnits ? resultUnits_.data() : nullptr;
+  resultText = piece->block;
+  piece->block = nullptr;
+  resultMode_ = piece->mode;
+  // The arrays change hands: the piece is filled again next time.
+  resultUnits_.swap(piece->units);
+  units = piece->hasUnits ? resultUnits_.data() : nullptr;
+  job.KeepSpare(std::move(piece));
 }
 
 void CTavoDoc::StartTranslation() {
@@ -249,7 +333,7 @@ void CTavoDoc::StartTranslation() {
   stopRequested_ = false;
   spilledPieces_ = 0;
   lastPieceSpilled_ = false;
-  StartWorker();
+  StartWorker(translateMode == kSentenceMode ? buffers[0].current : nullptr);
 }
 
 void CTavoDoc::EndRunUndoStep() {
@@ -265,6 +349,12 @@ void CTavoDoc::RequestStop() {
 void CTavoDoc::StopTranslation(std::int32_t waitMs) {
   if (translateThread == nullptr) return;
   stopRequested_ = false;
+  if (outstanding_ > 1) {
+    // Only the oldest piece on its way is the one under way of the run.
+    std::lock_guard lock(worker_->mutex);
+    worker_->DropAfter(oldestPiece_);
+    outstanding_ = 1;
+  }
   if (WaitForWorker(waitMs)) {
     // Its TRANS_NEXT is on the way; ContinueTranslation places the result
     // and ends the run there.
@@ -302,7 +392,7 @@ void CTavoDoc::ContinueTranslation() {
                     translateMode == kSentenceMode && buffers[0].current->next != nullptr;
   if (next) {
     pendingText.assign(buffers[0].current->next->Text());
-    StartWorker();
+    StartWorker(buffers[0].current->next);
   }
 
   if (resultText != nullptr) {

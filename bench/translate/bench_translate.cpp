@@ -17,10 +17,13 @@
 //
 // TEXT.utf8 holds Japanese text, one sentence a line; its first N lines
 // (10,000 by default) are the document, in the internal code. PROGRAM is the
-// tavo-translate to run (by default the one of this build), e.g. an older
-// build's to compare with.
+// tavo-translate to run (by default the one of this build). --compare OTHER
+// runs another tavo-translate (an older build's) in the same rounds, on a
+// copy of the document of its own, prints its time and ratio too, and checks
+// that both wrote the same target and map files.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +100,13 @@ double RunProcess(const std::vector<std::string>& args) {
       .count();
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream whole;
+  whole << in.rdbuf();
+  return whole.str();
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -105,7 +115,7 @@ double Median(std::vector<double> v) {
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_translate [--data DIR] [--rounds N] [--lines N] [--tool PROGRAM] "
-               "TEXT.utf8\n"
+               "[--compare OTHER] TEXT.utf8\n"
                "       bench_translate --engine-loop FILE DIR\n");
   return 2;
 }
@@ -119,6 +129,7 @@ int main(int argc, char** argv) {
   int lines = 10000;
   const char* textPath = nullptr;
   std::string program = TAVO_TRANSLATE;
+  std::string other;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
       dataDir = argv[++i];
@@ -128,6 +139,8 @@ int main(int argc, char** argv) {
       lines = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--tool") == 0 && i + 1 < argc) {
       program = argv[++i];
+    } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc) {
+      other = argv[++i];
     } else if (argv[i][0] != '-' && textPath == nullptr) {
       textPath = argv[i];
     } else {
@@ -158,8 +171,17 @@ int main(int argc, char** argv) {
   if (mkdtemp(dir) == nullptr) return 1;
   const std::string file = std::string(dir) + "/bench.jpn";
   std::ofstream(file, std::ios::binary) << document;
+  // The other tool works on a copy in a folder of its own, so that each
+  // finds the target and map files of its own last round.
+  const std::string otherDir = std::string(dir) + "/other";
+  const std::string otherFile = otherDir + "/bench.jpn";
+  if (!other.empty()) {
+    if (mkdir(otherDir.c_str(), 0700) != 0) return 1;
+    std::ofstream(otherFile, std::ios::binary) << document;
+  }
 
   const std::vector<std::string> tool = {program, "--data", dataDir, file};
+  const std::vector<std::string> otherTool = {other, "--data", dataDir, otherFile};
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
@@ -168,18 +190,34 @@ int main(int argc, char** argv) {
 
   std::vector<double> toolTimes;
   std::vector<double> loopTimes;
-  bool failed = RunProcess(tool) < 0 || RunProcess(loop) < 0;  // not timed: caches
+  std::vector<double> otherTimes;
+  // The first runs are not timed: caches.
+  bool failed =
+      RunProcess(tool) < 0 || RunProcess(loop) < 0 || (!other.empty() && RunProcess(otherTool) < 0);
   for (int i = 0; i < rounds && !failed; ++i) {
     toolTimes.push_back(RunProcess(tool));
     loopTimes.push_back(RunProcess(loop));
     failed = toolTimes.back() < 0 || loopTimes.back() < 0;
+    if (!other.empty()) {
+      otherTimes.push_back(RunProcess(otherTool));
+      failed = failed || otherTimes.back() < 0;
+    }
   }
-  for (const char* name : {"/bench.jpn", "/bench.chn", "/bench.map"}) {
-    std::remove((std::string(dir) + name).c_str());
+  bool same = true;
+  if (!other.empty() && !failed) {
+    for (const char* name : {"/bench.chn", "/bench.map"}) {
+      same = same && ReadFile(std::string(dir) + name) == ReadFile(otherDir + name);
+    }
   }
-  rmdir(dir);
+  for (const std::string& folder : {otherDir, std::string(dir)}) {
+    for (const char* name : {"/bench.jpn", "/bench.chn", "/bench.map"}) {
+      std::remove((folder + name).c_str());
+    }
+    rmdir(folder.c_str());
+  }
   if (failed) {
-    std::fprintf(stderr, "bench_translate: %s or the engine loop failed\n", program.c_str());
+    std::fprintf(stderr, "bench_translate: %s%s%s or the engine loop failed\n", program.c_str(),
+                 other.empty() ? "" : ", ", other.c_str());
     return 1;
   }
   const double toolMs = Median(toolTimes);
@@ -187,7 +225,14 @@ int main(int argc, char** argv) {
   std::printf("%d lines, %d rounds (median times of whole processes)\n", taken, rounds);
   std::printf("engine in a loop  %9.1f ms\n", loopMs);
   std::printf("tavo-translate    %9.1f ms\n", toolMs);
+  if (!other.empty()) std::printf("%s  %9.1f ms\n", other.c_str(), Median(otherTimes));
   std::printf("ratio engine loop / tavo-translate  %.2f  (goal >= 0.9)\n", loopMs / toolMs);
   std::printf("tavo-translate adds %.1f us a line\n", (toolMs - loopMs) * 1000 / taken);
+  if (!other.empty()) {
+    std::printf("ratio engine loop / %s  %.2f\n", other.c_str(), loopMs / Median(otherTimes));
+    std::printf("ratio %s / tavo-translate  %.2f\n", other.c_str(), Median(otherTimes) / toolMs);
+    std::printf("target and map files %s\n", same ? "the same" : "DIFFER");
+    if (!same) return 1;
+  }
   return 0;
 }

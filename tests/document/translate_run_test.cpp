@@ -316,6 +316,129 @@ TEST_F(TranslateRunTest, TranslationLongerThanALineContinuesBelowAndLosesNothing
   EXPECT_EQ(doc.buffers[1].Caret(), (CaretPair{0, 0}));
 }
 
+// What a run leaves behind, to hold one run against another.
+struct RunOutcome {
+  std::vector<std::string> sources;  // what the engine was given, in order
+  std::vector<std::int32_t> sizes;
+  std::vector<std::string> target;
+  std::vector<std::vector<AlignRecord>> sourceRecords;
+  std::vector<std::vector<AlignRecord>> targetRecords;
+  int inserts = 0;  // TRANS_NEXT messages that placed a piece
+  int spilled = 0;
+  CaretPair sourceCaret;
+  CaretPair targetCaret;
+};
+
+// Reading ahead changes when the worker gets its lines, nothing of what the
+// run does: the same engine calls in the same order on the one worker, the
+// same target lines and records (also for a translation that continues on
+// the lines below), one TRANS_NEXT a piece, both panes back at the start.
+TEST_F(TranslateRunTest, ReadAheadGivesTheSameRunAsOnePieceAtATime) {
+  const std::string text = "ab\r\n\r\ncde\r\n" + std::string(600, 'x') + "\r\nf\r\ngh\r\ni";
+  recorder.repeat = 2;
+  auto run = [&](int readAhead) {
+    recorder.sources.clear();
+    recorder.sizes.clear();
+    recorder.threads.clear();
+    CTavoDoc fresh;
+    HeadlessPanes freshPanes{fresh};
+    fresh.SetPanes(&freshPanes);
+    fresh.SetReadAhead(readAhead);
+    Fill(fresh.buffers[0], text);
+    RunOutcome outcome;
+    freshPanes.onInsert = [&](int row, const char*) { outcome.inserts += row == 1 ? 1 : 0; };
+    fresh.StartTranslation();
+    EXPECT_TRUE(freshPanes.RunTranslation(10000)) << readAhead;
+    outcome.sources = recorder.sources;
+    outcome.sizes = recorder.sizes;
+    for (int thread : recorder.threads) EXPECT_EQ(thread, recorder.threads.front()) << readAhead;
+    outcome.target = Lines(fresh.buffers[1]);
+    for (int i = 0; i < fresh.buffers[0].LineCount(); ++i)
+      outcome.sourceRecords.push_back(Records(fresh.buffers[0], i));
+    for (int i = 0; i < fresh.buffers[1].LineCount(); ++i)
+      outcome.targetRecords.push_back(Records(fresh.buffers[1], i));
+    outcome.spilled = fresh.SpilledPieces();
+    outcome.sourceCaret = fresh.buffers[0].Caret();
+    outcome.targetCaret = fresh.buffers[1].Caret();
+    fresh.SetPanes(nullptr);
+    return outcome;
+  };
+  const RunOutcome plain = run(0);
+  ASSERT_EQ(plain.sources.size(), 7u);
+  ASSERT_EQ(plain.spilled, 1);
+  for (int readAhead : {1, 2, 5, 256}) {
+    const RunOutcome ahead = run(readAhead);
+    EXPECT_EQ(ahead.sources, plain.sources) << readAhead;
+    EXPECT_EQ(ahead.sizes, plain.sizes) << readAhead;
+    EXPECT_EQ(ahead.target, plain.target) << readAhead;
+    ASSERT_EQ(ahead.sourceRecords.size(), plain.sourceRecords.size()) << readAhead;
+    for (std::size_t i = 0; i < plain.sourceRecords.size(); ++i)
+      EXPECT_TRUE(SameRecords(ahead.sourceRecords[i], plain.sourceRecords[i])) << readAhead << i;
+    ASSERT_EQ(ahead.targetRecords.size(), plain.targetRecords.size()) << readAhead;
+    for (std::size_t i = 0; i < plain.targetRecords.size(); ++i)
+      EXPECT_TRUE(SameRecords(ahead.targetRecords[i], plain.targetRecords[i])) << readAhead << i;
+    EXPECT_EQ(ahead.inserts, 7) << readAhead;
+    EXPECT_EQ(ahead.spilled, 1) << readAhead;
+    EXPECT_EQ(ahead.sourceCaret, (CaretPair{0, 0})) << readAhead;
+    EXPECT_EQ(ahead.targetCaret, (CaretPair{0, 0})) << readAhead;
+  }
+}
+
+// The worker translates the lines ahead without waiting for the first to be
+// placed, and no more of them than the read-ahead allows.
+TEST_F(TranslateRunTest, ReadAheadTranslatesLinesBeforeTheirTurn) {
+  Fill(doc.buffers[0], "a\r\nb\r\nc\r\nd\r\ne\r\nf");
+  doc.SetReadAhead(3);
+  doc.StartTranslation();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (panes.PendingPosts() < 4 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(recorder.sources, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{""});  // nothing placed yet
+  Run();
+  EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+}
+
+// A stop with lines gone ahead ends the run after the piece under way of
+// the run, the oldest not yet placed: what the worker did ahead of it is not
+// placed, also a line it is still translating, and the next run is not
+// mixed up with any of it.
+TEST_F(TranslateRunTest, StopWithReadAheadPlacesOnlyThePieceUnderWay) {
+  for (const bool wait : {false, true}) {
+    recorder.sources.clear();
+    Fill(doc.buffers[0], "a\r\nb\r\nc\r\nd\r\ne");
+    doc.SetReadAhead(3);
+    recorder.hold = true;
+    recorder.holdOnly = "c";
+    doc.StartTranslation();
+    recorder.WaitInside();  // "a" and "b" are done, "c" under way
+    if (wait) {
+      std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        recorder.Release();
+      });
+      doc.StopTranslation();
+      release.join();
+    } else {
+      doc.RequestStop();
+    }
+    ASSERT_TRUE(panes.DeliverNext(10000)) << wait;
+    recorder.Release();
+    ASSERT_TRUE(panes.RunTranslation(1000)) << wait;
+    EXPECT_TRUE(doc.CanStartTranslation()) << wait;
+    EXPECT_EQ(recorder.sources, (std::vector<std::string>{"a", "b", "c"})) << wait;
+    EXPECT_EQ(Lines(doc.buffers[1]), std::vector<std::string>{"A"}) << wait;
+    EXPECT_TRUE(SameRecords(Records(doc.buffers[0], 0), {Record(0, 1, 0, 1, 1, 0)})) << wait;
+    EXPECT_TRUE(Records(doc.buffers[0], 1).empty()) << wait;
+    EXPECT_EQ(doc.buffers[0].caretLine, 0) << wait;
+
+    doc.StartTranslation();
+    Run();
+    EXPECT_EQ(Lines(doc.buffers[1]), (std::vector<std::string>{"A", "B", "C", "D", "E"})) << wait;
+    EXPECT_FALSE(panes.DeliverNext(50)) << wait;  // nothing from the first run is left
+  }
+}
+
 TEST_F(TranslateRunTest, StaleTransNextDoesNotStartASecondWorker) {
   Fill(doc.buffers[0], "ab\r\ncd");
   doc.StartTranslation();

@@ -67,6 +67,11 @@ constexpr const char* kUsage =
     "exit status: 0 done, 1 failure (FILE unreadable, code tables not found,\n"
     "target, map or memory file not read or written), 2 usage error.\n";
 
+// How many lines the worker may be ahead of the line being placed: enough
+// that it never runs dry while this thread is held up for a moment, few
+// enough that their output blocks cost little.
+constexpr int kReadAheadLines = 256;
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tavo-translate: %s\n(see tavo-translate --help)\n", message.c_str());
   return 2;
@@ -229,6 +234,9 @@ static int Run(int argc, char** argv) {
     for (CTextBuffer& buffer : doc.buffers) buffer.SetUndoHistory(false);
     HeadlessPanes panes(doc);
     doc.SetPanes(&panes);
+    // Nobody edits the document while the tool translates it: the worker
+    // goes ahead through the lines without waiting for each to be placed.
+    doc.SetReadAhead(kReadAheadLines);
     const int total = paragraph ? 1 : doc.buffers[0].LineCount();
     Progress shown(total);
     runProgress = &shown;
