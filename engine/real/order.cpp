@@ -136,8 +136,18 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   // ここにいる, 駅の近くにある: without a が-phrase, いる/ある is 在 + place.
   bool locative = false;
   if (pred.exists && !hasSubject && pred.core.size() == 1 && pred.core[0].b >= 0) {
+    // 電話番号に変更はございません → 电话号码没有变更: a place said before
+    // the topic is where there is none of it, not where the topic is.
+    bool placeFirst = false;
+    for (const Arg& a : args) {
+      if (a.role == Role::kTopic) break;
+      if (a.role == Role::kDative && !a.timeLike) placeFirst = true;
+    }
     for (const Arg& a : args)
       if (a.role == Role::kDative && !a.timeLike) locative = true;
+    if (placeFirst && pred.negative &&
+        std::any_of(args.begin(), args.end(), [](const Arg& a) { return a.role == Role::kTopic; }))
+      locative = false;
     if (locative) {
       Piece& c = pred.core[0];
       c.zh = c.zh == "有" ? "在" : "不在";

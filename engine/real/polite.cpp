@@ -165,6 +165,7 @@ bool CSentenceTranslator::HonorificAuxiliary(std::size_t j, Predicate& pred) {
 
 void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pred,
                                     bool attributive) {
+  if (!attributive && (NameGiven(i, j, pred) || StatedAs(i, j, pred))) return;
   bool humble = false, letMe = false, received = false, past = false;
   std::size_t noun = Is(i, Kind::kPrefix) ? i + 1 : i;
   bool honorific = IsHonorificPrefix(T(i)) || StartsWithHonorific(T(i).surface) ||
@@ -184,6 +185,7 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
   if (pred.core.empty()) return;
   std::string_view verb =
       !pred.plain.empty() ? std::string_view(pred.plain) : WithoutHonorific(T(noun).surface);
+  ContactTarget(verb);
   if (humble && !letMe) {
     bool forSomeone = false;  // 皆様にお配りする: the act is for them, not the reader
     for (const Arg& a : args_)
@@ -203,7 +205,8 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
   bool request = std::any_of(pred.prefix.begin(), pred.prefix.end(),
                              [](const Piece& p) { return p.zh == "请" || p.zh == "能否请您"; });
   if ((humble || letMe) && ends && !past && !pred.negative && pred.tail.empty() && !request &&
-      !pred.exists && !pred.copula && !SaidBySaying(verb) && !pred.core[0].zh.empty()) {
+      !pred.exists && !pred.copula && !SaidBySaying(verb) && !pred.core[0].zh.empty() &&
+      !linkAdverb_) {
     // 発送いたします → 将发货: the humble present promises the act.
     bool doer = false;
     for (const Arg& a : args_)
@@ -361,6 +364,251 @@ bool CSentenceTranslator::AfterDoing() {
   clauseStart_ = out_.size();
   i_ = k;
   return true;
+}
+
+bool CSentenceTranslator::NameGiven(std::size_t i, std::size_t j, Predicate& pred) {
+  // 高橋と申します, 東和電機の高橋と申しますが、…: the speaker's own name;
+  // 田中といいます the same, said 叫 (我叫田中).
+  const bool called = (pred.plain == "いう" || pred.plain == "言う") && BaseIs(i + 1, "ます");
+  if ((pred.plain != "申す" && !called) || pred.negative || pred.core.size() != 1 || args_.empty())
+    return false;
+  for (std::size_t k = i; k < j; ++k)
+    if (Is(k, Kind::kAux) && T(k).ctype == "特殊・タ") return false;  // 申しました: a report
+  bool ends = j >= t_.size() || Is(j, Kind::kPeriod) || Is(j, Kind::kComma) ||
+              (Is(j, Kind::kConjParticle) && T(j).surface == "が");
+  Arg& name = args_.back();
+  if (!ends || name.role != Role::kWith || name.particle.b < 0 ||
+      T(IndexAt(name.particle.b)).surface != "と" || name.np.empty())
+    return false;
+  pred.core[0].zh = called ? "叫" : "是";
+  pred.core[0].copy = false;
+  pred.coreAfter.clear();
+  pred.prefix.clear();
+  pred.suffix.clear();
+  name.role = Role::kObject;
+  bool speaker = std::any_of(args_.begin(), args_.end(), [](const Arg& a) {
+    return a.role == Role::kTopic || a.role == Role::kSubject;
+  });
+  if (!speaker) {
+    Arg me;
+    me.role = Role::kTopic;
+    me.np.push_back(Inserted("我"));
+    args_.insert(args_.end() - 1, std::move(me));
+  }
+  return true;
+}
+
+bool CSentenceTranslator::StatedAs(std::size_t i, std::size_t j, Predicate& pred) {
+  // 32万円となります, 銀行振込のみとなっております: polite and present, the
+  // sentence's end. 延期となります (an act) is what will happen: not here.
+  if (pred.plain != "なる" || pred.negative || pred.core.size() != 1 || args_.empty()) return false;
+  bool polite = false;
+  for (std::size_t k = i; k < j; ++k) {
+    if (Is(k, Kind::kAux) && T(k).ctype == "特殊・タ") return false;
+    if (BaseIs(k, "ます")) polite = true;
+  }
+  // The と before なる ends the phrase of what it is: the particle of a
+  // result (kDative), or after のみ, だけ (kBare: 只…).
+  Arg& what = args_.back();
+  if (!polite || !(j >= t_.size() || Is(j, Kind::kPeriod)) || i == 0 || !SurfaceIs(i - 1, "と") ||
+      !Is(i - 1, Kind::kCase) || !(what.role == Role::kDative || what.role == Role::kBare) ||
+      what.np.empty())
+    return false;
+  if (what.np.size() == 1 && what.np[0].b >= 0 && IsActionNoun(IndexAt(what.np[0].b))) return false;
+  // 現金のみとなっております → 仅限现金: only that, said as the limit.
+  bool only = what.role == Role::kBare && what.np.front().zh == "只";
+  if (only) what.np.front().zh = "仅限";
+  pred.core[0].zh = only ? "" : "为";
+  pred.core[0].copy = false;
+  pred.prefix.clear();
+  pred.suffix.clear();
+  pred.progressive = false;
+  what.role = Role::kObject;
+  return true;
+}
+
+namespace {
+
+// Where in `out` (from `from` on) the verb piece that begins at source
+// offset `verbAt` stands; `from` when it is not there.
+std::size_t VerbPhraseAt(const Pieces& out, std::size_t from, int verbAt) {
+  for (std::size_t k = from; k < out.size(); ++k)
+    if (out[k].b == verbAt && verbAt >= 0) return k;
+  return from;
+}
+
+}  // namespace
+
+bool CSentenceTranslator::SoonAsLink(std::size_t& j) {
+  // The clause before 次第 is in out_ from clauseStart_; its verb is the
+  // token before 次第.
+  if (!SurfaceIs(j, "次第") || j == 0 || !(Is(j - 1, Kind::kVerb) || Is(j - 1, Kind::kSahenNoun)) ||
+      !(T(j - 1).cform == "連用形" || Is(j - 1, Kind::kSahenNoun)))
+    return false;
+  std::size_t verb = j - 1;
+  std::size_t from = std::min(clauseStart_, out_.size());
+  std::size_t at = VerbPhraseAt(out_, from, T(verb).b);
+  // Words the clause put before its verb without a source stretch (将, 在):
+  // 一 goes before them.
+  while (at > from && out_[at - 1].b < 0 && out_[at - 1].zh != "，") --at;
+  out_.insert(out_.begin() + at, Inserted("一"));
+  out_.push_back(Function(j, "，"));
+  ++j;
+  if (Is(j, Kind::kComma)) ++j;
+  linkAdverb_ = "就";
+  return true;
+}
+
+bool CSentenceTranslator::AsSoonAs() {
+  // 入荷次第、ご連絡いたします → 一到货，就与您联系.
+  const std::size_t i = i_;
+  std::size_t n = IsHonorificPrefix(T(i)) ? i + 1 : i;
+  if (!(Is(n, Kind::kSahenNoun) && SurfaceIs(n + 1, "次第"))) return false;
+  if (!modifier_.empty()) args_.push_back(FreeArgument());
+  Predicate pred;
+  Piece verb = Word(i, n + 1);
+  if (const LexiconEntry* e = LookUp(std::string(T(n).surface) + "する")) verb.zh = e->chinese;
+  verb.copy = false;
+  verb.b = T(n).b;
+  pred.entry = Entry(n);
+  pred.core.push_back(std::move(verb));
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  clauseStart_ = out_.size();
+  EndClause(clause);
+  std::size_t j = n + 1;
+  SoonAsLink(j);
+  clauseStart_ = out_.size();
+  i_ = j;
+  return true;
+}
+
+void CSentenceTranslator::JoinDaysOfWeek() {
+  static const std::string_view kDays[] = {"月", "火", "水", "木", "金", "土", "日"};
+  auto opens = [&](std::size_t k) { return SurfaceIs(k, "(") || SurfaceIs(k, "（"); };
+  auto closes = [&](std::size_t k) { return SurfaceIs(k, ")") || SurfaceIs(k, "）"); };
+  auto day = [&](std::size_t k) {
+    return k < t_.size() &&
+           std::find(std::begin(kDays), std::end(kDays), T(k).surface) != std::end(kDays);
+  };
+  std::vector<Token> out;
+  out.reserve(t_.size());
+  for (std::size_t k = 0; k < t_.size(); ++k) {
+    std::string_view before = k > 0 ? T(k - 1).surface : std::string_view();
+    bool afterDate = before.size() >= 3 && before.substr(before.size() - 3) == "日";
+    if (!(afterDate && opens(k) && day(k + 1) && closes(k + 2))) {
+      out.push_back(t_[k]);
+      continue;
+    }
+    Token m = T(k + 1);
+    m.b = T(k).b;
+    m.e = T(k + 2).e;
+    m.surface = text_.substr(m.b, m.e - m.b);
+    m.base = m.surface;
+    m.pos = "名詞";
+    m.pos1 = "接尾";
+    m.kind = Kind::kSuffix;
+    out.push_back(m);
+    k += 2;
+  }
+  t_ = std::move(out);
+}
+
+bool CSentenceTranslator::CaseOfNoun(std::size_t j, Arg& a) {
+  // ご希望の場合は、 → 如果希望，; 数量が百個以上の場合は、 → 如果数量百个以上，.
+  if (j < 2 || !SurfaceIs(j - 1, "場合") || !Is(j - 2, Kind::kGenitive) || a.np.size() < 3)
+    return false;
+  std::size_t k = j;
+  while (SurfaceIs(k, "は") || SurfaceIs(k, "に") || SurfaceIs(k, "には") || SurfaceIs(k, "でも"))
+    ++k;
+  // A heading or a fragment that ends with 場合 stays 的情况.
+  if (k >= t_.size() || Is(k, Kind::kPeriod) || !(k > j || Is(k, Kind::kComma))) return false;
+  a.np.pop_back();  // 情况
+  if (!a.np.empty() && a.np.back().zh == "的") a.np.pop_back();
+  Arg c;
+  c.role = Role::kFree;
+  c.np.push_back(Function(j - 1, "如果"));
+  std::size_t from = args_.size();
+  while (from > 0 && args_[from - 1].role != Role::kTopic && args_[from - 1].role != Role::kFree)
+    --from;
+  std::vector<Arg> own(std::make_move_iterator(args_.begin() + from),
+                       std::make_move_iterator(args_.end()));
+  args_.erase(args_.begin() + from, args_.end());
+  FlushArgs(own, c.np);
+  c.np.insert(c.np.end(), a.np.begin(), a.np.end());
+  c.np.push_back(Is(k, Kind::kComma) ? WordOf(k) : Inserted("，"));
+  if (Is(k, Kind::kComma)) ++k;
+  args_.push_back(std::move(c));
+  i_ = k;
+  return true;
+}
+
+void CSentenceTranslator::ContactTarget(std::string_view verb) {
+  struct Contact {
+    std::string_view verb;
+    bool object;  // the one contacted follows the verb (联系人事部), else 向 before it
+  };
+  static const Contact kContacts[] = {
+      {"連絡", true},      {"問い合わせ", false}, {"問い合わせる", false}, {"申し出", false},
+      {"申し出る", false}, {"相談", false},       {"提出", false},         {"申請", false},
+      {"申し込み", false}, {"申し込む", false},   {"報告", false},         {"申し込", false},
+  };
+  const Contact* c = nullptr;
+  for (const Contact& k : kContacts)
+    if (k.verb == verb) c = &k;
+  if (!c) return;
+  for (Arg& a : args_) {
+    if (a.role != Role::kUntil || a.timeLike || a.number || a.duration || a.np.empty()) continue;
+    a.role = c->object ? Role::kObject : Role::kToward;
+  }
+}
+
+bool CSentenceTranslator::AsksThat(std::size_t j) const {
+  return SurfaceIs(j, "よう") &&
+         (SurfaceIs(j + 1, "お願い") || (SurfaceIs(j + 1, "お") && SurfaceIs(j + 2, "願い")));
+}
+
+bool CSentenceTranslator::AskedThat(std::size_t& j) {
+  if (!AsksThat(j)) return false;
+  std::size_t k = SurfaceIs(j + 1, "お願い") ? j + 2 : j + 3;
+  bool humble = false;
+  while (k < t_.size() && (IsHumbleSuru(T(k)) || BaseIs(k, "ます") || BaseIs(k, "する"))) {
+    if (!BaseIs(k, "ます")) humble = true;
+    ++k;
+  }
+  if (!humble && !SurfaceIs(k, "。") && k < t_.size()) return false;
+  std::size_t from = std::min(clauseStart_, out_.size());
+  // The clause asked for loses its own 请: 恳请 says the request.
+  out_.erase(
+      std::remove_if(out_.begin() + from, out_.end(), [](const Piece& p) { return p.zh == "请"; }),
+      out_.end());
+  out_.insert(out_.begin() + from, Span(j, k, "恳请"));
+  j = k;
+  return true;
+}
+
+void CSentenceTranslator::JoinDigitGroups() {
+  // 58,000 (one ASCII run, a plain noun): a number when every group after
+  // the first has three digits.
+  auto grouped = [](std::string_view s) {
+    std::size_t run = 0, groups = 0;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+      if (s[k] >= '0' && s[k] <= '9') {
+        ++run;
+      } else if (s[k] == ',' && run > 0 && (groups > 0 ? run == 3 : run <= 3)) {
+        run = 0, ++groups;
+      } else {
+        return false;
+      }
+    }
+    return groups > 0 && run == 3;
+  };
+  for (Token& t : t_)
+    if ((t.kind == Kind::kNoun || t.kind == Kind::kSymbol) && grouped(t.surface)) {
+      t.kind = Kind::kNumber;
+      t.pos = "名詞";
+      t.pos1 = "数";
+    }
 }
 
 }  // namespace tavo_engine

@@ -25,22 +25,37 @@ const std::unordered_map<std::string_view, const char*>& AfterClause() {
 Pieces CSentenceTranslator::Run() {
   using Rule = bool (CSentenceTranslator::*)();
   static constexpr Rule kRules[] = {
-      &CSentenceTranslator::Greeting,        &CSentenceTranslator::ThanksForThing,
-      &CSentenceTranslator::SetPhrase,       &CSentenceTranslator::Interjection,
-      &CSentenceTranslator::HowIsIt,         &CSentenceTranslator::QuestionByIntonation,
-      &CSentenceTranslator::FreeWord,        &CSentenceTranslator::NecessityOrAdvice,
-      &CSentenceTranslator::ModalNounClause, &CSentenceTranslator::ExperienceClause,
-      &CSentenceTranslator::AbilityClause,   &CSentenceTranslator::DecisionClause,
-      &CSentenceTranslator::FindingClause,   &CSentenceTranslator::TroubleCaused,
-      &CSentenceTranslator::AfterDoing,      &CSentenceTranslator::PossibilityClause,
-      &CSentenceTranslator::SceneOpening,    &CSentenceTranslator::NounPhraseArgument,
-      &CSentenceTranslator::DegreeWord,      &CSentenceTranslator::AdverbialAdjective,
-      &CSentenceTranslator::MannerOfAction,  &CSentenceTranslator::LooksLikeManner,
-      &CSentenceTranslator::RequestForThing, &CSentenceTranslator::GoodEnough,
-      &CSentenceTranslator::OwnName,         &CSentenceTranslator::PredicateClause,
+      &CSentenceTranslator::Greeting,
+      &CSentenceTranslator::ThanksForThing,
+      &CSentenceTranslator::SetPhrase,
+      &CSentenceTranslator::Interjection,
+      &CSentenceTranslator::HowIsIt,
+      &CSentenceTranslator::QuestionByIntonation,
+      &CSentenceTranslator::FreeWord,
+      &CSentenceTranslator::NecessityOrAdvice,
+      &CSentenceTranslator::ModalNounClause,
+      &CSentenceTranslator::ExperienceClause,
+      &CSentenceTranslator::AbilityClause,
+      &CSentenceTranslator::DecisionClause,
+      &CSentenceTranslator::FindingClause,
+      &CSentenceTranslator::TroubleCaused,
+      &CSentenceTranslator::AfterDoing,
+      &CSentenceTranslator::AsSoonAs,
+      &CSentenceTranslator::PossibilityClause,
+      &CSentenceTranslator::SceneOpening,
+      &CSentenceTranslator::NounPhraseArgument,
+      &CSentenceTranslator::DegreeWord,
+      &CSentenceTranslator::AdverbialAdjective,
+      &CSentenceTranslator::MannerOfAction,
+      &CSentenceTranslator::LooksLikeManner,
+      &CSentenceTranslator::RequestForThing,
+      &CSentenceTranslator::GoodEnough,
+      &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
   JoinHonorificVerbs();
+  JoinDaysOfWeek();
+  JoinDigitGroups();
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;
@@ -377,7 +392,7 @@ bool CSentenceTranslator::NounPhraseArgument() {
     a.np.insert(a.np.begin(), modifier_.begin(), modifier_.end());
     modifier_.clear();
   }
-  if (CopulaClause(i, j, a) || NamedModifier(j, a)) return true;
+  if (CopulaClause(i, j, a) || NamedModifier(j, a) || CaseOfNoun(j, a)) return true;
   j = Particle(j, a);
   if (a.adnominal) {
     // 貿易に関する協定 → 关于贸易的协定: the phrase, with its 的, waits for its noun.
@@ -665,8 +680,9 @@ bool CSentenceTranslator::PredicateClause() {
     i_ = j;
     return true;
   }
-  bool attributive = StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
-                     (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface));
+  bool attributive = (StartsNounPhrase(j) || Is(j, Kind::kDependent) ||
+                      (Is(j, Kind::kNoun) && AfterClause().count(T(j).surface))) &&
+                     !SurfaceIs(j, "次第") && !AsksThat(j);
   PoliteAct(i, j, pred, attributive);
   if (attributive) {
     modifier_ = RelativeClause(args_, pred);
@@ -682,7 +698,8 @@ bool CSentenceTranslator::PredicateClause() {
   std::size_t predicateStart = out_.size() + lastPredicateStart_;
   EndClause(clause);
   const std::size_t verbEnd = j;
-  if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j)) {
+  if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j) && !SoonAsLink(j) &&
+      !AskedThat(j)) {
     ConditionalLink(pred, j);
     ConjunctiveLink(j, predicateStart);
   }

@@ -393,6 +393,37 @@ class CSentenceTranslator {
   bool IfThereIs(const Predicate& pred, std::size_t& j);
   // Xの件、 → 关于X一事, after the noun phrase a that ends before j.
   bool MatterOf(std::size_t j, Arg& a) const;
+  // 営業部の高橋と申します → 我是销售部的高桥: a name given with と申す (or
+  // with といいます: 我叫田中); the と-phrase is what 是 or 叫 names, 我 its
+  // subject when none is said. False,
+  // changing nothing, for other clauses of pred that end at j.
+  bool NameGiven(std::size_t i, std::size_t j, Predicate& pred);
+  // 税込みで32万円となります → 含税为32万日元: a polite となる of the present
+  // states what a thing is (为 and the と-phrase after it), not a change.
+  bool StatedAs(std::size_t i, std::size_t j, Predicate& pred);
+  // 入荷次第、 (a verbal noun) and 確認が取れ次第、 (a verb's stem, its clause
+  // just emitted): 一…，就 for the main clause. AsSoonAs is the rule of Run
+  // for the verbal noun; SoonAsLink links the clause before 次第 at j.
+  bool AsSoonAs();
+  bool SoonAsLink(std::size_t& j);
+  // 百個以上の場合は、 → 如果百个以上，: a supposition of a noun phrase a
+  // that ends with の場合 before j; the phrases after the last topic go into
+  // it. False, changing nothing, otherwise.
+  bool CaseOfNoun(std::size_t j, Arg& a);
+  // 人事部までご連絡ください → 请联系人事部, 中村までお問い合わせください →
+  // 请向中村咨询: まで of a verb of contact names whom, not how far.
+  void ContactTarget(std::string_view verb);
+  // ご出席くださいますようお願い申し上げます → 恳请您出席: a request made
+  // by asking that the clause before よう at j be done. AsksThat tells
+  // whether it stands at j; AskedThat takes it after the clause is out.
+  bool AsksThat(std::size_t j) const;
+  bool AskedThat(std::size_t& j);
+  // 6月5日(水) → 6月5日（周三）: a day of the week in brackets after a date
+  // becomes one word, which the lexicon gives as （周三）.
+  void JoinDaysOfWeek();
+  // 58,000円: digits grouped by commas (three after each) are a number, so
+  // that its counter follows it (58,000日元).
+  void JoinDigitGroups();
   // Spoken Japanese (speech.cpp).
   // A greeting or set reply that is a whole utterance (いただきます,
   // おかえり, すみません as 不好意思 before a request): one free word.
@@ -407,9 +438,6 @@ class CSentenceTranslator {
   bool ClauseOfItsOwn(Predicate& pred, std::size_t next);
   // Xでいい (これでいい, 明日でいい) → X就行: what is enough.
   bool GoodEnough();
-  // Xと申します, Xといいます → 我叫X: the speaker's own name (叫 alone
-  // after a topic that names the one called: 私は田中といいます → 我叫田中).
-  bool OwnName();
   // Xをください without a verb → 请给我X.
   bool RequestForThing();
   // A question by its rising end alone (ひま？, 行ける？): 吗 before the ？

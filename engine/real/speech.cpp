@@ -250,28 +250,6 @@ bool CSentenceTranslator::GoodEnough() {
   return ClauseOfItsOwn(pred, Auxiliaries(i + 2, pred));
 }
 
-bool CSentenceTranslator::OwnName() {
-  const std::size_t i = i_;
-  const bool says =
-      Is(i, Kind::kVerb) && (T(i).base == "申す" || T(i).base == "いう" || T(i).base == "言う");
-  if (!says || !BaseIs(i + 1, "ます") || args_.empty() || !modifier_.empty()) return false;
-  Arg& name = args_.back();
-  if (name.role != Role::kWith || name.particle.b < 0 || name.np.empty()) return false;
-  std::size_t end = i + 2;
-  // 山田と申しますが、…: the が only leads on to the request.
-  if (SurfaceIs(end, "が") && Is(end, Kind::kConjParticle) && Is(end + 1, Kind::kComma)) ++end;
-  if (!(end >= t_.size() || Is(end, Kind::kPeriod) || Is(end, Kind::kComma) ||
-        Is(end, Kind::kFinal)))
-    return false;
-  bool topic = false;
-  for (const Arg& a : args_)
-    if (a.role == Role::kTopic) topic = true;
-  name.role = Role::kObject;
-  Predicate pred;
-  pred.core.push_back(Span(i, end, topic ? "叫" : "我叫"));
-  return ClauseOfItsOwn(pred, end);
-}
-
 bool CSentenceTranslator::RequestForThing() {
   // お水をください → 请给我水; もう一杯 before it → 再一杯.
   const std::size_t i = i_;
