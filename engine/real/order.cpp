@@ -159,6 +159,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     Arg& before = args[k - 1];
     if (a.role == Role::kBare && a.count && k + 1 == args.size() &&
         (before.role == Role::kSubject || before.role == Role::kObject)) {
+      if (!before.np.empty() && before.np.back().b >= 0)
+        MeasureOfCounted(a.np.back(), IndexAt(before.np.back().b));
       before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
       a.np.clear();
     }

@@ -216,6 +216,8 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   const CounterWord* c = nullptr;
   for (const CounterWord& w : kCounters)
     if (w.japanese == counter) c = &w;
+  CounterWord thing{};  // 本, 軒, 頭: counters of things (ThingCounter)
+  if (const char* zh = c ? nullptr : ThingCounter(counter)) c = &(thing = {counter, zh, zh});
   if (!c || np.empty()) return false;
   Piece& number = np.back();
   std::string_view source = text_.substr(number.b, number.e - number.b);
@@ -411,6 +413,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.count = e && e->count;
       a.adjectival = np.empty() && k == Kind::kAdjNoun && n == 1;
       np.push_back(Word(i, i + n));
+      if (n == 1) NounSense(i, np.back());
       if (n == 1 && TenMinutes(i, np.back())) a.number = a.timeLike = true;
       if (n == 1) SuffixOfTime(i, afterTime, afterNumber, a);
       // すべてのファイル → 所有的文件, but すべて表示する → 全部显示
@@ -431,6 +434,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if (a.count) {
         ++i;  // 三つのファイル → 三个文件, 三百人の選手 → 三百名选手
         if (np.back().zh == "人") np.back().zh = "名";
+        if (IsNounKind(T(i).kind)) MeasureOfCounted(np.back(), i);
         a.count = false;
         continue;
       }
@@ -1307,11 +1311,16 @@ bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
 }
 
 bool CSentenceTranslator::AdverbOfManner(std::size_t j, Arg& a) const {
-  // 静かに歩く → 安静地走: an adjectival noun with に right before a verb
-  // other than する/なる (有効にする stays 变得有效).
-  if (!(a.adjectival && SurfaceIs(j, "に") && Is(j + 1, Kind::kVerb) && !BaseIs(j + 1, "する") &&
-        !BaseIs(j + 1, "なる")))
-    return false;
+  // 静かに歩く → 安静地走: an adjectival noun with に before a verb other than
+  // する/なる (有効にする stays 变得有效), right before it or before the verb's
+  // own noun phrases (静かに本を閉じた → 安静地合上书).
+  if (!(a.adjectival && SurfaceIs(j, "に"))) return false;
+  std::size_t v = j + 1;
+  while (v < t_.size() && v < j + 8 &&
+         (IsNounKind(T(v).kind) || Is(v, Kind::kPrefix) || Is(v, Kind::kGenitive) ||
+          (Is(v, Kind::kCase) && v > j + 1)))
+    ++v;
+  if (!(Is(v, Kind::kVerb) && !BaseIs(v, "する") && !BaseIs(v, "なる"))) return false;
   a.role = Role::kFree;
   a.particle = Piece{};
   a.np.push_back(Function(j, "地"));

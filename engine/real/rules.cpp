@@ -94,6 +94,7 @@ bool CSentenceTranslator::SetPhrase() {
 }
 
 bool CSentenceTranslator::FreeWord() {
+  if (SoundOrManner()) return true;  // とんとんと, じっと見る: the verb chooses
   const std::size_t i = i_;
   const Token& t = t_[i];
   Kind k = t.kind;
@@ -670,6 +671,7 @@ bool CSentenceTranslator::PredicateClause() {
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
   TurnsRound(i, pred);
+  VerbOfItsNoun(i, pred);
   DialogueTag(i, pred);
   SensedInPast(i, pred);
   BecomesAbleTo(j, pred);

@@ -55,6 +55,11 @@ struct Arg {
   bool adnominal = false;    // 貿易に関する: the phrase modifies the noun after it
 };
 
+// The Chinese of a counter of things of many kinds (本 → 根, 軒 → 家, 頭 →
+// 头), which the measure word of the noun counted may replace
+// (CSentenceTranslator::MeasureOfCounted); null for other words.
+const char* ThingCounter(std::string_view counter);
+
 // Whether Chinese text asks with a question word (什么, 哪里, 几点, 怎么样).
 bool AsksWithWord(std::string_view zh);
 
@@ -364,6 +369,23 @@ class CSentenceTranslator {
   // ある日, その夜, ある朝 at i_ opening a scene → 有一天, 那天夜里, 一天早上:
   // a time phrase of its own (its に or は taken).
   bool SceneOpening();
+
+  // Word senses of narrative prose (narrative_words.cpp).
+  // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上
+  // 眼睛, 首をかしげる → 歪着头, 氷が張る → 结着冰, 音がする → 传来…声音): the
+  // verb's Chinese, and the noun's where the idiom says it otherwise (or the
+  // noun dropped when the verb holds it: 腰を下ろす → 坐下); nothing changes
+  // for other verbs.
+  void VerbOfItsNoun(std::size_t verb, Predicate& pred);
+  // A sound or manner word at i_ before its verb: a word of two equal halves
+  // with と (とんとんと叩く → 咚咚地敲), or a manner word whose Chinese the
+  // verb chooses (じっと見る → 目不转睛地看); one free word of manner.
+  bool SoundOrManner();
+  // The measure word of a count (its counter's piece) from the noun at
+  // `noun` it counts: 三本 → 三支 before 鉛筆, 五人 → 五个 before 子供.
+  void MeasureOfCounted(Piece& count, std::size_t noun) const;
+  // The Chinese of the noun at i by its neighbour: 空が → 天空, 宿屋の主人 → 主人.
+  void NounSense(std::size_t i, Piece& word) const;
 
   // Polite and business language (polite.cpp).
   // お/ご + a verb's stem + する or いたす (humble: お送りする) or + になる
