@@ -151,6 +151,18 @@ void CX11Display::Activate(X11Window window) {
   xcb_flush(connection_);
 }
 
+X11Window CX11Display::ActiveWindow() {
+  if (connection_ == nullptr) return 0;
+  auto reply = Own(xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, root_, Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+      nullptr));
+  if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
+      xcb_get_property_value_length(reply.get()) < 4)
+    return 0;
+  return *static_cast<const X11Window*>(xcb_get_property_value(reply.get()));
+}
+
 bool CX11Display::SendMessage(X11Window window, std::string_view name) {
   if (connection_ == nullptr || window == 0) return false;
   xcb_client_message_event_t event;

@@ -46,6 +46,10 @@ class CX11Display {
   // and raises it directly as well for a display without one.
   void Activate(X11Window window);
 
+  // The window the window manager says is active (_NET_ACTIVE_WINDOW of the
+  // root); 0 when it names none or there is no window manager that says.
+  X11Window ActiveWindow();
+
   // Sends `window` a ClientMessage of type Atom(`name`), format 32, all data
   // 0, and flushes it. False without a connection or window.
   bool SendMessage(X11Window window, std::string_view name);

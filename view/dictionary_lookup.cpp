@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/dictionary_manager.h"
 #if TAVO_HAVE_X11
@@ -50,6 +51,27 @@ void SyncOwnConnection() {
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+// A window manager leaves the focus where it is while a grab is held, and
+// on a loaded machine the menu that chose the command can still hold its
+// grab when the request arrives (this program closes it only in a later
+// turn of its event loop). So the request is made again from the event loop,
+// a few times, until the manager is the active window or a window other
+// than the one active before became active (the user went on elsewhere).
+constexpr int kActivateTries = 5;
+constexpr std::chrono::milliseconds kActivateRetry{200};
+
+void ActivateAgainUntilActive(platform::X11Window window, platform::X11Window before, int tries) {
+  QTimer::singleShot(kActivateRetry, qGuiApp, [window, before, tries] {
+    platform::CX11Display display;
+    if (!display.IsOpen()) return;
+    const platform::X11Window active = display.ActiveWindow();
+    // Done, or no window manager that says, or the user went on elsewhere.
+    if (active == window || active == 0 || active != before) return;
+    display.Activate(window);
+    if (tries > 1) ActivateAgainUntilActive(window, before, tries - 1);
+  });
+}
+
 bool BringUpOverX11(const std::function<void()>& copy) {
   SyncOwnConnection();
   platform::CX11Display display;
@@ -61,7 +83,9 @@ bool BringUpOverX11(const std::function<void()>& copy) {
     window = WaitForManager(find);
     if (window == 0) return false;
   }
+  const platform::X11Window before = display.ActiveWindow();
   display.Activate(window);
+  if (before != window) ActivateAgainUntilActive(window, before, kActivateTries);
   if (copy) {
     copy();
     display.SendMessage(window, platform::kUnknownWordMessage);

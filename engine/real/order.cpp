@@ -119,6 +119,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
   PersonIsThere(args, pred);
   TopicOfExistence(args, pred);
+  MadeOf(args, pred);
+  DistanceFrom(args, pred);
   BriefOrSlight(args, pred);
   TimeToDo(args, pred);
   AdverbAfterSubject(args, pred);
@@ -158,7 +160,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     Arg& a = args[k];
     Arg& before = args[k - 1];
     if (a.role == Role::kBare && a.count && k + 1 == args.size() &&
-        (before.role == Role::kSubject || before.role == Role::kObject)) {
+        (before.role == Role::kSubject || before.role == Role::kObject) &&
+        !AmountOfChange(a, pred)) {
       if (!before.np.empty() && before.np.back().b >= 0)
         MeasureOfCounted(a.np.back(), IndexAt(before.np.back().b));
       before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
@@ -215,7 +218,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           postVerb = true;
           break;
         }
-        if (a.timeLike || a.adverbial || (e && e->bare)) break;
+        if ((a.timeLike && !AmountReached(a, pred)) || a.adverbial || (e && e->bare)) break;
         if (split) {
           between = a.np;
           continue;
@@ -299,6 +302,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         // 五分かかる → 需要五分钟: an amount follows a verb that takes one,
         // and the difference a comparison (去年より5%少ない → 比去年少5%).
         if (a.number && e && e->obj) postVerb = true;
+        if (!hasObject && AmountOfChange(a, pred)) postVerb = true;
         if (hasThan && pred.adjective && (a.number || IsPercentage(a))) postVerb = true;
         // 二つ買った → 买了两个, 三回読んだ → 读了三次: how many, how often and
         // how long follow the verb.
@@ -378,6 +382,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       degree = true;  // この川はあの川より長い, 思ったより安い: no 很
   // 又暗又冷: the 又 of a chain of qualities says the degree.
   if (linkAdverb_ && std::string_view(linkAdverb_) == "又") degree = true;
+  // 温度が高いほど速くなる → 温度越高就越快: 越 says the degree.
+  if (linkAdverb_ && std::string_view(linkAdverb_) == "就越") degree = true;
   // 遠いですか → 远吗: a question of a quality takes no 很.
   if (!pred.tail.empty() && pred.tail[0].zh == "吗") degree = true;
   if (pred.adjective && pred.bare && !pred.negative && !degree && pred.prefix.empty() &&
@@ -388,8 +394,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   // place or manner, after topics, times and clauses of time.
   // 可以慢慢来, 别在这里吸烟: the modal words of speech go before an adverb
   // or a place phrase the same way; 将, 我们将 and 能否请您 of polite chains
-  // where 请 goes.
-  static const std::string_view kPolite[] = {"请", "将", "我们将", "能否请您"};
+  // where 请 goes; 差点 there too (差点从楼梯上摔下来).
+  static const std::string_view kPolite[] = {"请", "将", "我们将", "能否请您", "差点"};
   const bool polite = !pred.prefix.empty() && std::find(std::begin(kPolite), std::end(kPolite),
                                                         pred.prefix[0].zh) != std::end(kPolite);
   const std::size_t opensAt = polite ? pleaseAt : modalAt;

@@ -236,7 +236,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
   }
   // 二人 → 两人, 二倍 → 两倍 (but 十二人, 二度 stay)
   if (source == "二" && counter != "度" && counter != "階") number.zh = "两", number.copy = false;
-  np.push_back(Function(j, c->chinese));
+  np.push_back(Function(j, counter == "キロ" ? KiloOf(j) : c->chinese));
   return true;
 }
 
@@ -325,8 +325,10 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     }
     if (k == Kind::kAdjNoun && Is(i + 1, Kind::kAux) && T(i + 1).surface == "な" &&
         StartsNounPhrase(i + 2)) {
+      // さまざまな病気 → 各种疾病: a word of kind or number takes no 的.
+      const LexiconEntry* e = lex_.Find(t.surface);
       np.push_back(WordOf(i));
-      np.push_back(Function(i + 1, "的"));
+      if (!(e && e->node)) np.push_back(Function(i + 1, "的"));
       i += 2;
       continue;
     }
@@ -628,7 +630,8 @@ bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
 
 bool CSentenceTranslator::AskingQuestion(std::size_t j, Predicate& pred, Piece& negation,
                                          bool past) const {
-  bool asks = (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か";
+  bool asks =
+      (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" && !IsAsIf(j);
   asks = asks || SurfaceIs(j, "？") || SurfaceIs(j, "?");
   if (!asks) return false;
   // 作成していただけませんか, 手伝ってくださいませんか → 能否请您…: the
@@ -670,7 +673,9 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
   std::string_view word = verb < t_.size()
                               ? (Is(verb, Kind::kVerb) ? T(verb).base : T(verb).surface)
                               : std::string_view();
-  if (std::find(std::begin(kChange), std::end(kChange), word) != std::end(kChange)) {
+  // 暗くなっていた → 变暗了: in the past, a change of quality is done.
+  if (std::find(std::begin(kChange), std::end(kChange), word) != std::end(kChange) ||
+      (past && ChangeOfState(pred))) {
     marker.zh = "已";
     pred.prefix.push_back(marker);
     return;
@@ -796,6 +801,7 @@ void CSentenceTranslator::DirectionOfMovement(bool away, Predicate& pred) const 
       {"聞こえる", "传"}, {"出かける", "出"},
   };
   if (pred.core.size() != 1 || pred.core[0].b < 0) return;
+  if (GradualChange(away, pred)) return;
   const std::size_t verb = IndexAt(pred.core[0].b);
   std::string_view plain = pred.plain.empty() ? T(verb).base : std::string_view(pred.plain);
   for (const Movement& m : kMovements) {
@@ -1019,6 +1025,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       ++j;
       continue;
     }
+    if (PossibleAct(j, pred)) continue;
     if (t.kind == Kind::kVerbAux && Is(j - 1, Kind::kVerb) && T(j - 1).cform == "連用形") {
       ++j;  // 混み合う, 書き込む: the second verb of a compound adds no word
       continue;
@@ -1073,7 +1080,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     pred.asksWhether = false;
   }
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
-      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
+      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か")) && !IsAsIf(j)) {
     // 行きませんか → 要不要去？: the invitation asks already.
     // 行こうか → 去吧: a suggestion asks already.
     bool suggests = std::any_of(pred.tail.begin(), pred.tail.end(),
@@ -1338,6 +1345,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (MatterOf(j, a)) return j;
+  if (const std::size_t n = SpanOfTime(j, a)) return j + n;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;

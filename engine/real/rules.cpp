@@ -37,6 +37,8 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::ExperienceClause,
       &CSentenceTranslator::AbilityClause,
       &CSentenceTranslator::DecisionClause,
+      &CSentenceTranslator::ResearchFinding,
+      &CSentenceTranslator::MeansOrSuccess,
       &CSentenceTranslator::FindingClause,
       &CSentenceTranslator::TroubleCaused,
       &CSentenceTranslator::AfterDoing,
@@ -56,6 +58,7 @@ Pieces CSentenceTranslator::Run() {
   JoinHonorificVerbs();
   JoinDaysOfWeek();
   JoinDigitGroups();
+  JoinVerbPhrases();
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;
@@ -670,12 +673,17 @@ bool CSentenceTranslator::PredicateClause() {
     return false;
   Predicate pred;
   std::size_t j = ParsePredicate(i, pred);
+  j += JustDone(j, pred);
+  HappeningOfThing(pred);
   TurnsRound(i, pred);
   VerbOfItsNoun(i, pred);
   DialogueTag(i, pred);
   SensedInPast(i, pred);
   BecomesAbleTo(j, pred);
-  if (WhileStill(j, pred)) return true;
+  MakesAPoint(j, pred);
+  if (WhileStill(j, pred) || WhileDoing(j, pred) || EachTime(j, pred) || NearlyHappened(j, pred) ||
+      AsIf(j, pred))
+    return true;
   if (Pieces felt; FeelingClause(j, pred, felt)) {
     EndClause(felt);
     clauseStart_ = out_.size();
@@ -701,7 +709,7 @@ bool CSentenceTranslator::PredicateClause() {
   EndClause(clause);
   const std::size_t verbEnd = j;
   if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j) && !SoonAsLink(j) &&
-      !AskedThat(j)) {
+      !AskedThat(j) && !TheMoreClause(j, predicateStart) && !AtTheSameTime(j)) {
     ConditionalLink(pred, j);
     ConjunctiveLink(j, predicateStart);
   }
@@ -792,7 +800,8 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
       {"判断", "", nullptr},       {"確認", "", nullptr},        {"存じる", "", nullptr},
       {"書く", "写道", nullptr},   {"聞く", "听说", nullptr},    {"指摘", "指出", nullptr},
       {"答える", "回答", nullptr}, {"叫ぶ", "喊道", nullptr},    {"見る", "", "据认为"},
-      {"いう", "说", "据说"},      {"みる", "", "据认为"},
+      {"いう", "说", "据说"},      {"みる", "", "据认为"},       {"する", "", "据认为"},
+      {"推定", "", "据估计"},      {"推測", "", "据推测"},       {"推計", "", "据估算"},
   };
   const std::size_t v = j + 1;
   const Reporting* r = nullptr;
@@ -805,7 +814,9 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
   // 見る of a quotation is only 見られている (据认为).
   Predicate saying;
   std::size_t after = ParsePredicate(v, saying);
-  if ((r->verb == "見る" || r->verb == "みる") && !saying.passive) return false;
+  // とされる (据认为) is only the passive: とする is "take as".
+  if ((r->verb == "見る" || r->verb == "みる" || r->verb == "する") && !saying.passive)
+    return false;
   bool hearsay = SurfaceIs(v, "いう") && (after >= t_.size() || Is(after, Kind::kPeriod));
   if (hearsay || (saying.passive && r->said)) {
     // 原因は調査中だという → 据说原因正在调查中; after 警察によると the
@@ -813,6 +824,14 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
     bool named = false;
     for (const Arg& a : args_)
       if (!a.np.empty() && a.np[0].zh == "据") named = true;
+    // 増加しており、…とされる → 增加，据认为…: after the comma that links
+    // the clause before.
+    while (!named && !args_.empty() && args_.front().role == Role::kFree &&
+           args_.front().np.size() == 1 &&
+           (args_.front().np[0].zh == "，" || args_.front().np[0].zh == "、")) {
+      clause.push_back(args_.front().np[0]);
+      args_.erase(args_.begin());
+    }
     if (!named) clause.push_back(Span(j, after, hearsay ? "据说" : r->said));
     EmitClause(args_, pred, clause);
     j = after;

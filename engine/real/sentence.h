@@ -369,6 +369,33 @@ class CSentenceTranslator {
   // ある日, その夜, ある朝 at i_ opening a scene → 有一天, 那天夜里, 一天早上:
   // a time phrase of its own (its に or は taken).
   bool SceneOpening();
+  // 腰を下ろす, 手に取る, 日が暮れる: a noun, を/が/に and a verb that the
+  // lexicon knows as one phrase become one verb token (its base the phrase,
+  // the verb's dictionary form at its end), before the rules run.
+  void JoinVerbPhrases();
+  // Whether pred's core is a change of quality: an adjective or a noun with
+  // に and なる after it in one piece (暗くなる → 变暗).
+  bool ChangeOfState(const Predicate& pred) const;
+  // てくる (away false) after a change (暗くなってきた): 渐渐 before the verb;
+  // ていく (away true) after a verb of going away (去っていく): nothing more.
+  // False, changing nothing, for other verbs.
+  bool GradualChange(bool away, Predicate& pred) const;
+  // Clauses that end at j before a word of time, each false, changing
+  // nothing, when its construction is not there: 〜うちに (说着说着, 趁…),
+  // 〜たびに (每次…, 都 in the main clause), 〜ところだった (差点…了), 〜かのように
+  // (好像…似的).
+  bool WhileDoing(std::size_t j, Predicate& pred);
+  bool EachTime(std::size_t j, Predicate& pred);
+  bool NearlyHappened(std::size_t j, Predicate& pred);
+  bool AsIf(std::size_t j, Predicate& pred);
+  // Whether かのように or かのような starts at j (the か asks nothing).
+  bool IsAsIf(std::size_t j) const {
+    return SurfaceIs(j, "か") && SurfaceIs(j + 1, "の") && SurfaceIs(j + 2, "よう") &&
+           (SurfaceIs(j + 3, "に") || SurfaceIs(j + 3, "な"));
+  }
+  // ようにする at j after pred's verb (起きるようにした): 尽量 before it; j
+  // moves past する and its auxiliaries.
+  void MakesAPoint(std::size_t& j, Predicate& pred);
 
   // Word senses of narrative prose (narrative_words.cpp).
   // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上
@@ -529,6 +556,46 @@ class CSentenceTranslator {
   void TimeToDo(std::vector<Arg>& args, Predicate& pred) const;
   // Xでも before 食べに行く: "X or the like", the object of the verb.
   bool OrSomething(std::size_t j) const;
+
+  // Scientific and news prose (science.cpp).
+  // A number with a counter of quantity before a verb of change or reach
+  // (30度に達した, 2倍に増えた): the amount reached, after the verb; false
+  // for a time (3時に) and for other verbs.
+  bool AmountReached(const Arg& a, const Predicate& pred) const;
+  // A number without particle before a verb of change (1.5度上昇した): the
+  // size of the change, after the verb.
+  bool AmountOfChange(const Arg& a, const Predicate& pred) const;
+  // The Chinese of the counter キロ at j: 公里 before a word of distance,
+  // else 公斤.
+  const char* KiloOf(std::size_t j) const;
+  // Xから + a number + 離れる → 距离X + the number, no verb.
+  void DistanceFrom(std::vector<Arg>& args, Predicate& pred) const;
+  // 〜ことが分かった, 〜ことを明らかにした → 发现…, 查明了…: the word of
+  // finding opens what was found.
+  bool ResearchFinding();
+  // 〜ことで → 通过…: the clause is the means of the main verb; 〜ことに
+  // 成功した → 成功…了. MeansOrSuccess tries both.
+  bool MeansOrSuccess() { return MeansOfClause() || SucceededIn(); }
+  bool MeansOfClause();
+  bool SucceededIn();
+  // 〜ほど、 at j after a clause → 越… and 就越 for the main clause; false
+  // when not there.
+  bool TheMoreClause(std::size_t& j, std::size_t predicateStart);
+  // 〜とともに at j after a clause → ，同时; false when not there.
+  bool AtTheSameTime(std::size_t& j);
+  // 〜たばかり at j after pred: 刚 before the verb; the number of tokens
+  // taken, 0 when none.
+  std::size_t JustDone(std::size_t j, Predicate& pred) const;
+  // 起きる of a thing (a subject that is no person) → 发生.
+  void HappeningOfThing(Predicate& pred) const;
+  // Xからなる, Xからできている → 由X组成, 由X构成: a から-phrase of what a thing
+  // consists of.
+  void MadeOf(std::vector<Arg>& args, Predicate& pred) const;
+  // 7年かけて, 20年間にわたって at j after the number phrase a → 用7年, 长达
+  // 20年 (a free phrase); the number of tokens taken, 0 when none.
+  std::size_t SpanOfTime(std::size_t j, Arg& a) const;
+  // 得る at j after a verb's stem → 可能 (得ない: 不可能); j moves past it.
+  bool PossibleAct(std::size_t& j, Predicate& pred) const;
 
   // Steps of the rules above.
   // A free argument that holds the waiting modifier, if any, without its 的

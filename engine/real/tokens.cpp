@@ -92,6 +92,20 @@ bool IsNounKind(Kind k) {
          k == Kind::kNumber || k == Kind::kSuffix;
 }
 
+namespace {
+
+bool IsDecimal(std::string_view s) {
+  const std::size_t point = s.find('.');
+  auto digits = [](std::string_view d) {
+    return !d.empty() &&
+           std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return point != std::string_view::npos && digits(s.substr(0, point)) &&
+         digits(s.substr(point + 1));
+}
+
+}  // namespace
+
 std::vector<Token> MergeAsciiRuns(const std::vector<Token>& tokens, std::string_view text) {
   auto ascii = [](std::string_view s) {
     return AllChars(s, [](char32_t c) { return c > 0x20 && c < 0x7F; });
@@ -103,9 +117,12 @@ std::vector<Token> MergeAsciiRuns(const std::vector<Token>& tokens, std::string_
       Token& m = merged.back();
       m.e = t.e;
       m.surface = text.substr(m.b, m.e - m.b);
-      m.kind = Kind::kNoun;
+      // 1.5度: digits around one point are a number (its counter follows),
+      // other runs a noun.
+      const bool decimal = IsDecimal(m.surface);
+      m.kind = decimal ? Kind::kNumber : Kind::kNoun;
       m.pos = "名詞";
-      m.pos1 = "一般";
+      m.pos1 = decimal ? "数" : "一般";
       m.base = "*";
       continue;
     }

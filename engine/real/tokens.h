@@ -103,7 +103,8 @@ Kind Classify(std::string_view pos, std::string_view pos1);
 bool IsNounKind(Kind k);
 
 // Ctrl+C, /etc/passwd, --help: a run of ASCII tokens without white space
-// between them becomes one noun. Surfaces are views into `text`.
+// between them becomes one noun; 1.5 (digits around one point) one number.
+// Surfaces are views into `text`.
 std::vector<Token> MergeAsciiRuns(const std::vector<Token>& tokens, std::string_view text);
 
 // していただけませんか: ipadic reads いただけ before ませ as い + た + だけ

@@ -55,13 +55,26 @@ TEST(EngineTokens, AsciiRunsWithoutSpaceBecomeOneNoun) {
       {{{"Ctrl", "名詞", "一般"}, {"+", "記号", "一般"}, {"C", "名詞", "一般"}}, {"Ctrl+C"}},
       {{{"/", "記号", "一般"}, {"etc", "名詞", "一般"}, {"を", "助詞", "格助詞"}}, {"/etc", "を"}},
       {{{"を", "助詞", "格助詞"}, {"見る", "動詞", "自立"}}, {"を", "見る"}},
+      {{{"1", "名詞", "数"},
+        {".", "名詞", "サ変接続"},
+        {"5", "名詞", "数"},
+        {"度", "名詞", "接尾"}},
+       {"1.5", "度"}},
+      {{{"1", "名詞", "数"},
+        {".", "名詞", "サ変接続"},
+        {"2", "名詞", "数"},
+        {".", "名詞", "サ変接続"},
+        {"3", "名詞", "数"}},
+       {"1.2.3"}},
   };
   for (const Case& c : cases) {
     engine_test::HandSentence s = engine_test::MakeSentence(c.words);
     std::vector<Token> merged = tavo_engine::MergeAsciiRuns(s.tokens, s.text);
     EXPECT_EQ(Surfaces(merged), c.merged) << s.text;
     if (c.merged.size() < c.words.size()) {
-      EXPECT_EQ(merged[0].kind, Kind::kNoun) << s.text;
+      // a decimal number stays a number for its counter; a version is a name
+      const bool decimal = merged[0].surface == "1.5";
+      EXPECT_EQ(merged[0].kind, decimal ? Kind::kNumber : Kind::kNoun) << s.text;
     }
   }
   // Words apart in the text stay apart.
