@@ -657,6 +657,8 @@ void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred)
   for (auto it = args.begin(); it != args.end(); ++it) {
     const bool more = IsFreeWord(*it, "もう少し");  // もう少し待って → 再等一下
     if (!IsFreeWord(*it, "ちょっと") && !IsFreeWord(*it, "少し") && !more) continue;
+    // A word another rule has given its sense already (もう少しで → 差点).
+    if (it->np[0].zh == "差点") return;
     const bool little = !IsFreeWord(*it, "ちょっと");
     // もうちょっと, もう少し: "a little more", 再 before the predicate.
     bool again = more;
