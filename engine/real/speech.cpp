@@ -660,6 +660,10 @@ void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred)
     // A word another rule has given its sense already (もう少しで → 差点).
     if (it->np[0].zh == "差点") return;
     const bool little = !IsFreeWord(*it, "ちょっと");
+    if (!more && !little && pred.copula && !pred.core.empty() && pred.core[0].zh == "在") {
+      it->np[0].zh.clear();  // 今ちょっと電車の中だ: it only softens the saying
+      return;
+    }
     // もうちょっと, もう少し: "a little more", 再 before the predicate.
     bool again = more;
     if (!more && it != args.begin() && IsFreeWord(*(it - 1), "もう")) {
