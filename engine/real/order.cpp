@@ -146,6 +146,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   TopicOfExistence(args, pred);
   MadeOf(args, pred);
   DistanceFrom(args, pred);
+  ImpactGiven(args, pred);
+  ReceivedAct(args, pred);
   BriefOrSlight(args, pred);
   TimeToDo(args, pred);
   AdverbAfterSubject(args, pred);
@@ -187,8 +189,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (a.role == Role::kBare && a.count && k + 1 == args.size() &&
         (before.role == Role::kSubject || before.role == Role::kObject) &&
         !AmountOfChange(a, pred)) {
-      if (!before.np.empty() && before.np.back().b >= 0)
-        MeasureOfCounted(a.np.back(), IndexAt(before.np.back().b));
+      if (!before.np.empty() && before.np.back().b >= 0) {
+        const Piece& noun = before.np.back();
+        MeasureOfCounted(a.np.back(), text_.substr(noun.b, noun.e - noun.b));
+      }
       before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
       a.np.clear();
     }

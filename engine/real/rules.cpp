@@ -626,8 +626,9 @@ bool CSentenceTranslator::StartsAction(std::size_t i) const {
 bool CSentenceTranslator::WhileStill(std::size_t j, Predicate& pred) {
   // 黙ったまま眺めていた → 沉默着眺望, 靴を履いたまま入った → 穿着鞋进去: a past
   // verb with まま is the state the main action goes on in, with 着.
-  if (!(SurfaceIs(j, "まま") && j > 0 && BaseIs(j - 1, "た") && !pred.negative && !pred.copula &&
-        !pred.adjective && !pred.exists))
+  // (the past of 組む, 読む is だ: 腕を組んだまま)
+  if (!(SurfaceIs(j, "まま") && j > 0 && T(j - 1).ctype == "特殊・タ" && !pred.negative &&
+        !pred.copula && !pred.adjective && !pred.exists))
     return false;
   Arg a;
   a.role = Role::kFree;
@@ -1006,6 +1007,8 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("虽然"));
     out_.push_back(Span(j, j + 2, "，但"));
     ++j;
+  } else if (DoneAlong(j)) {
+    // 泣きながら → 哭着
   } else if (c == "ながら") {
     // 聞きながら → 一边听…一边, after the clause's subject
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));
