@@ -143,6 +143,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   std::size_t placeOrMannerAt = std::string::npos;  // the first place or manner phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
   PersonIsThere(args, pred);
+  NounAndVerb(args, pred);
   TopicOfExistence(args, pred);
   MadeOf(args, pred);
   DistanceFrom(args, pred);

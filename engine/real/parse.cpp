@@ -37,6 +37,8 @@ bool CSentenceTranslator::IsCopula(std::size_t i) const {
   std::string_view b = T(i).base, s = T(i).surface;
   if (s == "で") {
     // で ある, で は ない, で なけれ ば: the copula; else the particle.
+    // 好きで、…: the copula's て-form after an adjectival noun ends a clause.
+    if (i > 0 && Is(i - 1, Kind::kAdjNoun) && Is(i + 1, Kind::kComma)) return true;
     return BaseIs(i + 1, "ある") || BaseIs(i + 1, "ござる") || SurfaceIs(i + 1, "は") ||
            SurfaceIs(i + 1, "も") || (Is(i + 1, Kind::kAux) && T(i + 1).base == "ない");
   }
@@ -362,6 +364,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         bool clock = np.size() >= 2 && np[np.size() - 2].zh == "点";
         np.push_back(Function(j, clock ? "分" : "分钟"));
         ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "番目") {
+        // 二番目 → 第二个
+        np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "第"));
+        np.push_back(Function(j, "个"));
+        ++j;
       } else if (Is(j, Kind::kSuffix) && Counter(j, np)) {
         ++j;
       } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
@@ -375,6 +382,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "未満") {
         // 十八歳未満 → 未满十八岁
         np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "未满"));
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "目" && np.size() > numberAt) {
+        // 三回目 → 第三次: an ordinal, 第 and the plain number.
+        if (np[numberAt].zh == "两") np[numberAt].zh = "二";
+        np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "第"));
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "ぶり") {
         // 十年ぶりに → 时隔十年: a phrase of its own, no preposition.
@@ -391,6 +403,16 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.duration =
           std::find(std::begin(kLengths), std::end(kLengths), np.back().zh) != std::end(kLengths);
       i = j;
+      continue;
+    }
+    // 二つ目 → 第二个: 目 after a count word makes it an ordinal.
+    if (k == Kind::kSuffix && t.surface == "目" && np.size() == 1 && i > 0 && Entry(i - 1) &&
+        Entry(i - 1)->count && !np[0].copy) {
+      std::string& zh = np[0].zh;
+      if (zh.rfind("两", 0) == 0) zh.replace(0, std::string_view("两").size(), "二");
+      zh.insert(0, "第");
+      np[0].e = t.e;
+      ++i;
       continue;
     }
     if (k == Kind::kSuffix && t.surface == "ごと" && !np.empty()) {
@@ -700,6 +722,15 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
   // A change of the body or the mind that is felt as a state: 疲れている → 累了.
   static const std::string_view kFelt[] = {"疲れる", "困る", "慣れる", "太る", "痩せる", "飽きる"};
   if (std::find(std::begin(kFelt), std::end(kFelt), word) != std::end(kFelt)) {
+    marker.zh = "了";
+    pred.suffix.push_back(marker);
+    return;
+  }
+  // A movement or a change that is done, its result lasting: 着いている →
+  // 到了, 出かけている → 出去了 (not 正在到达).
+  static const std::string_view kDone[] = {"着く",   "出かける", "帰る",  "戻る",
+                                           "晴れる", "治る",     "割れる"};
+  if (!past && std::find(std::begin(kDone), std::end(kDone), word) != std::end(kDone)) {
     marker.zh = "了";
     pred.suffix.push_back(marker);
     return;

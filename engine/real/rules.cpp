@@ -53,6 +53,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::RequestForThing,
       &CSentenceTranslator::GoodEnough,
       &CSentenceTranslator::ExcessOfAct,
+      &CSentenceTranslator::StartingTime,
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
@@ -200,7 +201,9 @@ bool CSentenceTranslator::ModalNounClause() {
   std::size_t c = i + words;
   while (c < t_.size() && Is(c, Kind::kAux) && (T(c).base == "だ" || T(c).base == "です")) ++c;
   Predicate pred;
-  if (!m->opensClause) pred.prefix.push_back(Span(i, i + words, m->chinese));
+  // 何をする予定ですか → 打算做什么: a plan asked about is someone's own.
+  const char* chinese = m->noun == "予定" && QuestionFollows(i) ? "打算" : m->chinese;
+  if (!m->opensClause) pred.prefix.push_back(Span(i, i + words, chinese));
   c = Auxiliaries(c, pred);
   std::size_t at = out_.size();
   bool done = ClauseWithItsVerb(pred, c);

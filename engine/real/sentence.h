@@ -550,6 +550,8 @@ class CSentenceTranslator {
   bool ClauseOfItsOwn(Predicate& pred, std::size_t next);
   // Xでいい (これでいい, 明日でいい) → X就行: what is enough.
   bool GoodEnough();
+  // A から-phrase of time and a copula (何時からですか → 从几点开始？): 开始.
+  bool StartingTime();
   // Xをください without a verb → 请给我X.
   bool RequestForThing();
   // A question by its rising end alone (ひま？, 行ける？): 吗 before the ？
@@ -617,6 +619,10 @@ class CSentenceTranslator {
   // そろそろ before a verb that must be done or is proposed (そろそろ帰らな
   // きゃ → 差不多该回去): 差不多该, not 快要.
   void TimeToDo(std::vector<Arg>& args, Predicate& pred) const;
+  // A noun and a verb said as one Chinese word or with a verb of the noun's
+  // own (熱がある → 发烧, 薬を飲む → 吃药): pred's verb becomes it and the
+  // noun goes, or stays as its object; nothing changes for other pairs.
+  void NounAndVerb(std::vector<Arg>& args, Predicate& pred) const;
   // Xでも before 食べに行く: "X or the like", the object of the verb.
   bool OrSomething(std::size_t j) const;
 

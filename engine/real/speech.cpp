@@ -23,8 +23,8 @@ bool AsksAlready(std::string_view zh) {
 }  // namespace
 
 bool OpensVerbPhrase(std::string_view zh) {
-  static const std::string_view kOpening[] = {"请", "可以", "别",     "请不要", "不用",
-                                              "得", "不能", "要不要", "想"};
+  static const std::string_view kOpening[] = {"请",   "可以",   "别", "请不要", "不用", "得",
+                                              "不能", "要不要", "想", "最好",   "应该", "打算"};
   return std::find(std::begin(kOpening), std::end(kOpening), zh) != std::end(kOpening);
 }
 
@@ -250,6 +250,18 @@ bool CSentenceTranslator::GoodEnough() {
   return ClauseOfItsOwn(pred, Auxiliaries(i + 2, pred));
 }
 
+bool CSentenceTranslator::StartingTime() {
+  // 会議は何時からですか → 会议从几点开始？, 明日からです → 从明天开始: the
+  // copula after a から-phrase says when it begins.
+  const std::size_t i = i_;
+  if (!IsCopula(i) || SurfaceIs(i, "じゃ") || args_.empty() || !modifier_.empty() ||
+      args_.back().role != Role::kFrom || !args_.back().timeLike)
+    return false;
+  Predicate pred;
+  pred.core.push_back(Function(i, "开始"));
+  return ClauseWithItsVerb(pred, Auxiliaries(i + 1, pred));
+}
+
 bool CSentenceTranslator::RequestForThing() {
   // お水をください → 请给我水; もう一杯 before it → 再一杯.
   const std::size_t i = i_;
@@ -355,8 +367,31 @@ std::size_t CSentenceTranslator::SpokenContraction(std::size_t j, Predicate& pre
     pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "希望"));  // 来てほしい → 希望来
     return 2;
   }
-  if (te && Is(j + 1, Kind::kVerbAux) && (BaseIs(j + 1, "あげる") || BaseIs(j + 1, "やる")))
-    return 2;  // 買ってあげる: the favour is said by the verb alone
+  if (te && Is(j + 1, Kind::kVerbAux) && (BaseIs(j + 1, "あげる") || BaseIs(j + 1, "やる"))) {
+    // 送ってあげようか, 教えてあげましょうか → 我来送吧: a favour offered.
+    std::size_t end = j + 2;
+    if (T(j + 1).cform == "未然ウ接続" && BaseIs(end, "う")) {
+      ++end;
+    } else if (T(j + 1).cform == "連用形" && BaseIs(end, "ます") && BaseIs(end + 1, "う")) {
+      end += 2;
+    } else {
+      return 2;  // 買ってあげる: the favour is said by the verb alone
+    }
+    if (SurfaceIs(end, "か")) ++end;
+    // 持ってあげる: carrying it for someone (拿), not having it (有).
+    if (BaseIs(j - 1, "持つ") && pred.core.size() == 1) pred.core[0].zh = "拿";
+    pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "我来"));
+    pred.tail.push_back(Span(j + 2, end, "吧"));
+    return end - j;
+  }
+  // 聞かせて, 見させてよ at the end: a request to be let do it, 让我听.
+  if (t.kind == Kind::kVerbSuffix && (t.base == "せる" || t.base == "させる") &&
+      SurfaceIs(j + 1, "て") &&
+      (j + 2 >= t_.size() || Is(j + 2, Kind::kPeriod) || Is(j + 2, Kind::kFinal) ||
+       SurfaceIs(j + 2, "！"))) {
+    pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "让我"));
+    return 2;
+  }
   if (t.kind == Kind::kVerbSuffix && (t.base == "せる" || t.base == "させる") &&
       SurfaceIs(j + 1, "て") && BaseIs(j + 2, "くださる")) {
     // 休ませてください → 请让我休息
@@ -733,6 +768,59 @@ void CSentenceTranslator::TimeToDo(std::vector<Arg>& args, Predicate& pred) cons
       a.np[0].zh = "差不多该";
     }
     return;
+  }
+}
+
+void CSentenceTranslator::NounAndVerb(std::vector<Arg>& args, Predicate& pred) const {
+  // A noun and a verb that Chinese says as one word, or with a verb of its
+  // own: 熱がある → 发烧, 風邪をひく → 感冒, 薬を飲む → 吃药, 電話に出る → 接电话.
+  struct Idiom {
+    std::string_view noun;  // as written, or after お
+    Role role;
+    std::string_view verb;  // the verb's dictionary form
+    const char* chinese;
+    bool keepsNoun;  // the noun stays as the new verb's object
+  };
+  static const Idiom kIdioms[] = {
+      {"熱", Role::kSubject, "ある", "发烧", false},
+      {"熱", Role::kSubject, "出る", "发烧", false},
+      {"熱", Role::kObject, "出す", "发烧", false},
+      {"咳", Role::kSubject, "出る", "咳嗽", false},
+      {"鼻水", Role::kSubject, "出る", "流鼻涕", false},
+      {"風邪", Role::kObject, "ひく", "感冒", false},
+      {"風邪", Role::kObject, "引く", "感冒", false},
+      {"薬", Role::kObject, "飲む", "吃", true},
+      {"薬", Role::kObject, "出す", "开", true},
+      {"電話", Role::kDative, "出る", "接电话", false},
+      {"電話", Role::kObject, "かける", "打电话", false},
+      {"風呂", Role::kDative, "入る", "洗澡", false},
+      {"シャワー", Role::kObject, "浴びる", "洗澡", false},
+      {"傘", Role::kObject, "さす", "打伞", false},
+      {"歯", Role::kObject, "磨く", "刷牙", false},
+      {"顔", Role::kObject, "洗う", "洗脸", false},
+      {"夢", Role::kObject, "見る", "做梦", false},
+      {"嘘", Role::kObject, "つく", "说谎", false},
+      {"汗", Role::kObject, "かく", "出汗", false},
+  };
+  if (pred.core.size() != 1 || pred.core[0].b < 0 || !pred.coreAfter.empty() ||
+      (pred.exists && pred.negative))
+    return;
+  const Token& verb = T(IndexAt(pred.core[0].b));
+  if (verb.kind != Kind::kVerb) return;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    // the head noun: この薬 → 薬
+    if (it->np.empty() || it->np.back().b < 0) continue;
+    std::string_view noun = text_.substr(it->np.back().b, it->np.back().e - it->np.back().b);
+    if (noun.rfind("お", 0) == 0) noun.remove_prefix(std::string_view("お").size());
+    for (const Idiom& idiom : kIdioms) {
+      if (idiom.noun != noun || idiom.role != it->role || idiom.verb != verb.base) continue;
+      pred.core[0].zh = idiom.chinese;
+      pred.core[0].copy = false;
+      pred.entry = nullptr;
+      pred.exists = false;
+      if (!idiom.keepsNoun) args.erase(it);
+      return;
+    }
   }
 }
 
