@@ -692,9 +692,11 @@ void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred)
   for (auto it = args.begin(); it != args.end(); ++it) {
     const bool more = IsFreeWord(*it, "もう少し");  // もう少し待って → 再等一下
     if (!IsFreeWord(*it, "ちょっと") && !IsFreeWord(*it, "少し") && !more) continue;
-    // A word another rule has given its sense already (もう少しで → 差点).
-    if (it->np[0].zh == "差点") return;
     const bool little = !IsFreeWord(*it, "ちょっと");
+    // A word another rule has given its sense already (もう少しで → 差点,
+    // 少しずつ → 逐渐): only the lexicon's word is read again here.
+    const std::string_view plainWord = more ? "稍微" : little ? "一点" : "一下";
+    if (it->np[0].zh != plainWord) return;
     if (!more && !little && pred.copula && !pred.core.empty() && pred.core[0].zh == "在") {
       it->np[0].zh.clear();  // 今ちょっと電車の中だ: it only softens the saying
       return;
