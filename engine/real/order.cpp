@@ -482,11 +482,14 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (joined) out.push_back(post[0]);
     // 出去了, but 走到车站去: 去 and 来 after the verb's goal, when it has one.
     bool afterGoal = !post.empty() && !pred.direction.empty();  // 回家来了
+    // 明らかになった → 变得明显了: 了 after the quality a thing came to have.
+    const bool becomes =
+        !post.empty() && pred.core.size() == 1 && pred.core[0].zh == "变得" && !joined;
     if (!afterGoal) out.insert(out.end(), pred.direction.begin(), pred.direction.end());
-    if (!afterGoal) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
+    if (!afterGoal && !becomes) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
     out.insert(out.end(), post.begin() + (joined ? 1 : 0), post.end());
     if (afterGoal) out.insert(out.end(), pred.direction.begin(), pred.direction.end());
-    if (afterGoal) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
+    if (afterGoal || becomes) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
   }
   // 何を食べたいですか → 想吃什么？: a question word asks already, no 吗.
   auto asks = [&](const Pieces& pieces) {
