@@ -1426,9 +1426,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
     a.role = Role::kTopic;  // 彼しか知らない → 只有他知道
     a.np.insert(a.np.begin(), Function(j, "只有"));
     only_ = Only::kNoun;
+  } else if ((p == "だけ" || p == "のみ") && OnlyThis(j, a)) {
+    return Particle(j + 1, a);
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
-    a.np.insert(a.np.begin(), Function(j, "只"));
+    if ((a.number || a.count) && !Is(j + 1, Kind::kComma)) {
+      a.only = Function(j, "只");  // 一つだけ選ぶ → 只选一个
+    } else {
+      a.np.insert(a.np.begin(), Function(j, "只"));
+    }
   } else if (p == "ほど" || p == "くらい" || p == "ぐらい") {
     // 3時間ほど → 3个小时左右: about an amount; 去年ほど暑くない → 没有去年那么热:
     // the measure of a comparison (see ExtentOfComparison).

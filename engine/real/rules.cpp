@@ -104,6 +104,7 @@ bool CSentenceTranslator::FreeWord() {
   const Token& t = t_[i];
   Kind k = t.kind;
   if (k == Kind::kAdverb && AdverbAsVerb(i)) return false;  // a verb: PredicateClause
+  if ((k == Kind::kAdverb || t.surface == "一番") && DegreeOfAttribute()) return true;
   if (!(k == Kind::kPeriod || k == Kind::kComma || k == Kind::kOpen || k == Kind::kClose ||
         k == Kind::kSymbol || k == Kind::kConjunction || k == Kind::kInterjection ||
         k == Kind::kAdverb || k == Kind::kOther))
