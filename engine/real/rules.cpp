@@ -527,6 +527,7 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
     ++c;
   }
   c = Auxiliaries(c, pred);
+  const std::size_t heard = HearsayOfCopula(c);
   if (pred.negative) {
     // ではない → 不是: the negation is the copula's.
     for (Piece& p : pred.prefix)
@@ -542,9 +543,10 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
     pred.complement = std::move(a.np);
   }
   Pieces clause;
+  if (heard) clause.push_back(Span(c, c + heard, "听说"));
   EmitClause(args_, pred, clause);
   EndClause(clause);
-  i_ = c;
+  i_ = c + heard;
   return true;
 }
 
@@ -701,7 +703,7 @@ bool CSentenceTranslator::PredicateClause() {
   BecomesAbleTo(j, pred);
   MakesAPoint(j, pred);
   if (WhileStill(j, pred) || WhileDoing(j, pred) || EachTime(j, pred) || NearlyHappened(j, pred) ||
-      AsIf(j, pred))
+      AsIf(j, pred) || DegreeClause(j, pred))
     return true;
   if (Pieces felt; FeelingClause(j, pred, felt)) {
     EndClause(felt);
@@ -729,7 +731,7 @@ bool CSentenceTranslator::PredicateClause() {
   EndClause(clause);
   const std::size_t verbEnd = j;
   if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j) && !SoonAsLink(j) &&
-      !AskedThat(j) && !TheMoreClause(j, predicateStart) && !AtTheSameTime(j)) {
+      !AskedThat(j) && !TheMoreClause(j, predicateStart) && !AtTheSameTime(j) && !AsItChanges(j)) {
     ConditionalLink(pred, j);
     ConjunctiveLink(j, predicateStart);
   }

@@ -422,6 +422,9 @@ class CSentenceTranslator {
   bool EachTime(std::size_t j, Predicate& pred);
   bool NearlyHappened(std::size_t j, Predicate& pred);
   bool AsIf(std::size_t j, Predicate& pred);
+  // 〜ほど at j before the predicate that ends the sentence (涙が出るほど笑った
+  // → 笑得眼泪出): the predicate, 得 and the clause.
+  bool DegreeClause(std::size_t j, Predicate& pred);
   // Whether かのように or かのような starts at j (the か asks nothing).
   bool IsAsIf(std::size_t j) const {
     return SurfaceIs(j, "か") && SurfaceIs(j + 1, "の") && SurfaceIs(j + 2, "よう") &&
@@ -436,6 +439,9 @@ class CSentenceTranslator {
   // ながら at j after a verb of manner alone (泣きながら → 哭着): 着 after it,
   // j past a comma after ながら; false, changing nothing, otherwise.
   bool DoneAlong(std::size_t& j);
+  // そうだ of hearsay at c after a copula clause (船乗りだったそうだ): the
+  // number of tokens it takes, 0 when not there (听说 then opens the clause).
+  std::size_t HearsayOfCopula(std::size_t c) const;
 
   // Word senses of narrative prose (narrative_words.cpp).
   // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上
@@ -630,6 +636,11 @@ class CSentenceTranslator {
   // 〜ほど、 at j after a clause → 越… and 就越 for the main clause; false
   // when not there.
   bool TheMoreClause(std::size_t& j, std::size_t predicateStart);
+  // 〜につれて, 〜に従って at j after a clause → 随着…，; false when not there.
+  bool AsItChanges(std::size_t& j);
+  // 主に at j (the に) after the adjectival noun of a → 主要 (a free word),
+  // when the lexicon knows the two as one word; false otherwise.
+  bool AdverbOfWord(std::size_t j, Arg& a) const;
   // 〜とともに at j after a clause → ，同时; false when not there.
   bool AtTheSameTime(std::size_t& j);
   // 〜たばかり at j after pred: 刚 before the verb; the number of tokens
