@@ -72,8 +72,23 @@ std::int32_t CTavoDoc::MainFileCoding() const {
 }
 
 bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
+  if (!LoadMainFile(path, coding)) return false;
+  LoadCompanions(true);
+  return true;
+}
+
+bool CTavoDoc::LoadSourceFile(const std::string& path, std::int32_t coding) {
+  return LoadMainFile(path, coding);
+}
+
+void CTavoDoc::LoadSourceRecords() {
+  LoadCompanions(false);
+}
+
+bool CTavoDoc::LoadMainFile(const std::string& path, std::int32_t coding) {
   loadError_ = 0;
   loadDeclined_ = false;
+  companions_.reset();
   FileSetNames names = DeriveFileSetNames(path, translateDirection);
   // A store that a kill cut short between its renames is finished first:
   // the text is then never read beside a map of another store.
@@ -105,24 +120,39 @@ bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
     FileSetNames legacy = DeriveLegacyFileSetNames(path, translateDirection);
     if (legacy.target != names.target && Exists(legacy.target)) names = std::move(legacy);
   }
-  if (IsMainFile(names.target, path)) return true;
+  companions_ = PendingCompanions{path, std::move(names), pairRecords};
+  return true;
+}
+
+void CTavoDoc::LoadCompanions(bool target) {
+  if (!companions_) return;
+  const PendingCompanions pending = std::move(*companions_);
+  companions_.reset();
+  const std::string& path = pending.path;
+  const FileSetNames& names = pending.names;
+  if (IsMainFile(names.target, path)) return;
   // Companions are regular files opened without blocking: a FIFO or a
   // device in their place counts as missing.
-  platform::FileSource target(names.target);
-  if (!target.IsOpen()) return true;  // no target: buffer 1 stays one empty line, no records
-  if (!buffers[1].ReadText(target, 0)) {
+  platform::FileSource file(names.target);
+  if (!file.IsOpen()) return;  // no target: buffer 1 stays one empty line, no records
+  // The records count only beside a target that reads whole, also when the
+  // target text itself is not wanted.
+  CTextBuffer unwanted;
+  unwanted.SetUndoHistory(false);
+  CTextBuffer& into = target ? buffers[1] : unwanted;
+  if (!into.ReadText(file, 0)) {
     // A target that cannot be read whole counts as missing: an empty target
     // pane and no records, rather than a part of the text with records.
-    buffers[1].ClearAll();
-    buffers[1].ClearUndoHistory();
-    buffers[1].modified = 0;
-    return true;
+    into.ClearAll();
+    into.ClearUndoHistory();
+    into.modified = 0;
+    return;
   }
 
-  if (IsMainFile(names.map, path)) return true;
-  if (!pairRecords) {
+  if (IsMainFile(names.map, path)) return;
+  if (!pending.pairRecords) {
     platform::ShowMessageBox(kInterruptedStoreMessage);
-    return true;
+    return;
   }
   platform::FileSource map(names.map);
   if (map.IsOpen()) {
@@ -130,9 +160,18 @@ bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
     // a record at a time, from large pieces of the file.
     platform::BufferedSource groups(map);
     buffers[0].ReadMap(groups);
-    buffers[1].ReadMap(groups);
+    if (target) buffers[1].ReadMap(groups);
   }
-  return true;
+  if (!target) {
+    // Both files are to be replaced by the run's store, which then need not
+    // wait for their pages to be freed: a thread of its own frees them while
+    // the run goes on.
+    pageDropper_ = std::make_unique<platform::WorkerThread>();
+    pageDropper_->Post([target = names.target, map = names.map] {
+      platform::DropCachedPages(target);
+      platform::DropCachedPages(map);
+    });
+  }
 }
 
 bool CTavoDoc::TargetHoldsText() const {
@@ -178,6 +217,7 @@ bool CTavoDoc::WriteFiles(const std::string& mainPath, const std::string* mainFi
   }
   std::vector<platform::ReplacingFileSink*> all;
   for (auto& sink : sinks) all.push_back(sink.get());
+  pageDropper_.reset();  // done with the old files' pages before they are replaced
   // Every file is complete on disk before the first one replaces its old
   // file; a failure anywhere replaces none of them.
   if (written && platform::CommitTogether(all, mainPath)) return true;

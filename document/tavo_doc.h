@@ -25,10 +25,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/document_panes.h"
+#include "document/file_set_names.h"
 #include "document/print_pages.h"
 #include "tavo/tavo_libraries.h"
 #include "textbuf/text_buffer.h"
@@ -107,6 +109,16 @@ class CTavoDoc {
   // leaves fileCoding as it was, and the document stores its main file in
   // the coding it was read in (MainFileCoding()).
   bool LoadFileSet(const std::string& path, std::int32_t coding = kCodingFromSetting);
+  // LoadFileSet in two steps, for a run that replaces the target text (a
+  // command-line translation): LoadSourceFile reads the main file alone, as
+  // LoadFileSet does; LoadSourceRecords, once, gives buffer 0 the records
+  // that LoadFileSet would have given it from the companions (found by the
+  // names of the first step). Buffer 1 stays one empty line, as the run's
+  // Start leaves it anyway. The run may start between the two, so that the
+  // companions are read while the worker translates the first lines; they
+  // must be read before its first piece is placed.
+  bool LoadSourceFile(const std::string& path, std::int32_t coding = kCodingFromSetting);
+  void LoadSourceRecords();
   // The coding the main file was read in (fileCoding when none was chosen).
   std::int32_t MainFileCoding() const;
   // Stores the main file in `coding` from now on (Save As in another coding).
@@ -210,6 +222,23 @@ class CTavoDoc {
   void OpenNextTargetLine();
   void AbandonWorker();
   void ReleaseResult();
+
+  // The main file of LoadFileSet, LoadSourceFile; the companions that the
+  // second step reads.
+  bool LoadMainFile(const std::string& path, std::int32_t coding);
+  // Reads the companions found by LoadMainFile: the target into buffer 1
+  // when `target` is true (else only to see that it reads whole), then the
+  // records of buffer 0 and, with the target, those of buffer 1.
+  void LoadCompanions(bool target);
+  struct PendingCompanions {
+    std::string path;  // the main file
+    FileSetNames names;
+    bool pairRecords;  // no interrupted store stands in the way
+  };
+  std::optional<PendingCompanions> companions_;
+  // Drops the cached pages of the companions that LoadSourceRecords read,
+  // which the next store replaces; null when none is under way.
+  std::unique_ptr<platform::WorkerThread> pageDropper_;
 
   // True when the target buffer holds any text.
   bool TargetHoldsText() const;

@@ -71,6 +71,13 @@ std::size_t FileSource::Read(void* buffer, std::size_t size) {
   return std::fread(buffer, 1, size, file_);
 }
 
+void DropCachedPages(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
 
 FileSink::~FileSink() {

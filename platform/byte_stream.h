@@ -110,6 +110,12 @@ class FileSink final : public ByteSink {
   bool failed_ = false;
 };
 
+// Tells the system that the cached pages of file `path` are not wanted
+// again, for a file about to be replaced: they are dropped now (which takes
+// a while for a large file) rather than when the replacement removes the old
+// file, with whoever replaces it waiting. Nothing when it does not open.
+void DropCachedPages(const std::string& path);
+
 // Reads a whole regular file of at most `maxBytes` bytes; false, with errno
 // set (EFBIG when it is larger), when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& contents,

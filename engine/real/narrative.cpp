@@ -159,4 +159,207 @@ void CSentenceTranslator::SensedInPast(std::size_t verb, Predicate& pred) const 
   pred.core[0].zh.erase(0, kCan.size());
 }
 
+void CSentenceTranslator::JoinVerbPhrases() {
+  // 腰を下ろす, 手に取る, 日が暮れる: a noun, its particle and a verb that the
+  // lexicon knows as one verb (坐下, 拿起, 天黑) become one verb token whose
+  // base is the phrase with the verb's dictionary form, so that the phrase
+  // conjugates as one word (腰を下ろした → 坐下了).
+  std::vector<Token> out;
+  out.reserve(t_.size());
+  for (std::size_t k = 0; k < t_.size(); ++k) {
+    const Token& noun = t_[k];
+    // A noun with a modifier of its own (彼の首, 大きな息, 笑った顔) is no
+    // part of a set phrase; an adverbial く-form before it (深く息をつく)
+    // belongs to the verb.
+    bool modified = k > 0 && (Is(k - 1, Kind::kGenitive) || Is(k - 1, Kind::kPrenominal) ||
+                              (IsPredicateWord(k - 1) && T(k - 1).cform.rfind("連用", 0) != 0));
+    std::size_t verb = k + 2, last = verb;
+    bool joined = false;
+    if (!modified &&
+        (noun.kind == Kind::kNoun || noun.kind == Kind::kSahenNoun || noun.kind == Kind::kSuffix) &&
+        (SurfaceIs(k + 1, "を") || SurfaceIs(k + 1, "が") || SurfaceIs(k + 1, "に")) &&
+        Is(k + 1, Kind::kCase) && Is(verb, Kind::kVerb) && T(verb).base != "*") {
+      std::string head = std::string(noun.surface) + std::string(T(k + 1).surface);
+      std::string phrase = head + std::string(T(verb).base);
+      // 耳を澄ませる: the analyser reads the verb as 澄む and a causative せる.
+      if (!lex_.Find(phrase) && Is(verb + 1, Kind::kVerbSuffix)) {
+        std::string stem = head + std::string(T(verb).surface) + std::string(T(verb + 1).base);
+        if (lex_.Find(stem)) phrase = std::move(stem), last = verb + 1;
+      }
+      if (lex_.Find(phrase)) {
+        verbBases_.push_back(std::move(phrase));
+        Token m = T(last);
+        m.b = noun.b;
+        m.base = verbBases_.back();
+        m.pos = T(verb).pos;
+        m.pos1 = T(verb).pos1;
+        m.kind = Kind::kVerb;
+        m.surface = text_.substr(m.b, m.e - m.b);
+        out.push_back(m);
+        k = last;
+        joined = true;
+      }
+    }
+    if (!joined) out.push_back(noun);
+  }
+  t_ = std::move(out);
+}
+
+bool CSentenceTranslator::ChangeOfState(const Predicate& pred) const {
+  // 暗くなる (变暗), 静かになる: the core is an adjective or a noun with に
+  // and なる after it, one piece.
+  if (pred.core.size() != 1 || pred.core[0].b < 0) return false;
+  std::size_t first = IndexAt(pred.core[0].b);
+  std::size_t last = first;
+  while (last + 1 < t_.size() && T(last).e < pred.core[0].e) ++last;
+  return last > first && T(last).e == pred.core[0].e && Is(last, Kind::kVerb) &&
+         BaseIs(last, "なる");
+}
+
+bool CSentenceTranslator::GradualChange(bool away, Predicate& pred) const {
+  // 暗くなってきた → 渐渐变暗了, 増えてくる → 渐渐增加: てくる after a change
+  // says that it comes on by degrees. 去っていく, 消えていく → 离开, 消失: a
+  // verb of going away needs no 下去.
+  if (pred.core.size() != 1 || pred.core[0].b < 0 || pred.core[0].copy) return false;
+  const std::size_t verb = IndexAt(pred.core[0].b);
+  std::string_view plain = pred.plain.empty() ? T(verb).base : std::string_view(pred.plain);
+  static const std::string_view kChanges[] = {"増える", "減る",     "近づく", "変わる",
+                                              "広がる", "強まる",   "弱まる", "高まる",
+                                              "深まる", "遠ざかる", "薄れる", "慣れる"};
+  static const std::string_view kGoingAway[] = {"去る",     "消える",   "離れる",
+                                                "遠ざかる", "立ち去る", "消え去る"};
+  bool change = ChangeOfState(pred) ||
+                std::find(std::begin(kChanges), std::end(kChanges), plain) != std::end(kChanges);
+  if (away &&
+      std::find(std::begin(kGoingAway), std::end(kGoingAway), plain) != std::end(kGoingAway))
+    return true;
+  // ていく after a change goes on (增加下去): DirectionOfMovement says it.
+  if (!change || away) return false;
+  pred.prefix.insert(pred.prefix.begin(), Inserted("渐渐"));
+  return true;
+}
+
+bool CSentenceTranslator::WhileDoing(std::size_t j, Predicate& pred) {
+  // 話しているうちに → 说着说着 (the act goes on until the change comes);
+  // 明るいうちに, 忘れないうちに → 趁天还亮, 趁还没忘 (while it still holds).
+  if (!(SurfaceIs(j, "うち") && SurfaceIs(j + 1, "に") && !pred.copula && !pred.exists))
+    return false;
+  Arg a;
+  a.role = Role::kFree;
+  if (pred.progressive && !pred.negative && pred.core.size() == 1 && !pred.core[0].copy &&
+      pred.coreAfter.empty() && !pred.core[0].zh.empty()) {
+    std::string done = pred.core[0].zh + "着";
+    pred.core[0].zh = done + done;
+    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                     [](const Piece& p) { return p.zh == "正在" || p.zh == "在"; }),
+                      pred.prefix.end());
+    a.np = RelativeClause(args_, pred);
+    a.np.push_back(Span(j, j + 2, ""));
+  } else {
+    a.np.push_back(Span(j, j + 2, "趁"));
+    Pieces clause = RelativeClause(args_, pred);
+    a.np.insert(a.np.end(), clause.begin(), clause.end());
+  }
+  args_.push_back(std::move(a));
+  i_ = j + 2;
+  return true;
+}
+
+bool CSentenceTranslator::EachTime(std::size_t j, Predicate& pred) {
+  // 彼女は写真を見るたびに思い出した → 她每次看照片，都想起了: the topic, 每次
+  // and the clause, then 都 opens the main clause.
+  if (!(SurfaceIs(j, "たび") && !pred.copula && !pred.exists)) return false;
+  std::size_t after = SurfaceIs(j + 1, "に") ? j + 2 : j + 1;
+  Pieces clause = RelativeClause(args_, pred);
+  std::vector<Arg> topics;
+  while (!args_.empty() && args_.front().role == Role::kTopic) {
+    topics.push_back(std::move(args_.front()));
+    args_.erase(args_.begin());
+  }
+  FlushArgs(topics, out_);
+  FlushArgs(args_, out_);
+  out_.push_back(Span(j, after, "每次"));
+  EndClause(clause);
+  if (Is(after, Kind::kComma)) out_.push_back(Function(after++, "，"));
+  clauseStart_ = out_.size();
+  linkAdverb_ = "都";
+  i_ = after;
+  return true;
+}
+
+bool CSentenceTranslator::NearlyHappened(std::size_t j, Predicate& pred) {
+  // 落ちるところだった → 差点摔下来了: what was about to happen and did not;
+  // もう少しで, 危うく before it are that 差点 themselves.
+  if (!(SurfaceIs(j, "ところ") && Is(j + 1, Kind::kAux) && BaseIs(j + 1, "だ") &&
+        SurfaceIs(j + 2, "た") && pred.suffix.empty() && !pred.progressive && !pred.copula &&
+        !pred.exists && !pred.adjective))
+    return false;
+  static const std::string_view kAlmost[] = {"もう少し", "もうちょっと", "危うく", "あやうく"};
+  bool said = false;
+  for (Arg& a : args_)
+    for (Piece& p : a.np)
+      if (p.b >= 0 && std::find(std::begin(kAlmost), std::end(kAlmost),
+                                text_.substr(p.b, p.e - p.b)) != std::end(kAlmost)) {
+        p.zh = "差点";
+        p.copy = false;
+        a.role = Role::kFree;
+        a.particle = Piece{};
+        said = true;
+      }
+  if (!said) pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "差点"));
+  pred.suffix.push_back(Function(j + 2, "了"));
+  Pieces clause;
+  EmitClause(args_, pred, clause);
+  EndClause(clause);
+  clauseStart_ = out_.size();
+  i_ = j + 3;
+  return true;
+}
+
+bool CSentenceTranslator::AsIf(std::size_t j, Predicate& pred) {
+  // 何もなかったかのように笑った → 好像什么都没有似的笑了: a clause with
+  // かのように (かのような before a noun) is the likeness of the act.
+  if (!IsAsIf(j)) return false;
+  // 何も知らないかのように: a も-phrase of a thing before the verb is the
+  // clause's own (好像什么也不知道似的).
+  for (std::size_t k = args_.size();
+       k > 0 && args_[k - 1].role == Role::kTopic && args_[k - 1].also && !args_[k - 1].person; --k)
+    args_[k - 1].role = Role::kBare;
+  Arg a;
+  a.role = Role::kFree;
+  a.np.push_back(Function(j, "好像"));
+  Pieces clause = RelativeClause(args_, pred);
+  a.np.insert(a.np.end(), clause.begin(), clause.end());
+  a.np.push_back(Span(j + 1, j + 3, "似的"));
+  if (SurfaceIs(j + 3, "な") && StartsNounPhrase(j + 4)) {
+    modifier_ = std::move(a.np);
+    modifier_.push_back(Function(j + 3, "的"));
+  } else {
+    args_.push_back(std::move(a));
+  }
+  i_ = j + 4;
+  return true;
+}
+
+void CSentenceTranslator::MakesAPoint(std::size_t& j, Predicate& pred) {
+  // 早く起きるようにした → 尽量早起: ようにする after a verb is the effort
+  // to do it; its tense and aspect are the effort's.
+  if (!(SurfaceIs(j, "よう") && SurfaceIs(j + 1, "に") && Is(j + 2, Kind::kVerb) &&
+        BaseIs(j + 2, "する") && !pred.copula && !pred.exists && !pred.adjective))
+    return;
+  Predicate effort;
+  std::size_t after = Auxiliaries(j + 3, effort);
+  // 尽量 after the doer and the times, before the manner (尽量早起).
+  std::size_t at = 0;
+  while (at < args_.size() &&
+         (args_[at].role == Role::kTopic || args_[at].role == Role::kSubject || args_[at].timeLike))
+    ++at;
+  Arg effortWord;
+  effortWord.np.push_back(Span(j, j + 3, "尽量"));
+  args_.insert(args_.begin() + static_cast<std::ptrdiff_t>(at), std::move(effortWord));
+  pred.suffix.clear();
+  pred.tail.insert(pred.tail.end(), effort.tail.begin(), effort.tail.end());
+  j = after;
+}
+
 }  // namespace tavo_engine

@@ -385,8 +385,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   // place or manner, after topics, times and clauses of time.
   // 可以慢慢来, 别在这里吸烟: the modal words of speech go before an adverb
   // or a place phrase the same way; 将, 我们将 and 能否请您 of polite chains
-  // where 请 goes.
-  static const std::string_view kPolite[] = {"请", "将", "我们将", "能否请您"};
+  // where 请 goes; 差点 there too (差点从楼梯上摔下来).
+  static const std::string_view kPolite[] = {"请", "将", "我们将", "能否请您", "差点"};
   const bool polite = !pred.prefix.empty() && std::find(std::begin(kPolite), std::end(kPolite),
                                                         pred.prefix[0].zh) != std::end(kPolite);
   const std::size_t opensAt = polite ? pleaseAt : modalAt;

@@ -624,7 +624,8 @@ bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
 
 bool CSentenceTranslator::AskingQuestion(std::size_t j, Predicate& pred, Piece& negation,
                                          bool past) const {
-  bool asks = (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か";
+  bool asks =
+      (Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" && !IsAsIf(j);
   asks = asks || SurfaceIs(j, "？") || SurfaceIs(j, "?");
   if (!asks) return false;
   // 作成していただけませんか, 手伝ってくださいませんか → 能否请您…: the
@@ -666,7 +667,9 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
   std::string_view word = verb < t_.size()
                               ? (Is(verb, Kind::kVerb) ? T(verb).base : T(verb).surface)
                               : std::string_view();
-  if (std::find(std::begin(kChange), std::end(kChange), word) != std::end(kChange)) {
+  // 暗くなっていた → 变暗了: in the past, a change of quality is done.
+  if (std::find(std::begin(kChange), std::end(kChange), word) != std::end(kChange) ||
+      (past && ChangeOfState(pred))) {
     marker.zh = "已";
     pred.prefix.push_back(marker);
     return;
@@ -792,6 +795,7 @@ void CSentenceTranslator::DirectionOfMovement(bool away, Predicate& pred) const 
       {"聞こえる", "传"}, {"出かける", "出"},
   };
   if (pred.core.size() != 1 || pred.core[0].b < 0) return;
+  if (GradualChange(away, pred)) return;
   const std::size_t verb = IndexAt(pred.core[0].b);
   std::string_view plain = pred.plain.empty() ? T(verb).base : std::string_view(pred.plain);
   for (const Movement& m : kMovements) {
@@ -1048,7 +1052,7 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     pred.asksWhether = false;
   }
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
-      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か"))) {
+      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か")) && !IsAsIf(j)) {
     // 行きませんか → 要不要去？: the invitation asks already.
     // 行こうか → 去吧: a suggestion asks already.
     bool suggests = std::any_of(pred.tail.begin(), pred.tail.end(),

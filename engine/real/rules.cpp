@@ -58,6 +58,7 @@ Pieces CSentenceTranslator::Run() {
   JoinHonorificVerbs();
   JoinDaysOfWeek();
   JoinDigitGroups();
+  JoinVerbPhrases();
   while (i_ < t_.size())
     for (Rule rule : kRules)
       if ((this->*rule)()) break;
@@ -672,7 +673,10 @@ bool CSentenceTranslator::PredicateClause() {
   DialogueTag(i, pred);
   SensedInPast(i, pred);
   BecomesAbleTo(j, pred);
-  if (WhileStill(j, pred)) return true;
+  MakesAPoint(j, pred);
+  if (WhileStill(j, pred) || WhileDoing(j, pred) || EachTime(j, pred) || NearlyHappened(j, pred) ||
+      AsIf(j, pred))
+    return true;
   if (Pieces felt; FeelingClause(j, pred, felt)) {
     EndClause(felt);
     clauseStart_ = out_.size();

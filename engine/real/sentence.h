@@ -369,6 +369,33 @@ class CSentenceTranslator {
   // ある日, その夜, ある朝 at i_ opening a scene → 有一天, 那天夜里, 一天早上:
   // a time phrase of its own (its に or は taken).
   bool SceneOpening();
+  // 腰を下ろす, 手に取る, 日が暮れる: a noun, を/が/に and a verb that the
+  // lexicon knows as one phrase become one verb token (its base the phrase,
+  // the verb's dictionary form at its end), before the rules run.
+  void JoinVerbPhrases();
+  // Whether pred's core is a change of quality: an adjective or a noun with
+  // に and なる after it in one piece (暗くなる → 变暗).
+  bool ChangeOfState(const Predicate& pred) const;
+  // てくる (away false) after a change (暗くなってきた): 渐渐 before the verb;
+  // ていく (away true) after a verb of going away (去っていく): nothing more.
+  // False, changing nothing, for other verbs.
+  bool GradualChange(bool away, Predicate& pred) const;
+  // Clauses that end at j before a word of time, each false, changing
+  // nothing, when its construction is not there: 〜うちに (说着说着, 趁…),
+  // 〜たびに (每次…, 都 in the main clause), 〜ところだった (差点…了), 〜かのように
+  // (好像…似的).
+  bool WhileDoing(std::size_t j, Predicate& pred);
+  bool EachTime(std::size_t j, Predicate& pred);
+  bool NearlyHappened(std::size_t j, Predicate& pred);
+  bool AsIf(std::size_t j, Predicate& pred);
+  // Whether かのように or かのような starts at j (the か asks nothing).
+  bool IsAsIf(std::size_t j) const {
+    return SurfaceIs(j, "か") && SurfaceIs(j + 1, "の") && SurfaceIs(j + 2, "よう") &&
+           (SurfaceIs(j + 3, "に") || SurfaceIs(j + 3, "な"));
+  }
+  // ようにする at j after pred's verb (起きるようにした): 尽量 before it; j
+  // moves past する and its auxiliaries.
+  void MakesAPoint(std::size_t& j, Predicate& pred);
 
   // Word senses of narrative prose (narrative_words.cpp).
   // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上

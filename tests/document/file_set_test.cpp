@@ -482,6 +482,56 @@ TEST_F(FileSetTest, ASetStoredUnderTheOlderNamesStillLoads) {
   EXPECT_EQ(Reopen(dir.File("a.b.jpn")).target, std::vector<std::string>{"eins"});
 }
 
+// Loading in two steps, for a run that replaces the target: the source and
+// its records come out as from a whole load, whatever the companions are;
+// the target text is not taken in.
+TEST_F(FileSetTest, SourceAloneAndItsRecordsLoadAsFromTheWholeSet) {
+  const AlignRecord r0 = {0, 3, 0, 3, 0, 0};
+  const AlignRecord r1 = {1, 2, 1, 2, 3, 0};
+  const std::string sourceGroups = Group({r0}) + Group({r1, r0});
+  struct Case {
+    const char* name;
+    const char* main;
+    std::vector<std::pair<const char*, std::string>> files;  // besides the main file
+    bool records;  // line 0 has records after a whole load
+  };
+  const Case cases[] = {
+      {"target and map",
+       "s.jpn",
+       {{"s.chn", "ONE\r\n"}, {"s.map", sourceGroups + Group({})}},
+       true},
+      {"map without a target", "s.jpn", {{"s.map", sourceGroups}}, false},
+      {"target without a map", "s.jpn", {{"s.chn", "ONE\r\nTWO\r\n"}}, false},
+      {"older names", "a.b.jpn", {{"a.chn", "ONE\r\n"}, {"a.map", sourceGroups}}, true},
+      {"map that ends early", "s.jpn", {{"s.chn", "ONE\r\n"}, {"s.map", Group({r0})}}, true},
+      {"target that is the main file", "t.chn", {{"t.map", sourceGroups}}, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir here;
+    here.Write(c.main, "one\r\ntwo\r\n");
+    for (const auto& [name, content] : c.files) here.Write(name, content);
+    CTavoDoc whole;
+    ASSERT_TRUE(whole.LoadFileSet(here.File(c.main))) << c.name;
+    EXPECT_EQ(Records(whole.buffers[0], 0).empty(), !c.records) << c.name;
+    CTavoDoc source;
+    ASSERT_TRUE(source.LoadSourceFile(here.File(c.main))) << c.name;
+    bool hasArray = true;
+    Records(source.buffers[0], 0, &hasArray);
+    EXPECT_FALSE(hasArray) << c.name;  // not before the second step
+    source.LoadSourceRecords();
+    EXPECT_EQ(Lines(source.buffers[0]), Lines(whole.buffers[0])) << c.name;
+    for (int i = 0; i < whole.buffers[0].LineCount(); ++i) {
+      EXPECT_TRUE(
+          document_test::SameRecords(Records(source.buffers[0], i), Records(whole.buffers[0], i)))
+          << c.name << " line " << i;
+    }
+    EXPECT_EQ(Lines(source.buffers[1]), std::vector<std::string>{""}) << c.name;
+    EXPECT_EQ(Records(source.buffers[1], 0).size(), 0u) << c.name;
+    // The files are read, never changed.
+    for (const auto& [name, content] : c.files) EXPECT_EQ(here.Read(name), content) << c.name;
+  }
+}
+
 TEST_F(FileSetTest, StaleTemporaryFilesGoAtTheNextStoreButALivingWritersStays) {
   for (const char* name : {"t.jpn.tmp-AAAAAA", "t.chn.tmp-BBBBBB", "t.map.tmp-CCCCCC"}) {
     dir.Write(name, std::string(1000, 'x'));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "coding/code_tables.h"
+#include "platform/shared_memory.h"
 #include "tests/document/document_fixture.h"
 
 namespace {
@@ -112,6 +113,27 @@ TEST_F(TavoTranslateTest, RoundTripWithTheDefaultEngine) {
   dlclose(engine);
 }
 
+// The tool ends as soon as its files are stored, without taking the document
+// apart; the shared table objects of its installation, which it alone held,
+// are gone all the same.
+TEST_F(TavoTranslateTest, EndsLeavingNoSharedTablesBehind) {
+  const std::string data = dir.File("data");
+  std::filesystem::create_directory(data);
+  for (const char* table : {"qv_code_gbk.txt", "qv_code_kjdd.txt", "qv_code_half_kana.txt"}) {
+    std::filesystem::copy_file(std::string(TAVO_TEST_DATA_DIR) + "/" + table, data + "/" + table);
+  }
+  dir.Write("doc.jpn", "ab\r\ncd\r\n");
+  const std::string command =
+      std::string(TAVO_TRANSLATE) + " --data " + data + " " + dir.File("doc.jpn") + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(dir.Read("doc.chn").empty());
+  EXPECT_FALSE(dir.Read("doc.map").empty());
+  for (const char* name : {"TAVO_CODE_GBK", "TAVO_CODE_KJDD", "TAVO_CODE_HALF_KANA"}) {
+    const std::string object = "/dev/shm" + platform::SharedMemory::ObjectName(name, data);
+    EXPECT_FALSE(std::filesystem::exists(object)) << object;
+  }
+}
+
 TEST_F(TavoTranslateTest, ParagraphModeAndCodingOption) {
   dir.Write("p.txt", "駅へ\r\n語学\r\n");  // UTF-8
   std::string errors;
@@ -126,6 +148,37 @@ TEST_F(TavoTranslateTest, ParagraphModeAndCodingOption) {
                                    .replace(24, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(48, 4, "\xFF\xFF\xFF\xFF")
                                    .replace(72, 4, "\xFF\xFF\xFF\xFF"));
+}
+
+// A paragraph run sets no records: the source keeps those that the set
+// held for it, which count only beside a target file, and the target gets
+// none.
+TEST_F(TavoTranslateTest, SourceRecordsThatTheRunDoesNotReplaceSurvive) {
+  const AlignRecord old = {0, 2, 0, 2, 0, 2};
+  std::string terminator(24, '\0');
+  terminator.replace(0, 4, "\xFF\xFF\xFF\xFF");
+  const std::string oldGroup = std::string(reinterpret_cast<const char*>(&old), 24) + terminator;
+  for (const bool withTarget : {true, false}) {
+    ScratchDir here;
+    here.Write("k.jpn", "ab\r\ncd\r\n");
+    if (withTarget) here.Write("k.chn", "old\r\n");
+    here.Write("k.map", oldGroup + terminator + terminator);
+    const std::string command = std::string(TAVO_TRANSLATE) + " --data " + TAVO_TEST_DATA_DIR +
+                                " --paragraph " + here.File("k.jpn") + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << withTarget;
+    CTavoDoc doc;
+    ASSERT_TRUE(doc.LoadFileSet(here.File("k.jpn")));
+    const std::vector<AlignRecord> kept = Records(doc.buffers[0], 0);
+    if (withTarget) {
+      EXPECT_TRUE(SameRecords(kept, {old}));
+    } else {
+      EXPECT_TRUE(kept.empty());
+    }
+    EXPECT_TRUE(Records(doc.buffers[0], 1).empty()) << withTarget;
+    for (int i = 0; i < doc.buffers[1].LineCount(); ++i) {
+      EXPECT_TRUE(Records(doc.buffers[1], i).empty()) << withTarget << " line " << i;
+    }
+  }
 }
 
 TEST_F(TavoTranslateTest, ErrorsAndUsage) {

@@ -4,11 +4,23 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <iterator>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVO_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TAVO_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef TAVO_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "coding/code_tables.h"
 #include "coding/coding_detect.h"
@@ -91,6 +103,19 @@ int GuardedMain(const char* program, int (*body)(int, char**), int argc, char** 
     std::fprintf(stderr, "%s: unexpected failure\n", program);
   }
   return 1;
+}
+
+void EndProcessNow(const char* program, int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program, std::strerror(errno));
+    if (status == 0) status = 1;
+  }
+  theCodeTables.Unload();
+#ifdef TAVO_LEAK_CHECKER
+  __lsan_do_leak_check();
+#endif
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 bool WriteOutput(const std::string& path, const std::string& data) {

@@ -40,6 +40,17 @@ bool ReadInput(const std::string& path, std::string& contents);
 // (a full device, a closed descriptor) ends with 1 too.
 int GuardedMain(const char* program, int (*body)(int, char**), int argc, char** argv);
 
+// Ends the process with `status` at once, for a tool whose work is done and
+// stored: standard output is flushed first (when that fails, the message
+// names `program` and the status becomes 1, as in GuardedMain) and the code
+// tables are unloaded, so that their shared objects go when this process was
+// their last holder. What the tool still holds (a document's lines and
+// records, the engine's dictionaries) goes with the process instead of being
+// freed piece by piece, and no static object is destroyed. A build with the
+// leak checker checks first, so that memory nothing can reach any more is
+// still reported.
+[[noreturn]] void EndProcessNow(const char* program, int status);
+
 // Writes `data` to a file, or to standard output for "" or "-".
 bool WriteOutput(const std::string& path, const std::string& data);
 

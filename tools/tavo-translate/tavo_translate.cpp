@@ -68,9 +68,10 @@ constexpr const char* kUsage =
     "target, map or memory file not read or written), 2 usage error.\n";
 
 // How many lines the worker may be ahead of the line being placed: enough
-// that it never runs dry while this thread is held up for a moment, few
-// enough that their output blocks cost little.
-constexpr int kReadAheadLines = 256;
+// that it never runs dry while this thread reads the old records at the
+// start or is held up for a moment, few enough that their output blocks
+// (a kilobyte or two each) cost little.
+constexpr int kReadAheadLines = 1024;
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "tavo-translate: %s\n(see tavo-translate --help)\n", message.c_str());
@@ -212,7 +213,12 @@ static int Run(int argc, char** argv) {
   {
     CTavoDoc doc;
     errno = 0;
-    if (!doc.LoadFileSet(path, coding == kCodingDetect ? kCodingDetect : kCodingFromSetting)) {
+    const std::int32_t choice = coding == kCodingDetect ? kCodingDetect : kCodingFromSetting;
+    // A translation replaces the target text: of the companions only the
+    // records of the source are wanted, and they are read once the worker
+    // is under way.
+    const bool translating = !addToMemory && exportPath.empty();
+    if (!(translating ? doc.LoadSourceFile(path, choice) : doc.LoadFileSet(path, choice))) {
       // The messages of the reading itself (a file that is not text, one
       // too large) have been printed already.
       const char* reason = doc.LoadError() != 0 ? std::strerror(doc.LoadError())
@@ -249,6 +255,7 @@ static int Run(int argc, char** argv) {
     tavo_use_tm(0);
     if (useTm) tavo_use_tm(1);
     doc.StartTranslation();
+    doc.LoadSourceRecords();  // before the first piece is placed
     panes.RunTranslation();
     doc.SetPanes(nullptr);
     shown.Flush();
@@ -257,6 +264,10 @@ static int Run(int argc, char** argv) {
     if (!doc.StoreCompanions(path)) {
       std::fprintf(stderr, "tavo-translate: %s\n", doc.StoreError().c_str());
       status = 1;
+    } else {
+      // The files are on disk: the process may end without taking the
+      // document and the engine apart.
+      tools::EndProcessNow("tavo-translate", 0);
     }
   }
   theCodeTables.Unload();
