@@ -6,20 +6,34 @@
 # engine, whose lines cost so little that the run's own cost shows.
 # Build without sanitizers (configure with -DTAVO_BENCH=ON).
 #
-# usage: bench/translate/run.sh [BUILD_DIR]   (default: build)
+# OTHER, when given, is another build's tavo-translate (main's, say): it runs
+# in the same rounds with this build's engine and data, so that only the two
+# tools differ; its time and ratios are printed too, and the two must write
+# the same target and map files.
+#
+# usage: bench/translate/run.sh [BUILD_DIR [OTHER]]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
+other=${2:-}
 bench=$build/bin/bench_translate
 [ -x "$bench" ] || { echo "run.sh: build $bench first (cmake --build $build)" >&2; exit 1; }
 [ -d /usr/share/man/ja ] || { echo "run.sh: needs Debian's manpages-ja" >&2; exit 1; }
+compare=()
+if [ -n "$other" ]; then
+  [ -x "$other" ] || { echo "run.sh: $other is not a program" >&2; exit 1; }
+  compare=(--compare "$other")
+  # The engine and its data of this build for both tools.
+  export TAVO_MACHINE_SETTINGS=$PWD/$build/etc/tavo/machine.ini
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . bench/common/manpages.sh
 text_lines "$work/lines.utf8" 10000
 echo "== the translation engine"
-"$bench" --data "$build/share/tavo" "$work/lines.utf8"
+LD_LIBRARY_PATH=$build/lib "$bench" --data "$build/share/tavo" "${compare[@]}" "$work/lines.utf8"
 if [ -e "$build/lib/engines/simple/libtavo_engine.so" ]; then
   echo "== the character-conversion engine"
-  LD_LIBRARY_PATH=$build/lib/engines/simple "$bench" --data "$build/share/tavo" "$work/lines.utf8"
+  LD_LIBRARY_PATH=$build/lib/engines/simple "$bench" --data "$build/share/tavo" "${compare[@]}" \
+    "$work/lines.utf8"
 fi

@@ -7,7 +7,8 @@
 // they go with (目を閉じる → 闭上眼睛, 氷が張る → 结冰), sound and manner words
 // before their verb (とんとんと叩く → 咚咚地敲), the measure word a count
 // takes from the noun it counts (鉛筆を三本 → 三支铅笔) and nouns whose
-// Chinese depends on their neighbour (空が → 天空, 宿屋の主人 → 主人).
+// Chinese depends on their neighbour (空が → 天空, 宿屋の主人 → 主人, 彼の言葉 →
+// 他的话).
 
 namespace tavo_engine {
 
@@ -15,7 +16,8 @@ namespace {
 
 // A verb with a noun of its own, as one idiom of Chinese.
 struct NounVerbSense {
-  std::string_view noun;  // the noun as written (the last word of its phrase)
+  std::string_view noun;  // the noun as written (the last word of its phrase); "*声":
+                          // any noun that ends in 声
   Role role;              // kObject (を), kSubject (が, は), kDative (に)
   std::string_view verb;  // the verb's dictionary form
   const char* zh;         // the verb's Chinese
@@ -121,6 +123,22 @@ const NounVerbSense kNounVerbSenses[] = {
     {"影", kS, "動く", "晃动", nullptr},
     {"人影", kS, "動く", "晃动", nullptr},
     {"音", kO, "立てる", "发出", "声响"},
+    {"言葉", kO, "失う", "说不出", "话"},
+    {"袖", kO, "握る", "抓住", nullptr},
+    {"耳", kO, "澄ます", "侧耳倾听", ""},
+    {"耳", kO, "澄む", "侧耳倾听", ""},
+    {"明かり", kS, "消える", "灭", "灯"},
+    {"電気", kS, "消える", "灭", "灯"},
+    {"灯", kS, "消える", "灭", nullptr},
+    {"火", kS, "消える", "灭", nullptr},
+    {"列車", kS, "出る", "开走", nullptr},
+    {"電車", kS, "出る", "开走", nullptr},
+    {"汽車", kS, "出る", "开走", nullptr},
+    {"バス", kS, "出る", "开走", nullptr},
+    {"*木", kS, "立つ", "立", nullptr},
+    {"柱", kS, "立つ", "立", nullptr},
+    {"塔", kS, "立つ", "立", nullptr},
+    {"看板", kS, "立つ", "立", nullptr},
     // weather and the time of day
     {"氷", kS, "張る", "结", nullptr, true},
     {"夜", kS, "明ける", "亮", "天"},
@@ -128,6 +146,7 @@ const NounVerbSense kNounVerbSenses[] = {
     {"日", kS, "暮れる", "黑", "天"},
     {"日", kS, "沈む", "落山", "太阳"},
     {"日", kS, "昇る", "升起", "太阳"},
+    {"夕日", kS, "沈む", "西下", "夕阳"},
     {"雨", kS, "上がる", "停", nullptr},
     {"稲光", kS, "走る", "划过", nullptr},
     {"稲妻", kS, "走る", "划过", nullptr},
@@ -142,6 +161,8 @@ const NounVerbSense kNounVerbSenses[] = {
     {"臭い", kS, "する", "闻到", nullptr, true},
     {"香り", kS, "する", "闻到", nullptr, true},
     {"味", kS, "する", "有", nullptr, true, true},
+    {"*声", kS, "聞こえる", "传来", nullptr, true},
+    {"*音", kS, "聞こえる", "传来", nullptr, true},
 };
 
 // The lexicon entry of a verb whose が-phrase follows it.
@@ -203,13 +224,25 @@ void CSentenceTranslator::VerbOfItsNoun(std::size_t verb, Predicate& pred) {
         !(role == Role::kObject || role == Role::kSubject || role == Role::kDative))
       continue;
     const std::string_view noun = text_.substr(a.np.back().b, a.np.back().e - a.np.back().b);
+    auto names = [noun](std::string_view of) {
+      if (of.substr(0, 1) != "*") return of == noun;
+      of.remove_prefix(1);
+      return noun.size() >= of.size() && noun.substr(noun.size() - of.size()) == of;
+    };
     const NounVerbSense* sense = nullptr;
     for (const NounVerbSense& s : kNounVerbSenses)
-      if (s.noun == noun && s.role == role && s.verb == base) sense = &s;
+      if (s.role == role && s.verb == base && names(s.noun)) sense = &s;
     if (!sense) continue;
     pred.core[0].zh = sense->zh;
     pred.core[0].copy = false;
-    if (sense->posture && (SurfaceIs(verb + 1, "て") || SurfaceIs(verb + 1, "で")))
+    // 聞こえてくる: the 来 of the movement is in 传来 already.
+    constexpr std::string_view kLai = "来";
+    const std::string& zh = pred.core[0].zh;
+    if (zh.size() > kLai.size() && zh.compare(zh.size() - kLai.size(), kLai.size(), kLai) == 0)
+      pred.direction.clear();
+    // 首をかしげて、 → 歪着头，: a posture kept into the next act (not ている).
+    if (sense->posture && (SurfaceIs(verb + 1, "て") || SurfaceIs(verb + 1, "で")) &&
+        !Is(verb + 2, Kind::kVerbAux))
       pred.core[0].zh += "着";
     if (sense->follows) pred.entry = &SubjectFollows();
     if (sense->noAspect) pred.suffix.clear();
@@ -271,14 +304,14 @@ bool CSentenceTranslator::SoundOrManner() {
   return Manner(Span(i, next + 1, std::move(zh)), next + 1);
 }
 
-void CSentenceTranslator::MeasureOfCounted(Piece& count, std::size_t noun) const {
+void CSentenceTranslator::MeasureOfCounted(Piece& count, std::string_view noun) const {
   // 鉛筆を三本 → 三支铅笔, 木が一本 → 一棵树, 三つの椅子 → 三把椅子: the
   // measure word of the noun counted, for a counter of many kinds of things;
   // 子供が五人 → 五个孩子 before the noun.
-  if (count.b < 0 || noun >= t_.size()) return;
+  if (count.b < 0 || noun.empty()) return;
   const std::size_t c = IndexAt(count.b);
   if (c >= t_.size()) return;
-  const LexiconEntry* e = lex_.Find(T(noun).surface);
+  const LexiconEntry* e = lex_.Find(noun);
   const std::string_view counter = T(c).surface;
   const bool generic =
       Is(c, Kind::kSuffix) && std::find(std::begin(kGenericCounters), std::end(kGenericCounters),
@@ -307,6 +340,16 @@ void CSentenceTranslator::NounSense(std::size_t i, Piece& word) const {
         Is(i + 1, Kind::kGenitive) &&
         std::find(std::begin(kOfSky), std::end(kOfSky), T(i + 2).surface) != std::end(kOfSky);
     if (!Is(i + 1, Kind::kGenitive) || ofSky) word.zh = "天空";
+  } else if (noun == "通り" &&
+             !(i > 0 && (Is(i - 1, Kind::kGenitive) || Is(i - 1, Kind::kPrenominal)))) {
+    word.zh = "街道";  // 通りは, 通りを (the street), while 次の通り, その通り stay
+  } else if (noun == "隣" && Is(i + 1, Kind::kGenitive) &&
+             (SurfaceIs(i + 2, "部屋") || SurfaceIs(i + 2, "家") || SurfaceIs(i + 2, "席"))) {
+    word.zh = "隔壁";
+  } else if (noun == "言葉" && i >= 2 && Is(i - 1, Kind::kGenitive) &&
+             (Is(i - 2, Kind::kPronoun) ||
+              (lex_.Find(T(i - 2).surface) && lex_.Find(T(i - 2).surface)->person))) {
+    word.zh = "话";  // 彼の言葉 → 他的话, while 言葉の意味 stays 词语的意思
   } else if (noun == "主人" && i >= 2 && Is(i - 1, Kind::kGenitive) && IsNounKind(T(i - 2).kind)) {
     // 宿屋の主人, 家の主人 → 主人 (the one it belongs to), while 主人 alone
     // is the speaker's husband (丈夫)

@@ -43,7 +43,10 @@ bool CSentenceTranslator::ActionComesAbout(const Arg& a, Predicate& pred) const 
 }
 
 bool CSentenceTranslator::ExtentOfComparison(const Arg& a, Predicate& pred, Pieces& pre) const {
-  if (!a.extent || !pred.negative || !(pred.adjective || pred.copula)) return false;
+  // 私ほど上手ではない → 没有我那么擅长: a quality with its object as well.
+  if (!a.extent || !pred.negative ||
+      !(pred.adjective || pred.copula || (pred.entry && pred.entry->obj)))
+    return false;
   auto negation = std::find_if(pred.prefix.begin(), pred.prefix.end(),
                                [](const Piece& p) { return p.zh == "不" || p.zh == "没"; });
   if (negation == pred.prefix.end()) return false;
@@ -98,6 +101,27 @@ bool CSentenceTranslator::AddressingVerb(const Predicate& pred) const {
   return std::find(std::begin(kAddressing), std::end(kAddressing), word) != std::end(kAddressing);
 }
 
+bool CSentenceTranslator::VariesWith(const Predicate& pred) const {
+  // 大きさによって変わる → 因大小而变: what a thing differs or changes by.
+  static const std::string_view kVarying[] = {"変わる", "異なる", "違う", "変化", "左右"};
+  if (pred.passive || pred.core.empty() || pred.core[0].b < 0) return false;
+  const Token& verb = T(IndexAt(pred.core[0].b));
+  std::string_view word = verb.kind == Kind::kVerb ? verb.base : verb.surface;
+  return std::find(std::begin(kVarying), std::end(kVarying), word) != std::end(kVarying);
+}
+
+bool CSentenceTranslator::IsEventOrChange(const Arg& a) const {
+  // Weather, disasters, accidents and changes of amount: what they bring
+  // about is their effect, not something done by means of them.
+  static const std::string_view kEvents[] = {
+      "雨",   "大雨", "雪",   "大雪", "台風", "地震", "津波", "事故", "故障", "停電",
+      "災害", "火災", "円安", "円高", "減少", "増加", "不足", "低下", "上昇", "変化",
+      "影響", "発見", "湿気", "感染", "不況", "渋滞", "工事", "混雑", "病気", "値上げ"};
+  if (a.np.empty() || a.np.back().b < 0) return false;
+  std::string_view head = T(IndexAt(a.np.back().b)).surface;
+  return std::find(std::begin(kEvents), std::end(kEvents), head) != std::end(kEvents);
+}
+
 bool CSentenceTranslator::LocatingVerb(const Predicate& pred) {
   // Verbs that put someone or something at a place: its に-phrase follows
   // the verb with 在.
@@ -113,9 +137,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   bool also = false;
   const LexiconEntry* e = pred.entry;
   bool split = !pred.coreAfter.empty();
-  std::size_t pleaseAt = std::string::npos;  // where 请 goes in pre
-  std::size_t modalAt = std::string::npos;   // the first adverb or place phrase in pre
-  std::size_t placeAt = std::string::npos;   // the 在 of a place phrase in pre
+  std::size_t pleaseAt = std::string::npos;         // where 请 goes in pre
+  std::size_t modalAt = std::string::npos;          // the first adverb or place phrase in pre
+  std::size_t placeAt = std::string::npos;          // the 在 of a place phrase in pre
+  std::size_t placeOrMannerAt = std::string::npos;  // the first place or manner phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
   TopicOfExistence(args, pred);
   MadeOf(args, pred);
@@ -160,8 +185,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (a.role == Role::kBare && a.count && k + 1 == args.size() &&
         (before.role == Role::kSubject || before.role == Role::kObject) &&
         !AmountOfChange(a, pred)) {
-      if (!before.np.empty() && before.np.back().b >= 0)
-        MeasureOfCounted(a.np.back(), IndexAt(before.np.back().b));
+      if (!before.np.empty() && before.np.back().b >= 0) {
+        const Piece& noun = before.np.back();
+        MeasureOfCounted(a.np.back(), text_.substr(noun.b, noun.e - noun.b));
+      }
       before.np.insert(before.np.begin(), a.np.begin(), a.np.end());
       a.np.clear();
     }
@@ -214,6 +241,10 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
           // 設定を有効にする → 把设置设为有效
           pred.core[0].zh = hasObject ? "设为" : "变得";
           postVerb = true;
+          break;
+        }
+        if (VerbOfItsGoal(a, pred)) {
+          postVerb = true;  // 免疫力の低下につながる → 导致免疫力下降
           break;
         }
         if ((a.timeLike && !AmountReached(a, pred)) || a.adverbial || (e && e->bare)) break;
@@ -290,7 +321,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
       case Role::kBy:
         // 心臓によって送られる → 由心脏输送 (the agent of a passive);
         // 分裂によって増える → 通过分裂增加 (a means).
-        prep.zh = pred.passive ? "由" : "通过";
+        // 大雨により冠水した → 由于大雨: an event or a change is a cause.
+        prep.zh = pred.passive         ? "由"
+                  : VariesWith(pred)   ? "因"
+                  : IsEventOrChange(a) ? "由于"
+                                       : "通过";
         break;
       case Role::kAs:
         prep.zh = "作为";
@@ -321,8 +356,11 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                    a.role == Role::kAbout || a.role == Role::kSubject || a.timeLike || a.adverbial;
     if (!postVerb && !leading && pleaseAt == std::string::npos) pleaseAt = pre.size();
     if (!postVerb && modalAt == std::string::npos &&
-        ((!leading && (adverb || prep.zh == "在")) || (a.adverbial && !a.timeLike)))
+        ((!leading && (adverb || prep.zh == "在")) || (a.adverbial && !a.timeLike) || a.manner))
       modalAt = pre.size();
+    if (!postVerb && placeOrMannerAt == std::string::npos &&
+        ((!leading && prep.zh == "在") || a.manner))
+      placeOrMannerAt = pre.size();
     Pieces& dst = postVerb ? post : pre;
     if (postVerb && a.role == Role::kObject) object = &a;
     if (postVerb && a.role != Role::kObject && a.role != Role::kSubject) {
@@ -332,6 +370,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     if (!postVerb && prep.zh == "在" && placeAt == std::string::npos) placeAt = pre.size();
     if (!prep.zh.empty()) dst.push_back(prep.b >= 0 ? prep : Inserted(prep.zh));
     dst.insert(dst.end(), a.np.begin(), a.np.end());
+    if (a.role == Role::kBy && prep.zh == "因") dst.push_back(Inserted("而"));  // 因…而不同
     if (a.role == Role::kPlace && prep.zh == "在" && WithinMatter(a)) dst.push_back(Inserted("中"));
   }
   // The count merged into its noun above must not stay behind.
@@ -367,6 +406,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 args.back().np.back().b >= 0 &&
                 (T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb ||
                  T(IndexAt(args.back().np.back().b)).cform == "連用テ接続");
+  if (!args.empty() && args.back().manner) degree = true;  // 像燃烧一样红
   for (const Arg& a : args)
     if (a.role == Role::kThan ||
         (a.role == Role::kFree && !a.np.empty() && a.np[0].zh.rfind("比", 0) == 0))
@@ -389,8 +429,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   static const std::string_view kPolite[] = {"请", "将", "我们将", "能否请您", "差点"};
   const bool polite = !pred.prefix.empty() && std::find(std::begin(kPolite), std::end(kPolite),
                                                         pred.prefix[0].zh) != std::end(kPolite);
-  const std::size_t opensAt = polite ? pleaseAt : modalAt;
-  if (!pred.prefix.empty() && (polite || OpensVerbPhrase(pred.prefix[0].zh)) &&
+  // 能在这里玩, 只能在细胞里增殖, 能安全地玩: 能 before a place or a manner
+  // (after an adverb: 终于能到达).
+  static const std::string_view kAbility[] = {"能", "只能", "只"};
+  const bool ability = !pred.prefix.empty() && std::find(std::begin(kAbility), std::end(kAbility),
+                                                         pred.prefix[0].zh) != std::end(kAbility);
+  const std::size_t opensAt = polite ? pleaseAt : ability ? placeOrMannerAt : modalAt;
+  if (!pred.prefix.empty() && (polite || ability || OpensVerbPhrase(pred.prefix[0].zh)) &&
       opensAt < pre.size()) {
     pre.insert(pre.begin() + opensAt, pred.prefix[0]);
     pred.prefix.erase(pred.prefix.begin());
@@ -411,6 +456,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         (!pred.prefix.empty() && (pred.prefix[0].zh == "请" || pred.prefix[0].zh == "能否请您")) ||
         (!pred.tail.empty() && pred.tail[0].zh == "吗");
     std::string_view link = linkAdverb_;
+    if (link == "越") TheMoreOfMain(pred);
     if (!also && !(link == "就" && request))
       out.insert(out.begin() + std::min(lastPredicateStart_, out.size()), Inserted(linkAdverb_));
     linkAdverb_ = nullptr;
@@ -457,7 +503,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
 Pieces CSentenceTranslator::RelativeClause(std::vector<Arg>& args, Predicate& pred, Piece aspect) {
   // A relative clause takes the arguments after the last topic.
   std::size_t from = args.size();
-  while (from > 0 && args[from - 1].role != Role::kTopic && args[from - 1].role != Role::kFree) {
+  // A word of manner (広く使う) is the clause's own.
+  while (from > 0 && args[from - 1].role != Role::kTopic &&
+         (args[from - 1].role != Role::kFree || args[from - 1].manner)) {
     --from;
     if (args[from].role == Role::kSubject) break;
   }

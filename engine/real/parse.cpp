@@ -210,7 +210,7 @@ bool CSentenceTranslator::Counter(std::size_t j, Pieces& np) const {
       {"部", "份", "份"},         {"割", "成", "成"},       {"個", "个", "个"},
       {"枚", "张", "张"},         {"冊", "本", "本"},       {"匹", "只", "只"},
       {"件", "件", "件"},         {"台", "台", "台"},       {"階", "楼", "楼"},
-      {"名", "名", "位"},         {"杯", "杯", "杯"},
+      {"名", "名", "位"},         {"杯", "杯", "杯"},       {"代", "多岁", "多岁"},
   };
   std::string_view counter = T(j).surface;
   const CounterWord* c = nullptr;
@@ -422,21 +422,34 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       if ((t.surface == "すべて" || t.surface == "全て") && !Is(i + n, Kind::kGenitive))
         np.back().zh = "全部";
       i += n;
-      // 午後2時 → 下午2点: a time word before a number stays with it.
-      if (t.pos1 == "副詞可能" && np.size() == 1 && StartsNounPhrase(i) && !Is(i, Kind::kSuffix) &&
-          !Is(i, Kind::kNumber))
+      // 午後2時 → 下午2点: a time word before a number stays with it. A time
+      // word of the lexicon counts as one when the analyser names it
+      // otherwise (、毎日漢字を: 毎日 read as a proper noun).
+      if ((t.pos1 == "副詞可能" || (e && e->time && n == 1)) && np.size() == 1 &&
+          StartsNounPhrase(i) && !Is(i, Kind::kSuffix) && !Is(i, Kind::kNumber))
         break;
       continue;
     }
     if (k == Kind::kGenitive && SurfaceIs(i + 1, "ため")) break;  // CauseOfNoun
     if (IsLikeness(i)) break;                                     // Likeness
-    if (k == Kind::kGenitive && !np.empty() && StartsNounPhrase(i + 1)) {
+    // 細胞の中で → 在细胞里: a position noun the analyser calls dependent
+    // (中, 間) joins the noun before it like any other.
+    const bool positionAfter = Is(i + 1, Kind::kDependent) && lex_.Find(T(i + 1).surface) &&
+                               lex_.Find(T(i + 1).surface)->pos;
+    if (k == Kind::kGenitive && !np.empty() && (StartsNounPhrase(i + 1) || positionAfter)) {
       const LexiconEntry* next = lex_.Find(T(i + 1).surface);
       const LexiconEntry* before = lex_.Find(T(i - 1).surface);
-      if (a.count) {
+      if (a.count && !positionAfter) {
         ++i;  // 三つのファイル → 三个文件, 三百人の選手 → 三百名选手
         if (np.back().zh == "人") np.back().zh = "名";
-        if (IsNounKind(T(i).kind)) MeasureOfCounted(np.back(), i);
+        if (IsNounKind(T(i).kind))
+          MeasureOfCounted(np.back(), text_.substr(T(i).b, T(i + Compound(i) - 1).e - T(i).b));
+        // 二十歳の女性, 三十代の男 → 二十岁的女性, 三十多岁的男人: an age keeps 的.
+        const std::string& unit = np.back().zh;
+        constexpr std::string_view kAge = "岁";
+        if (unit.size() >= kAge.size() &&
+            unit.compare(unit.size() - kAge.size(), kAge.size(), kAge) == 0)
+          np.push_back(Function(i - 1, "的"));
         a.count = false;
         continue;
       }
@@ -615,6 +628,10 @@ bool CSentenceTranslator::OnlyWithNegation(Predicate& pred, Piece& negation) {
       }
     }
     if (!can) pred.prefix.insert(pred.prefix.begin(), Inserted("只"));
+  } else {
+    // 管理者しか変更できない → 只有管理员才能更改: the one who can, 才能.
+    for (Piece& p : pred.prefix)
+      if (p.zh == "无法" || p.zh == "不能") p.zh = "才能";
   }
   only_ = Only::kNone;
   negation = Piece{};
@@ -910,9 +927,17 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       // 覚えられない → 记不住: られる before a negation is the potential.
       std::size_t after = BaseIs(j + 1, "ます") ? j + 2 : j + 1;
       bool negated = Is(after, Kind::kAux) && (T(after).base == "ない" || T(after).base == "ん");
+      // 大きさを変えられる → 可以改变大小: with a を-phrase and not in the
+      // past, られる is the potential too (a passive rarely keeps its object).
+      const bool past = BaseIs(after, "た");
+      const bool object = std::any_of(args_.begin(), args_.end(),
+                                      [](const Arg& a) { return a.role == Role::kObject; });
       if (t.base == "られる" && negated) {
         pred.can = true;
         pred.prefix.push_back(Function(j, "能"));
+      } else if (t.base == "られる" && object && !past) {
+        pred.can = true;
+        pred.prefix.push_back(Function(j, "可以"));
       } else if (t.base == "れる" || t.base == "られる") {
         // される → 被; other voices (せる) are left unmarked.
         pred.passive = true;
@@ -1052,7 +1077,8 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
     pred.asksWhether = false;
   }
   if ((Is(j, Kind::kFinal) || Is(j, Kind::kAdverbial)) && T(j).surface == "か" &&
-      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か")) && !IsAsIf(j)) {
+      !(SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か")) && !IsAsIf(j) &&
+      !AsksInsideSentence(j)) {
     // 行きませんか → 要不要去？: the invitation asks already.
     // 行こうか → 去吧: a suggestion asks already.
     bool suggests = std::any_of(pred.tail.begin(), pred.tail.end(),
@@ -1285,7 +1311,10 @@ bool CSentenceTranslator::CauseOfNoun(std::size_t j, Arg& a) const {
   a.particle = Piece{};
   // セキュリティのため、変更してください → 为了安全，请更改: before a request
   // the noun is what it is done for.
-  a.np.insert(a.np.begin(), Span(j, j + 2, RequestFollows(j + 1) ? "为了" : "由于"));
+  // 健康のために, 子供のため → 为了健康, 为了孩子: a quality or a person is
+  // what it is done for, not a cause.
+  const bool purpose = RequestFollows(j + 1) || a.person || a.adjectival;
+  a.np.insert(a.np.begin(), Span(j, j + 2, purpose ? "为了" : "由于"));
   return true;
 }
 
@@ -1301,6 +1330,7 @@ bool CSentenceTranslator::AdverbOfManner(std::size_t j, Arg& a) const {
     ++v;
   if (!(Is(v, Kind::kVerb) && !BaseIs(v, "する") && !BaseIs(v, "なる"))) return false;
   a.role = Role::kFree;
+  a.manner = true;
   a.particle = Piece{};
   a.np.push_back(Function(j, "地"));
   return true;
@@ -1318,6 +1348,8 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (MatterOf(j, a)) return j;
   if (const std::size_t n = SpanOfTime(j, a)) return j + n;
+  if (SuspicionOf(j, a)) return j + 1;
+  if (const std::size_t n = NamingOf(j, a)) return j + n;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;
@@ -1412,7 +1444,8 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
       ++j;
       continue;
     }
-    if (T(j).surface == "も") a.also = true;
+    // よりも → 比: the も stresses the comparison, it says no "also".
+    if (T(j).surface == "も" && a.role != Role::kThan) a.also = true;
     a.topicMarked = true;
     a.particle.e = T(j).e;
     ++j;

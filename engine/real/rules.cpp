@@ -52,6 +52,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::LooksLikeManner,
       &CSentenceTranslator::RequestForThing,
       &CSentenceTranslator::GoodEnough,
+      &CSentenceTranslator::ExcessOfAct,
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
@@ -197,7 +198,11 @@ bool CSentenceTranslator::ModalNounClause() {
   c = Auxiliaries(c, pred);
   std::size_t at = out_.size();
   bool done = ClauseWithItsVerb(pred, c);
-  if (m->opensClause)
+  // 調査によると…そうだ → 据调查…: the source named says it already.
+  bool named = false;
+  for (std::size_t k = at; k < out_.size(); ++k)
+    if (out_[k].zh == "据") named = true;
+  if (m->opensClause && !named)
     out_.insert(out_.begin() + std::min(at, out_.size()), Span(i, i + 2, m->chinese));
   return done;
 }
@@ -319,7 +324,16 @@ bool CSentenceTranslator::DecisionClause() {
   Predicate pred;
   std::size_t c = Auxiliaries(after, pred);
   bool past = !pred.suffix.empty();
-  pred.prefix.insert(pred.prefix.begin(), Span(i, after, decided || past ? "决定" : "将"));
+  // 書くことにしている → 坚持写: a rule one keeps, not a decision.
+  const bool keeps = decided && pred.progressive;
+  if (keeps)
+    pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                     [](const Piece& p) { return p.zh == "正在"; }),
+                      pred.prefix.end());
+  pred.prefix.insert(pred.prefix.begin(), Span(i, after,
+                                               keeps             ? "坚持"
+                                               : decided || past ? "决定"
+                                                                 : "将"));
   pred.suffix.clear();  // 决定买, not 决定买了
   return ClauseWithItsVerb(pred, c);
 }
@@ -364,7 +378,8 @@ bool CSentenceTranslator::NounPhraseArgument() {
     modifier_.pop_back();  // its 的
     const char* zh = AfterClause().at(t.surface);
     if (t.surface == "場合" && CaseOfClause(i)) return true;
-    if (t.surface == "ため") {
+    if (t.surface == "よう" && PurposeOfClause(i, a)) {
+    } else if (t.surface == "ため") {
       // 権限がないため → 由于没有权限; 増やすため → 为了增加: both before
       // their clause.
       a.np.push_back(Function(i, ClauseIsCause(i) ? "由于" : "为了"));
@@ -492,6 +507,11 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
   }
   // 駅はどこですか → 车站在哪里: a place asked for is 在, not 是.
   bool where = a.np.size() == 1 && a.np[0].zh == "哪里";
+  // 今は電車の中だ → 现在在电车里: a place named by its position noun is where
+  // one is, 在.
+  if (a.np.size() >= 2 && a.np.back().b >= 0 && j > 0 && IndexAt(a.np.back().b) == j - 1 &&
+      Is(j - 1, Kind::kDependent) && Entry(j - 1) && Entry(j - 1)->pos)
+    where = true;
   Piece copula{where ? "在" : "是", T(j).b, copE};
   // これはいくらですか → 这个多少钱: a price asked for needs no 是.
   if (a.np.size() == 1 && a.np[0].zh == "多少钱") copula.zh.clear();
@@ -583,6 +603,7 @@ bool CSentenceTranslator::AdverbialAdjective() {
 bool CSentenceTranslator::Manner(Piece how, std::size_t next) {
   Arg a;
   a.role = Role::kFree;
+  a.manner = true;
   a.np.push_back(std::move(how));
   args_.push_back(std::move(a));
   i_ = next;
@@ -598,8 +619,9 @@ bool CSentenceTranslator::StartsAction(std::size_t i) const {
 bool CSentenceTranslator::WhileStill(std::size_t j, Predicate& pred) {
   // 黙ったまま眺めていた → 沉默着眺望, 靴を履いたまま入った → 穿着鞋进去: a past
   // verb with まま is the state the main action goes on in, with 着.
-  if (!(SurfaceIs(j, "まま") && j > 0 && BaseIs(j - 1, "た") && !pred.negative && !pred.copula &&
-        !pred.adjective && !pred.exists))
+  // (the past of 組む, 読む is だ: 腕を組んだまま)
+  if (!(SurfaceIs(j, "まま") && j > 0 && T(j - 1).ctype == "特殊・タ" && !pred.negative &&
+        !pred.copula && !pred.adjective && !pred.exists))
     return false;
   Arg a;
   a.role = Role::kFree;
@@ -668,6 +690,7 @@ bool CSentenceTranslator::PredicateClause() {
   std::size_t j = ParsePredicate(i, pred);
   j += JustDone(j, pred);
   HappeningOfThing(pred);
+  PassiveOfEvent(pred);
   TurnsRound(i, pred);
   VerbOfItsNoun(i, pred);
   DialogueTag(i, pred);
@@ -696,7 +719,8 @@ bool CSentenceTranslator::PredicateClause() {
   // A clause ends here.
   Pieces clause;
   if (!PurposeOfMovement(i, j, pred, clause) && !WhetherClause(j, pred, clause) &&
-      !ReportedClause(j, pred, clause) && !HeardSaid(j, pred, clause))
+      !EmbeddedQuestion(j, pred, clause) && !ReportedClause(j, pred, clause) &&
+      !HeardSaid(j, pred, clause))
     EmitClause(args_, pred, clause);
   std::size_t predicateStart = out_.size() + lastPredicateStart_;
   EndClause(clause);
@@ -753,6 +777,14 @@ bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predi
   return true;
 }
 
+std::vector<Arg> CSentenceTranslator::TakeLeadingPersons() {
+  std::vector<Arg> outer;
+  for (std::size_t k = 0; k < args_.size() && args_[k].role == Role::kTopic && args_[k].person; ++k)
+    outer.push_back(args_[k]);
+  args_.erase(args_.begin(), args_.begin() + outer.size());
+  return outer;
+}
+
 bool CSentenceTranslator::WhetherClause(std::size_t& j, Predicate& pred, Pieces& clause) {
   // 正しいかどうか確認する → 确认是否正确: the verb opens the clause.
   if (!(SurfaceIs(j, "か") && SurfaceIs(j + 1, "どう") && SurfaceIs(j + 2, "か") &&
@@ -760,10 +792,7 @@ bool CSentenceTranslator::WhetherClause(std::size_t& j, Predicate& pred, Pieces&
          (SurfaceIs(j + 3, "を") && (Is(j + 4, Kind::kVerb) || IsVerbalNoun(j + 4))))))
     return false;
   std::size_t v = SurfaceIs(j + 3, "を") ? j + 4 : j + 3;
-  std::vector<Arg> outer;
-  for (std::size_t k = 0; k < args_.size() && args_[k].role == Role::kTopic && args_[k].person; ++k)
-    outer.push_back(args_[k]);
-  args_.erase(args_.begin(), args_.begin() + outer.size());
+  std::vector<Arg> outer = TakeLeadingPersons();
   Predicate checking;
   std::size_t after = ParsePredicate(v, checking);
   EmitClause(outer, checking, clause);
@@ -909,6 +938,7 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     return;
   }
   if (UntilClause(j)) return;
+  if (AlternativeActs(j, predicateStart) || TheMoreTheMore(j, predicateStart)) return;
   if (!Is(j, Kind::kConjParticle)) return;
   std::string_view c = T(j).surface;
   std::size_t at = std::min(clauseStart_, out_.size());
@@ -923,6 +953,17 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
   }
   if ((c == "けど" || c == "けれど" || c == "けれども" || c == "が") && last) {
     // 聞こえないんだけど。: a sentence left open softens it; no word.
+  } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "から")) {
+    // 保存してから → 保存之后，; before a request as well (选择之后，请重新启动).
+    out_.push_back(Span(j, j + 2, "之后"));
+    ++j;
+    if (Is(j + 1, Kind::kComma)) {
+      out_.push_back(WordOf(j + 1));
+      ++j;
+    } else {
+      out_.push_back(Inserted("，"));
+    }
+  } else if (c == "のに" && DespiteClause(j, predicateStart)) {
   } else if ((c == "ので" || c == "から") && last) {
     // すぐ戻るから。: a reason added at the end says nothing more in Chinese.
   } else if (c == "から" || RequestFollows(j)) {
@@ -960,15 +1001,6 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     if (Is(j + 1, Kind::kComma)) ++j;  // 笑いながら、 → 一边笑，一边: no comma of its own
   } else if (c == "し") {
     out_.push_back(Function(j, "，"));
-  } else if ((c == "て" || c == "で") && SurfaceIs(j + 1, "から")) {
-    out_.push_back(Span(j, j + 2, "之后"));  // 保存してから → 保存之后，
-    ++j;
-    if (Is(j + 1, Kind::kComma)) {
-      out_.push_back(WordOf(j + 1));
-      ++j;
-    } else {
-      out_.push_back(Inserted("，"));
-    }
   } else if (c == "て" && AdjectiveChain(j, predicateStart)) {
   } else if (c == "て" || c == "で") {
     // また誘ってね。, ちょっと来て。, 「待って」: a request said by the て-form

@@ -336,4 +336,102 @@ bool CSentenceTranslator::PossibleAct(std::size_t& j, Predicate& pred) const {
   return true;
 }
 
+void CSentenceTranslator::PassiveOfEvent(Predicate& pred) const {
+  // 副作用が見られた → 出现了副作用, 夏祭りが開かれる → 举行夏日祭: seen of a
+  // thing is that it appears, opened of an event that it is held; no one
+  // acts on it (no 被).
+  static const std::pair<std::string_view, const char*> kEvents[] = {
+      {"見る", "出现"}, {"開く", "举行"}, {"催す", "举行"}};
+  if (!pred.passive || pred.core.size() != 1) return;
+  const char* zh = nullptr;
+  for (auto [verb, chinese] : kEvents)
+    if (pred.plain == verb) zh = chinese;
+  if (!zh) return;
+  for (const Arg& a : args_)
+    if (a.person || a.role == Role::kBy || a.role == Role::kObject) return;
+  pred.core[0].zh = zh;
+  pred.core[0].copy = false;
+  pred.passive = pred.pastPassive = false;
+}
+
+bool CSentenceTranslator::SuspicionOf(std::size_t j, Arg& a) const {
+  // 窃盗の疑いで逮捕された → 以涉嫌盗窃被逮捕: the charge of an arrest.
+  if (!(SurfaceIs(j, "で") && j >= 2 && SurfaceIs(j - 1, "疑い") && Is(j - 2, Kind::kGenitive)))
+    return false;
+  const int no = T(j - 2).b;
+  a.np.erase(std::find_if(a.np.begin(), a.np.end(), [no](const Piece& p) { return p.b >= no; }),
+             a.np.end());
+  if (a.np.empty()) return false;
+  a.np.insert(a.np.begin(), Span(j - 1, j + 1, "以涉嫌"));
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  return true;
+}
+
+std::size_t CSentenceTranslator::NamingOf(std::size_t j, Arg& a) const {
+  // この現象を超伝導という → 这种现象称为超导: a name given to the thing of
+  // the を-phrase before it.
+  if (!(SurfaceIs(j, "と") && Is(j, Kind::kCase) && Is(j + 1, Kind::kVerb) &&
+        (BaseIs(j + 1, "いう") || BaseIs(j + 1, "言う") || BaseIs(j + 1, "呼ぶ"))))
+    return 0;
+  // The verb ends the sentence (〜という。, 〜と呼ぶ。, 〜と呼ばれる is no naming
+  // by the writer).
+  std::size_t end = j + 2;
+  if (BaseIs(end, "ます")) ++end;
+  if (!(end >= t_.size() || Is(end, Kind::kPeriod))) return 0;
+  const bool object =
+      std::any_of(args_.begin(), args_.end(), [](const Arg& w) { return w.role == Role::kObject; });
+  if (!object || a.np.empty()) return 0;
+  a.np.insert(a.np.begin(), Span(j, end, "称为"));
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  return end - j;
+}
+
+bool CSentenceTranslator::VerbOfItsGoal(const Arg& a, Predicate& pred) const {
+  // 免疫力の低下につながる → 导致免疫力下降, 予防に役立つ → 有助于预防, 三つの
+  // 層に分かれる → 分为三层: with a に-phrase of a thing these verbs take it as
+  // their object.
+  static const std::pair<std::string_view, const char*> kVerbs[] = {
+      {"つながる", "导致"}, {"繋がる", "导致"}, {"役立つ", "有助于"}, {"分かれる", "分为"}};
+  if (a.role != Role::kDative || a.person || a.timeLike || pred.core.size() != 1 || pred.negative)
+    return false;
+  for (auto [verb, chinese] : kVerbs)
+    if (pred.plain == verb) {
+      pred.core[0].zh = chinese;
+      pred.core[0].copy = false;
+      pred.progressive = false;
+      pred.prefix.erase(std::remove_if(pred.prefix.begin(), pred.prefix.end(),
+                                       [](const Piece& p) { return p.zh == "正在"; }),
+                        pred.prefix.end());
+      return true;
+    }
+  return false;
+}
+
+bool CSentenceTranslator::ExcessOfAct() {
+  const std::size_t i = i_;
+  if (!(Is(i, Kind::kVerb) && T(i).cform == "連用形" && Is(i + 1, Kind::kSuffix) &&
+        (SurfaceIs(i + 1, "すぎ") || SurfaceIs(i + 1, "過ぎ"))))
+    return false;
+  Arg a;
+  // 塩分の取りすぎ: the noun before の is what there is too much of.
+  if (i > 0 && Is(i - 1, Kind::kGenitive) && !args_.empty() && args_.back().role == Role::kBare &&
+      !args_.back().np.empty()) {
+    a.np = std::move(args_.back().np);
+    args_.pop_back();
+  }
+  const std::string word(text_.substr(T(i).b, T(i + 1).e - T(i).b));
+  if (const LexiconEntry* e = LookUp(word)) {
+    a.np.push_back(Span(i, i + 2, e->chinese));  // 取りすぎ → 摄入过多
+  } else {
+    a.np.push_back(WordOf(i));
+    a.np.push_back(Function(i + 1, "过多"));  // 使いすぎ → 使用过多
+  }
+  std::size_t j = Particle(i + 2, a);
+  args_.push_back(std::move(a));
+  i_ = j;
+  return true;
+}
+
 }  // namespace tavo_engine

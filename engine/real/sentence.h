@@ -53,6 +53,7 @@ struct Arg {
   bool duration = false;     // 三時間, 27日: a length of time
   bool extent = false;       // 去年ほど: what a negated quality does not reach
   bool adnominal = false;    // 貿易に関する: the phrase modifies the noun after it
+  bool manner = false;  // 広く, 静かに: how the next verb acts (a relative clause takes it)
 };
 
 // The Chinese of a counter of things of many kinds (本 → 根, 軒 → 家, 頭 →
@@ -263,6 +264,11 @@ class CSentenceTranslator {
   bool ActionComesAbout(const Arg& a, Predicate& pred) const;
   // 座る, 立つ, 寝る: a に-phrase after the verb with 在 (坐在窗边).
   static bool LocatingVerb(const Predicate& pred);
+  // 変わる, 異なる: a によって-phrase before them is what they vary with (因…而).
+  bool VariesWith(const Predicate& pred) const;
+  // Whether a's noun phrase ends in an event or a change (大雨, 減少): its
+  // によって is a cause (由于).
+  bool IsEventOrChange(const Arg& a) const;
   // 去年ほど暑くない → 没有去年那么热: the ほど-phrase a of a negated
   // adjective takes the place of its 不; false, changing nothing, otherwise.
   bool ExtentOfComparison(const Arg& a, Predicate& pred, Pieces& pre) const;
@@ -299,6 +305,32 @@ class CSentenceTranslator {
   // `aspect` (着 of 〜たまま) takes the place of the clause's 了.
   Pieces RelativeClause(std::vector<Arg>& args, Predicate& pred, Piece aspect = Piece{});
   bool WhileStill(std::size_t j, Predicate& pred);
+
+  // Function words and connectives (particles.cpp).
+  // 上がれば上がるほど at j (the ば) → 越…越: 越 before the clause that begins
+  // at `predicateStart` in out_ and before the main clause's predicate; false
+  // when the verb is not said again with ほど.
+  bool TheMoreTheMore(std::size_t& j, std::size_t predicateStart);
+  // 〜のに at j between two clauses → 明明…，却; at the end of a sentence
+  // (説明したのに。) 明明 alone. False when j is no のに.
+  bool DespiteClause(std::size_t& j, std::size_t predicateStart);
+  // 見たり、買ったりする at j (the たり): the acts one after the other with 、;
+  // the last たり before する or できる ends the list (できる: 可以 before
+  // it). False when j is no たり.
+  bool AlternativeActs(std::size_t& j, std::size_t predicateStart);
+  // A clause with か before a verb of knowing or finding out (どこで失敗したか
+  // (が)わかる → 知道在哪里失败了): the verb opens the question, no 吗.
+  bool EmbeddedQuestion(std::size_t& j, Predicate& pred, Pieces& clause);
+  // Whether the か at j closes a question inside the sentence (before
+  // が, を, は or a verb of knowing), not the sentence itself.
+  bool AsksInsideSentence(std::size_t j) const;
+  // A clause before ように at i: a plain one is a purpose (安全に遊べるように、
+  // → 为了…能安全地玩，), a past one what was said or seen before (言った
+  // ように → 正如…的那样), any before a quality its likeness (燃えているように
+  // 赤い → 像燃烧一样红); false for ようになる, ようにする and ように言う.
+  bool PurposeOfClause(std::size_t i, Arg& a);
+  // 越 of the main clause after 〜ば〜ほど: 变重 → 越重, no 了.
+  void TheMoreOfMain(Predicate& pred) const;
 
   // The rules of Run, in their order. Each returns false, changing nothing,
   // when the construction it handles does not start at i_.
@@ -408,9 +440,10 @@ class CSentenceTranslator {
   // with と (とんとんと叩く → 咚咚地敲), or a manner word whose Chinese the
   // verb chooses (じっと見る → 目不转睛地看); one free word of manner.
   bool SoundOrManner();
-  // The measure word of a count (its counter's piece) from the noun at
-  // `noun` it counts: 三本 → 三支 before 鉛筆, 五人 → 五个 before 子供.
-  void MeasureOfCounted(Piece& count, std::size_t noun) const;
+  // The measure word of a count (its counter's piece) from the noun it
+  // counts (as written, a word or a compound the lexicon knows): 三本 → 三支
+  // before 鉛筆, 五人 → 五个 before 子供.
+  void MeasureOfCounted(Piece& count, std::string_view noun) const;
   // The Chinese of the noun at i by its neighbour: 空が → 天空, 宿屋の主人 → 主人.
   void NounSense(std::size_t i, Piece& word) const;
 
@@ -583,6 +616,20 @@ class CSentenceTranslator {
   // 7年かけて, 20年間にわたって at j after the number phrase a → 用7年, 长达
   // 20年 (a free phrase); the number of tokens taken, 0 when none.
   std::size_t SpanOfTime(std::size_t j, Arg& a) const;
+  // 見られる, 開かれる of a thing (副作用が見られた, 祭りが開かれる) → 出现,
+  // 举行: what came about or took place, no passive.
+  void PassiveOfEvent(Predicate& pred) const;
+  // Xの疑いで at j (the で) → 以涉嫌X (a free phrase); false when not there.
+  bool SuspicionOf(std::size_t j, Arg& a) const;
+  // XをYという, XをYと呼ぶ at j (the と after Y) → X称为Y; the number of
+  // tokens taken, 0 when no を-phrase waits or the verb is another.
+  std::size_t NamingOf(std::size_t j, Arg& a) const;
+  // につながる, に役立つ, に分かれる: the verb's Chinese with the に-phrase as its
+  // object after it (导致, 有助于, 分为); false for other verbs.
+  bool VerbOfItsGoal(const Arg& a, Predicate& pred) const;
+  // A verb's stem and すぎ as a noun (塩分の取りすぎ → 盐分摄入过多): the act
+  // done too much, with the noun before it.
+  bool ExcessOfAct();
   // 得る at j after a verb's stem → 可能 (得ない: 不可能); j moves past it.
   bool PossibleAct(std::size_t& j, Predicate& pred) const;
 
@@ -612,6 +659,9 @@ class CSentenceTranslator {
   bool NamedModifier(std::size_t j, Arg& a);
   bool VerbalNounObject(std::size_t j, Arg& a);
   bool PurposeOfMovement(std::size_t i, std::size_t& j, Predicate& pred, Pieces& clause);
+  // The leading topics that are persons (彼は…か確認する: the one who
+  // checks), taken out of args_: they go with the verb that opens the clause.
+  std::vector<Arg> TakeLeadingPersons();
   bool WhetherClause(std::size_t& j, Predicate& pred, Pieces& clause);
   bool ReportedClause(std::size_t& j, Predicate& pred, Pieces& clause);
   void ConditionalLink(const Predicate& pred, std::size_t& j);
@@ -625,8 +675,9 @@ class CSentenceTranslator {
   void Concession(std::size_t at, std::size_t& j);
   void EndClause(const Pieces& clause) { out_.insert(out_.end(), clause.begin(), clause.end()); }
 
-  std::size_t lastPredicateStart_ = 0;  // EmitClause: where the last clause's topics end
-  bool question_ = false;               // the sentence so far ends in か
+  std::size_t lastPredicateStart_ = 0;         // EmitClause: where the last clause's topics end
+  bool question_ = false;                      // the sentence so far ends in か
+  std::size_t actsStart_ = std::string::npos;  // where a list of acts with たり begins in out_
   const char* linkAdverb_ = nullptr;  // 也, 都, 就 for the main clause after 〜ても, 〜ば, 〜と
   // しか before a negated predicate: 中でしか増殖できない → 只能在…增殖 (kVerb),
   // 彼しか知らない → 只有他知道 (kNoun: the 只有 is the noun phrase's).

@@ -592,7 +592,9 @@ void CSentenceTranslator::AdverbAfterSubject(std::vector<Arg>& args, const Predi
 void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const {
   for (auto it = args.begin(); it != args.end(); ++it) {
     if (!IsFreeWord(*it, "ちょっと")) continue;
-    if (pred.adjective || pred.copula) {
+    if (pred.copula && !pred.core.empty() && pred.core[0].zh == "在") {
+      it->np[0].zh.clear();  // 今ちょっと電車の中だ: it only softens the saying
+    } else if (pred.adjective || pred.copula) {
       it->np[0].zh = "有点";
     } else if (!pred.exists && !pred.negative && !pred.attributive && !pred.core.empty()) {
       Piece brief = it->np[0];
