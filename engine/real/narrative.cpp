@@ -34,6 +34,11 @@ bool CSentenceTranslator::DialogueTag(std::size_t verb, Predicate& pred) const {
       quoted = true;
       break;
     }
+    // 「…」と少女は泣きながら言った: a manner with ながら may come between.
+    if (SurfaceIs(k, "ながら") && k > 0 && Is(k - 1, Kind::kVerb)) {
+      --k;
+      continue;
+    }
     Kind kind = T(k).kind;
     if (kind == Kind::kPeriod || kind == Kind::kOpen || kind == Kind::kVerb || kind == Kind::kAux ||
         kind == Kind::kVerbAux || kind == Kind::kConjParticle)
@@ -318,8 +323,19 @@ bool CSentenceTranslator::NearlyHappened(std::size_t j, Predicate& pred) {
 
 bool CSentenceTranslator::AsIf(std::size_t j, Predicate& pred) {
   // 何もなかったかのように笑った → 好像什么都没有似的笑了: a clause with
-  // かのように (かのような before a noun) is the likeness of the act.
-  if (!IsAsIf(j)) return false;
+  // かのように (かのような before a noun) is the likeness of the act; まるで
+  // before it says the same, the likeness (まるで燃えているように → 像在燃烧
+  // 一样) without か.
+  Piece* asIfWord = nullptr;  // まるで among the waiting arguments
+  for (Arg& a : args_)
+    for (Piece& p : a.np)
+      if (p.b >= 0 && text_.substr(p.b, p.e - p.b) == "まるで") asIfWord = &p;
+  const bool asIf = IsAsIf(j);
+  const bool like = !asIf && asIfWord && SurfaceIs(j, "よう") &&
+                    (SurfaceIs(j + 1, "に") || SurfaceIs(j + 1, "な"));
+  if (!asIf && !like) return false;
+  if (asIfWord) asIfWord->zh.clear(), asIfWord->copy = false;
+  const std::size_t na = asIf ? j + 3 : j + 1;  // the に or な
   // 何も知らないかのように: a も-phrase of a thing before the verb is the
   // clause's own (好像什么也不知道似的).
   for (std::size_t k = args_.size();
@@ -327,17 +343,17 @@ bool CSentenceTranslator::AsIf(std::size_t j, Predicate& pred) {
     args_[k - 1].role = Role::kBare;
   Arg a;
   a.role = Role::kFree;
-  a.np.push_back(Function(j, "好像"));
+  a.np.push_back(Function(j, asIf ? "好像" : "像"));
   Pieces clause = RelativeClause(args_, pred);
   a.np.insert(a.np.end(), clause.begin(), clause.end());
-  a.np.push_back(Span(j + 1, j + 3, "似的"));
-  if (SurfaceIs(j + 3, "な") && StartsNounPhrase(j + 4)) {
+  a.np.push_back(Span(asIf ? j + 1 : j, na, asIf ? "似的" : "一样"));
+  if (SurfaceIs(na, "な") && StartsNounPhrase(na + 1)) {
     modifier_ = std::move(a.np);
-    modifier_.push_back(Function(j + 3, "的"));
+    modifier_.push_back(Function(na, "的"));
   } else {
     args_.push_back(std::move(a));
   }
-  i_ = j + 4;
+  i_ = na + 1;
   return true;
 }
 
@@ -360,6 +376,31 @@ void CSentenceTranslator::MakesAPoint(std::size_t& j, Predicate& pred) {
   pred.suffix.clear();
   pred.tail.insert(pred.tail.end(), effort.tail.begin(), effort.tail.end());
   j = after;
+}
+
+std::size_t CSentenceTranslator::DoingNothingElse(std::size_t j, Predicate& pred) const {
+  // 泣いてばかりいる → 总是哭: the act again and again, nothing else; the
+  // number of tokens taken (て, ばかり, いる), 0 when not there.
+  if (!((SurfaceIs(j, "て") || SurfaceIs(j, "で")) && Is(j, Kind::kConjParticle) &&
+        SurfaceIs(j + 1, "ばかり") && (BaseIs(j + 2, "いる") || BaseIs(j + 2, "おる"))))
+    return 0;
+  pred.prefix.insert(pred.prefix.begin(), Span(j, j + 3, "总是"));
+  return 3;
+}
+
+bool CSentenceTranslator::DoneAlong(std::size_t& j) {
+  // 泣きながら言った → 哭着说, 笑いながら → 笑着: a verb of manner alone with
+  // ながら says how the next act is done, 着 after it; other clauses keep
+  // 一边…一边 (一边走一边想).
+  static const std::string_view kManners[] = {"笑う", "泣く",     "微笑む", "ほほえむ",
+                                              "頷く", "うなずく", "震える", "怒る"};
+  if (!(SurfaceIs(j, "ながら") && !SurfaceIs(j + 1, "も") && j > 0 && Is(j - 1, Kind::kVerb) &&
+        std::find(std::begin(kManners), std::end(kManners), T(j - 1).base) != std::end(kManners) &&
+        !out_.empty() && out_.back().b == T(j - 1).b && !out_.back().copy))
+    return false;
+  out_.push_back(Function(j, "着"));
+  if (Is(j + 1, Kind::kComma)) ++j;  // 笑いながら、 → 笑着: no comma of its own
+  return true;
 }
 
 }  // namespace tavo_engine

@@ -145,6 +145,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   TopicOfExistence(args, pred);
   MadeOf(args, pred);
   DistanceFrom(args, pred);
+  ImpactGiven(args, pred);
+  ReceivedAct(args, pred);
   BriefOrSlight(args, pred);
   AdverbAfterSubject(args, pred);
   for (const Arg& a : args) {

@@ -864,6 +864,10 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       j += n;
       continue;
     }
+    if (const std::size_t n = DoingNothingElse(j, pred)) {
+      j += n;
+      continue;
+    }
     if (t.kind == Kind::kAux) {
       std::string_view b = t.base;
       if ((b == "ない" || b == "ぬ") && t.cform == "仮定形" && SurfaceIs(j + 1, "ば") &&
@@ -1061,9 +1065,11 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
       pred.suffix.push_back(progPiece);
     }
   }
-  // 雨が降り始めた → 开始下雨: no 了 inside the verb phrase after 开始.
-  bool begins = std::any_of(pred.prefix.begin(), pred.prefix.end(),
-                            [](const Piece& p) { return p.zh == "开始" || p.zh == "继续"; });
+  // 雨が降り始めた → 开始下雨: no 了 inside the verb phrase after 开始 (nor
+  // after the 总是 of 泣いてばかりいた).
+  bool begins = std::any_of(pred.prefix.begin(), pred.prefix.end(), [](const Piece& p) {
+    return p.zh == "开始" || p.zh == "继续" || p.zh == "总是";
+  });
   if (begins) past = false;
   // 見ていた → 在看, 知っていた → 知道, 机があった → 有桌子: a state, an
   // action going on or a thing there in the past takes no 了.
@@ -1348,7 +1354,8 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (MatterOf(j, a)) return j;
   if (const std::size_t n = SpanOfTime(j, a)) return j + n;
-  if (SuspicionOf(j, a)) return j + 1;
+  if (SuspicionOf(j, a) || RunOfDays(j, a)) return j + 1;
+  MostOf(j, a);
   if (const std::size_t n = NamingOf(j, a)) return j + n;
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;

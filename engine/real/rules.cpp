@@ -994,6 +994,8 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("虽然"));
     out_.push_back(Span(j, j + 2, "，但"));
     ++j;
+  } else if (DoneAlong(j)) {
+    // 泣きながら → 哭着
   } else if (c == "ながら") {
     // 聞きながら → 一边听…一边, after the clause's subject
     out_.insert(out_.begin() + std::min(predicateStart, out_.size()), Inserted("一边"));

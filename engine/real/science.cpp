@@ -27,6 +27,26 @@ bool IsComma(const Piece& p) {
   return p.zh == "，" || p.zh == "、";
 }
 
+// Arguments in their order with the preposition of a source or a sphere
+// (観測データから → 从观测数据, 研究では → 在研究中): the phrases of a clause
+// that a rule writes without a verb to order them around.
+void FlushFramed(std::vector<Arg>& args, Pieces& out) {
+  for (Arg& a : args) {
+    const char* prep = a.role == Role::kFrom    ? "从"
+                       : a.role == Role::kPlace ? "在"
+                       : a.role == Role::kBy    ? "通过"
+                                                : nullptr;
+    if (prep) {
+      Piece p = a.particle.b >= 0 ? a.particle : Piece{"", -1, -1};
+      p.zh = prep;
+      out.push_back(p);
+    }
+    out.insert(out.end(), a.np.begin(), a.np.end());
+    if (a.role == Role::kPlace && a.topicMarked) out.push_back(Piece{"中", -1, -1});
+  }
+  args.clear();
+}
+
 // The から-phrase of a clause's arguments, or their end.
 std::vector<Arg>::iterator FromPhrase(std::vector<Arg>& args) {
   return std::find_if(args.begin(), args.end(),
@@ -129,20 +149,34 @@ bool CSentenceTranslator::ResearchFinding() {
       {{"を", "発見", "し"}, "发现", true},
       {{"を", "確認", "し"}, "证实", true},
   };
-  const std::size_t i = i_;
-  if (!ClauseAsNoun(i) || T(i).surface != "こと") return false;
-  const Finding* found = nullptr;
-  std::size_t n = 0;
-  for (const Finding& f : kFindings) {
-    std::size_t k = 0;
-    for (std::string_view w : f.words) {
-      if (!SurfaceIs(i + 1 + k, w)) break;
-      ++k;
+  // The row of the table after こと at `at`, with the number of its words.
+  auto findingAfter = [this](std::size_t at, std::size_t& words) -> const Finding* {
+    for (const Finding& f : kFindings) {
+      std::size_t k = 0;
+      for (std::string_view w : f.words) {
+        if (!SurfaceIs(at + 1 + k, w)) break;
+        ++k;
+      }
+      if (k == f.words.size()) {
+        words = k;
+        return &f;
+      }
     }
-    if (k == f.words.size()) found = &f, n = k;
-    if (found) break;
-  }
-  if (!found) return false;
+    return nullptr;
+  };
+  std::size_t n = 0;
+  // 睡眠が大切なことが分かった: an adjectival noun with な is the clause; its
+  // predicate goes first, as a clause before こと.
+  // (Once PredicateClause took the words, the rule has moved the sentence on
+  // and says so whatever follows.)
+  bool tookClause = false;
+  if (modifier_.empty() && Is(i_, Kind::kAdjNoun) && SurfaceIs(i_ + 1, "な") &&
+      SurfaceIs(i_ + 2, "こと") && findingAfter(i_ + 2, n))
+    tookClause = PredicateClause();
+  const std::size_t i = i_;
+  if (!ClauseAsNoun(i) || T(i).surface != "こと") return tookClause;
+  const Finding* found = findingAfter(i, n);
+  if (!found) return tookClause;
   // The verb's auxiliaries (た, ている, ます): the word of finding says them.
   Predicate finding;
   std::size_t verb = i + n;  // the last word of the table's row
@@ -154,8 +188,12 @@ bool CSentenceTranslator::ResearchFinding() {
   modifier_.pop_back();  // its 的
   std::vector<Arg> lead;
   std::size_t k = 0;
-  while (k < args_.size() && (args_[k].role == Role::kFree || args_[k].role == Role::kBare ||
-                              (found->finderIsTopic && args_[k].role == Role::kTopic)))
+  // What leads the finding: free phrases, the source and the sphere of the
+  // study (観測データから, 研究では), and with を the finder.
+  while (k < args_.size() &&
+         (args_[k].role == Role::kFree || args_[k].role == Role::kBare ||
+          args_[k].role == Role::kFrom || (args_[k].role == Role::kPlace && args_[k].topicMarked) ||
+          (found->finderIsTopic && args_[k].role == Role::kTopic)))
     ++k;
   lead.assign(std::make_move_iterator(args_.begin()),
               std::make_move_iterator(args_.begin() + static_cast<std::ptrdiff_t>(k)));
@@ -165,11 +203,21 @@ bool CSentenceTranslator::ResearchFinding() {
   if (found->finderIsTopic && !lead.empty() && lead.back().role == Role::kFree &&
       lead.back().np.size() == 1 && IsComma(lead.back().np[0]))
     lead.pop_back();
-  FlushArgs(lead, out_);
+  // 観測データから、…ことが分かった → 从观测数据发现，…: the comma after the
+  // source goes after the word of finding.
+  Piece comma;
+  if (lead.size() >= 2 && lead.back().role == Role::kFree && lead.back().np.size() == 1 &&
+      IsComma(lead.back().np[0]) &&
+      (lead[lead.size() - 2].role == Role::kFrom || lead[lead.size() - 2].role == Role::kPlace)) {
+    comma = lead.back().np[0];
+    lead.pop_back();
+  }
+  FlushFramed(lead, out_);
   out_.push_back(Span(i, c, zh));
+  if (!comma.zh.empty()) out_.push_back(comma);
   const bool past = !finding.suffix.empty() && finding.suffix[0].zh == "了";
   if (found->finderIsTopic && past) out_.push_back(Inserted("了"));
-  FlushArgs(args_, out_);
+  FlushFramed(args_, out_);
   EndClause(modifier_);
   modifier_.clear();
   i_ = c;
@@ -392,12 +440,19 @@ bool CSentenceTranslator::VerbOfItsGoal(const Arg& a, Predicate& pred) const {
   // 免疫力の低下につながる → 导致免疫力下降, 予防に役立つ → 有助于预防, 三つの
   // 層に分かれる → 分为三层: with a に-phrase of a thing these verbs take it as
   // their object.
-  static const std::pair<std::string_view, const char*> kVerbs[] = {
-      {"つながる", "导致"}, {"繋がる", "导致"}, {"役立つ", "有助于"}, {"分かれる", "分为"}};
-  if (a.role != Role::kDative || a.person || a.timeLike || pred.core.size() != 1 || pred.negative)
-    return false;
-  for (auto [verb, chinese] : kVerbs)
-    if (pred.plain == verb) {
+  // 被害は千棟にのぼる → 受害达到一千栋: のぼる of a number is the amount
+  // reached.
+  struct GoalVerb {
+    std::string_view verb;
+    const char* chinese;
+    bool amount;  // only with a number
+  };
+  static const GoalVerb kVerbs[] = {{"つながる", "导致", false}, {"繋がる", "导致", false},
+                                    {"役立つ", "有助于", false}, {"分かれる", "分为", false},
+                                    {"上る", "达到", true},      {"のぼる", "达到", true}};
+  if (a.role != Role::kDative || a.person || pred.core.size() != 1 || pred.negative) return false;
+  for (auto [verb, chinese, amount] : kVerbs)
+    if (pred.plain == verb && (amount ? a.number : !a.timeLike)) {
       pred.core[0].zh = chinese;
       pred.core[0].copy = false;
       pred.progressive = false;
@@ -407,6 +462,71 @@ bool CSentenceTranslator::VerbOfItsGoal(const Arg& a, Predicate& pred) const {
       return true;
     }
   return false;
+}
+
+bool CSentenceTranslator::RunOfDays(std::size_t j, Arg& a) const {
+  // 三日連続で上昇した → 连续三天上涨, 3年連続で → 连续3年: a number of days
+  // or years in a row.
+  if (!(SurfaceIs(j, "で") && j >= 3 && SurfaceIs(j - 1, "連続") && Is(j - 2, Kind::kSuffix) &&
+        Is(j - 3, Kind::kNumber) && a.number && a.np.size() >= 2 && a.np.back().b == T(j - 1).b))
+    return false;
+  a.np.pop_back();  // 连续 goes first
+  Piece& unit = a.np.back();
+  if (unit.b == T(j - 2).b && SurfaceIs(j - 2, "日")) unit.zh = "天";
+  if (unit.b == T(j - 2).b && SurfaceIs(j - 2, "週")) unit.zh = "周";
+  a.np.insert(a.np.begin(), Span(j - 1, j + 1, "连续"));
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  a.timeLike = false;
+  return true;
+}
+
+void CSentenceTranslator::MostOf(std::size_t j, Arg& a) const {
+  // 患者の多くは → 大多数患者: 多く after の is the greater part of the noun.
+  if (!(j >= 2 && SurfaceIs(j - 1, "多く") && Is(j - 1, Kind::kNoun) && Is(j - 2, Kind::kGenitive)))
+    return;
+  const int no = T(j - 2).b;
+  auto cut = std::find_if(a.np.begin(), a.np.end(), [no](const Piece& p) { return p.b >= no; });
+  if (cut == a.np.begin() || cut == a.np.end()) return;
+  a.np.erase(cut, a.np.end());
+  a.np.insert(a.np.begin(), Span(j - 2, j, "大多数"));
+}
+
+void CSentenceTranslator::ImpactGiven(std::vector<Arg>& args, Predicate& pred) const {
+  // 生物の多様性に深刻な影響を与えている → 对生物多样性造成严重的影响: an
+  // effect or damage given to a thing is caused, 对 before the thing.
+  static const std::string_view kEffects[] = {"影響", "悪影響",   "被害", "損害",
+                                              "打撃", "ダメージ", "損失", "負担"};
+  if (pred.core.size() != 1 || (pred.plain != "与える" && pred.plain != "及ぼす")) return;
+  auto object = std::find_if(args.begin(), args.end(), [this](const Arg& a) {
+    if (a.role != Role::kObject || a.particle.b < 0) return false;
+    const std::size_t head = IndexAt(a.particle.b) - 1;
+    return std::find(std::begin(kEffects), std::end(kEffects), T(head).surface) !=
+           std::end(kEffects);
+  });
+  if (object == args.end()) return;
+  pred.core[0].zh = "造成";
+  pred.core[0].copy = false;
+  pred.entry = nullptr;  // no 给 before the one affected
+  for (Arg& a : args)
+    if (a.role == Role::kDative && !a.timeLike) LedBy(a, "对");
+}
+
+void CSentenceTranslator::ReceivedAct(const std::vector<Arg>& args, Predicate& pred) const {
+  // 診察を受ける → 接受诊察, 被害を受ける → 受到损失: an act one undergoes
+  // (care, a test, training) is accepted.
+  static const std::string_view kActs[] = {"診察", "治療", "検査", "手術", "診断", "教育", "訓練",
+                                           "研修", "指導", "面接", "試験", "審査", "取材", "講義",
+                                           "授業", "支援", "援助", "提案", "依頼", "注文"};
+  if (pred.core.size() != 1 || pred.plain != "受ける") return;
+  for (const Arg& a : args) {
+    if (a.role != Role::kObject || a.particle.b < 0) continue;
+    const std::size_t head = IndexAt(a.particle.b) - 1;
+    if (std::find(std::begin(kActs), std::end(kActs), T(head).surface) != std::end(kActs)) {
+      pred.core[0].zh = "接受";
+      pred.core[0].copy = false;
+    }
+  }
 }
 
 bool CSentenceTranslator::ExcessOfAct() {

@@ -428,6 +428,12 @@ class CSentenceTranslator {
   // ようにする at j after pred's verb (起きるようにした): 尽量 before it; j
   // moves past する and its auxiliaries.
   void MakesAPoint(std::size_t& j, Predicate& pred);
+  // てばかりいる at j after pred's verb (泣いてばかりいた): 总是 before it; the
+  // number of tokens taken, 0 when not there.
+  std::size_t DoingNothingElse(std::size_t j, Predicate& pred) const;
+  // ながら at j after a verb of manner alone (泣きながら → 哭着): 着 after it,
+  // j past a comma after ながら; false, changing nothing, otherwise.
+  bool DoneAlong(std::size_t& j);
 
   // Word senses of narrative prose (narrative_words.cpp).
   // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上
@@ -619,6 +625,15 @@ class CSentenceTranslator {
   // 見られる, 開かれる of a thing (副作用が見られた, 祭りが開かれる) → 出现,
   // 举行: what came about or took place, no passive.
   void PassiveOfEvent(Predicate& pred) const;
+  // Xの多く before the particle at j → 大多数X.
+  void MostOf(std::size_t j, Arg& a) const;
+  // 影響を与える, 被害を及ぼす → 造成…, the one affected with 对.
+  void ImpactGiven(std::vector<Arg>& args, Predicate& pred) const;
+  // 受ける of an act undergone (診察, 治療, 検査) → 接受.
+  void ReceivedAct(const std::vector<Arg>& args, Predicate& pred) const;
+  // N日連続で at j (the で) after the number phrase a → 连续N天 (a free
+  // phrase); false when not there.
+  bool RunOfDays(std::size_t j, Arg& a) const;
   // Xの疑いで at j (the で) → 以涉嫌X (a free phrase); false when not there.
   bool SuspicionOf(std::size_t j, Arg& a) const;
   // XをYという, XをYと呼ぶ at j (the と after Y) → X称为Y; the number of
