@@ -240,6 +240,12 @@ bool CSentenceTranslator::GradualChange(bool away, Predicate& pred) const {
     return true;
   // ていく after a change goes on (增加下去): DirectionOfMovement says it.
   if (!change || away) return false;
+  // 少しずつ明るくなってきた: a word of degrees said already (逐渐) is enough.
+  static const std::string_view kByDegrees[] = {"逐渐", "渐渐", "慢慢", "一点点", "越来越"};
+  for (const Arg& a : args_)
+    for (const Piece& p : a.np)
+      if (std::find(std::begin(kByDegrees), std::end(kByDegrees), p.zh) != std::end(kByDegrees))
+        return true;
   pred.prefix.insert(pred.prefix.begin(), Inserted("渐渐"));
   return true;
 }
@@ -313,12 +319,7 @@ bool CSentenceTranslator::NearlyHappened(std::size_t j, Predicate& pred) {
       }
   if (!said) pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "差点"));
   pred.suffix.push_back(Function(j + 2, "了"));
-  Pieces clause;
-  EmitClause(args_, pred, clause);
-  EndClause(clause);
-  clauseStart_ = out_.size();
-  i_ = j + 3;
-  return true;
+  return ClauseOfItsOwn(pred, j + 3);
 }
 
 bool CSentenceTranslator::AsIf(std::size_t j, Predicate& pred) {
@@ -401,6 +402,38 @@ bool CSentenceTranslator::DoneAlong(std::size_t& j) {
   out_.push_back(Function(j, "着"));
   if (Is(j + 1, Kind::kComma)) ++j;  // 笑いながら、 → 笑着: no comma of its own
   return true;
+}
+
+std::size_t CSentenceTranslator::HearsayOfCopula(std::size_t c) const {
+  // 船乗りだったそうだ → 听说…是水手: そう of hearsay after the copula's plain
+  // form, with its own copula, ends the sentence. The number of tokens taken,
+  // 0 when not there.
+  if (!(c > 0 && T(c - 1).cform == "基本形" && SurfaceIs(c, "そう") && Is(c, Kind::kNoun) &&
+        Is(c + 1, Kind::kAux) && (BaseIs(c + 1, "だ") || BaseIs(c + 1, "です"))))
+    return 0;
+  std::size_t end = c + 2;
+  if (Is(end, Kind::kFinal)) ++end;  // そうだよ, そうですね
+  return end >= t_.size() || Is(end, Kind::kPeriod) ? end - c : 0;
+}
+
+bool CSentenceTranslator::DegreeClause(std::size_t j, Predicate& pred) {
+  // 涙が出るほど笑った → 笑得眼泪出; 信じられないほど美しい → 美丽得无法相信: a
+  // clause with ほど before the predicate that ends the sentence says how
+  // far it goes, after the predicate with 得.
+  if (!(SurfaceIs(j, "ほど") && IsPredicateWord(j + 1) && !Is(j + 1, Kind::kAux) && !pred.copula &&
+        !pred.exists && pred.conditional.zh.empty()))
+    return false;
+  Predicate main;
+  const std::size_t after = ParsePredicate(j + 1, main);
+  if (!(after >= t_.size() || Is(after, Kind::kPeriod)) || main.negative || main.copula ||
+      main.exists || !main.coreAfter.empty())
+    return false;
+  Pieces degree = RelativeClause(args_, pred);
+  main.suffix.clear();
+  main.bare = false;
+  main.suffix.push_back(Function(j, "得"));
+  main.suffix.insert(main.suffix.end(), degree.begin(), degree.end());
+  return ClauseOfItsOwn(main, after);
 }
 
 }  // namespace tavo_engine

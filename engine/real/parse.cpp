@@ -1354,7 +1354,7 @@ bool CSentenceTranslator::CauseOfEvent(std::size_t j, Arg& a) const {
 std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (MatterOf(j, a)) return j;
   if (const std::size_t n = SpanOfTime(j, a)) return j + n;
-  if (SuspicionOf(j, a) || RunOfDays(j, a)) return j + 1;
+  if (SuspicionOf(j, a) || RunOfDays(j, a) || AdverbOfWord(j, a)) return j + 1;
   MostOf(j, a);
   if (const std::size_t n = NamingOf(j, a)) return j + n;
   if (AdverbOfManner(j, a)) return j + 1;

@@ -76,6 +76,16 @@ std::string CSentenceTranslator::VerbOfStem(std::string_view stem) const {
   return std::string();
 }
 
+void CSentenceTranslator::PoliteVerbsInKana() {
+  static const std::pair<std::string_view, std::string_view> kKana[] = {
+      {"頂く", "いただく"}, {"頂ける", "いただける"}, {"下さる", "くださる"}, {"致す", "いたす"}};
+  for (Token& t : t_) {
+    if (!(t.kind == Kind::kVerb || t.kind == Kind::kVerbAux)) continue;
+    for (auto [kanji, kana] : kKana)
+      if (t.base == kanji) t.base = kana;
+  }
+}
+
 void CSentenceTranslator::JoinHonorificVerbs() {
   std::vector<Token> out;
   out.reserve(t_.size());
@@ -183,9 +193,34 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
     if (t.kind == Kind::kAux && t.ctype == "特殊・タ") past = true;
   }
   if (pred.core.empty()) return;
+  // ご紹介させていただきます: the せる asks leave; no one is made to act.
+  if (letMe) pred.causative = false;
   std::string_view verb =
       !pred.plain.empty() ? std::string_view(pred.plain) : WithoutHonorific(T(noun).surface);
   ContactTarget(verb);
+  RequestedAct(pred);
+  StartingFrom();
+  // ご意見をお伺いしたい, お名前をお伺いできますか: 伺う of a thing heard or
+  // asked is 问; of a place (御社に伺います) it is 拜访.
+  if (verb == "伺う" && pred.core.size() == 1 &&
+      std::any_of(args_.begin(), args_.end(),
+                  [](const Arg& a) { return a.role == Role::kObject; })) {
+    pred.core[0].zh = "问";
+    pred.core[0].copy = false;
+  }
+  // お答えできません → 不能回答: the 能 of a humble できる goes after the
+  // negation.
+  for (std::size_t k = 0; k + 1 < pred.prefix.size(); ++k)
+    if (pred.prefix[k].zh == "能" &&
+        (pred.prefix[k + 1].zh == "不" || pred.prefix[k + 1].zh == "没"))
+      pred.prefix[k].zh = "不", pred.prefix[k + 1].zh = "能";
+  // こちらでご確認いただけます。 → 可以在这里确认: said, not asked.
+  if (!attributive && pred.asksWhether && (j >= t_.size() || Is(j, Kind::kPeriod)) &&
+      !QuestionFollows(j > 0 ? j - 1 : 0)) {
+    for (Piece& p : pred.prefix)
+      if (p.zh == "能否请您") p.zh = "可以";
+    pred.asksWhether = false;
+  }
   if (humble && !letMe) {
     bool forSomeone = false;  // 皆様にお配りする: the act is for them, not the reader
     for (const Arg& a : args_)
@@ -206,7 +241,9 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
                              [](const Piece& p) { return p.zh == "请" || p.zh == "能否请您"; });
   if ((humble || letMe) && ends && !past && !pred.negative && pred.tail.empty() && !request &&
       !pred.exists && !pred.copula && !SaidBySaying(verb) && !pred.core[0].zh.empty() &&
-      !linkAdverb_) {
+      !linkAdverb_ && !pred.progressive &&
+      std::none_of(pred.prefix.begin(), pred.prefix.end(),
+                   [](const Piece& p) { return p.zh == "想"; })) {
     // 発送いたします → 将发货: the humble present promises the act.
     bool doer = false;
     for (const Arg& a : args_)
@@ -342,7 +379,8 @@ bool CSentenceTranslator::AfterDoing() {
   // 内容をご確認の上、ご署名ください → 确认内容后，请签名.
   const std::size_t i = i_;
   std::size_t n = IsHonorificPrefix(T(i)) ? i + 1 : i;
-  if (!(Is(n, Kind::kSahenNoun) && Is(n + 1, Kind::kGenitive) && SurfaceIs(n + 2, "上") &&
+  if (!(Is(n, Kind::kSahenNoun) && Is(n + 1, Kind::kGenitive) &&
+        (SurfaceIs(n + 2, "上") || SurfaceIs(n + 2, "うえ")) &&
         (Is(n + 3, Kind::kComma) || Is(n + 3, Kind::kPrefix) || IsNounKind(T(n + 3).kind) ||
          SurfaceIs(n + 3, "で"))))
     return false;
@@ -511,6 +549,16 @@ void CSentenceTranslator::JoinDaysOfWeek() {
   t_ = std::move(out);
 }
 
+void CSentenceTranslator::PhrasesOfClause(Pieces& np) {
+  std::size_t from = args_.size();
+  while (from > 0 && args_[from - 1].role != Role::kTopic && args_[from - 1].role != Role::kFree)
+    --from;
+  std::vector<Arg> own(std::make_move_iterator(args_.begin() + from),
+                       std::make_move_iterator(args_.end()));
+  args_.erase(args_.begin() + from, args_.end());
+  FlushArgs(own, np);
+}
+
 bool CSentenceTranslator::CaseOfNoun(std::size_t j, Arg& a) {
   // ご希望の場合は、 → 如果希望，; 数量が百個以上の場合は、 → 如果数量百个以上，.
   if (j < 2 || !SurfaceIs(j - 1, "場合") || !Is(j - 2, Kind::kGenitive) || a.np.size() < 3)
@@ -525,13 +573,7 @@ bool CSentenceTranslator::CaseOfNoun(std::size_t j, Arg& a) {
   Arg c;
   c.role = Role::kFree;
   c.np.push_back(Function(j - 1, "如果"));
-  std::size_t from = args_.size();
-  while (from > 0 && args_[from - 1].role != Role::kTopic && args_[from - 1].role != Role::kFree)
-    --from;
-  std::vector<Arg> own(std::make_move_iterator(args_.begin() + from),
-                       std::make_move_iterator(args_.end()));
-  args_.erase(args_.begin() + from, args_.end());
-  FlushArgs(own, c.np);
+  PhrasesOfClause(c.np);
   c.np.insert(c.np.end(), a.np.begin(), a.np.end());
   c.np.push_back(Is(k, Kind::kComma) ? WordOf(k) : Inserted("，"));
   if (Is(k, Kind::kComma)) ++k;
@@ -606,6 +648,79 @@ void CSentenceTranslator::JoinDigitGroups() {
       t.pos = "名詞";
       t.pos1 = "数";
     }
+}
+
+void CSentenceTranslator::RequestedAct(Predicate& pred) {
+  bool asked = pred.core.size() == 1 && pred.core[0].zh.empty() && pred.core[0].b >= 0 &&
+               T(IndexAt(pred.core[0].b)).surface == "お願い";
+  if (!asked) return;
+  for (Arg& a : args_) {
+    if (a.role != Role::kObject || a.np.size() < 3 || a.np.back().b < 0) continue;
+    std::size_t act = IndexAt(a.np.back().b);
+    if (!(act > 0 && IsHonorificPrefix(T(act - 1)) && IsActionNoun(act))) {
+      // ご確認 as one word of the lexicon: its own honorific.
+      if (!(StartsWithHonorific(T(act).surface) && IsActionNoun(act))) continue;
+    }
+    if (a.np[a.np.size() - 2].zh != "的") continue;
+    Piece verb = std::move(a.np.back());
+    a.np.pop_back();
+    a.np.pop_back();  // 的
+    a.np.insert(a.np.begin(), std::move(verb));
+  }
+}
+
+void CSentenceTranslator::CauseWithSubject(Arg& a) {
+  static const std::string_view kStates[] = {"不在", "留守",   "不足",     "故障", "欠席", "休み",
+                                             "満席", "品切れ", "在庫切れ", "不調", "停電"};
+  if (a.role != Role::kFree || a.np.size() < 2 || a.np[0].zh != "由于" || args_.empty() ||
+      args_.back().role != Role::kSubject || a.np[1].b < 0)
+    return;
+  std::string_view state = T(IndexAt(a.np[1].b)).surface;
+  if (std::find(std::begin(kStates), std::end(kStates), state) == std::end(kStates)) return;
+  Arg subject = std::move(args_.back());
+  args_.pop_back();
+  a.np.insert(a.np.begin() + 1, subject.np.begin(), subject.np.end());
+}
+
+bool CSentenceTranslator::PlannedAct(std::size_t j, Arg& a) {
+  // Xの予定です: the plan is said by 预计 before the act, not 是…的计划.
+  if (j < 3 || !SurfaceIs(j - 1, "予定") || !Is(j - 2, Kind::kGenitive) || !IsActionNoun(j - 3) ||
+      a.np.size() < 3 || !IsCopula(j))
+    return false;
+  std::size_t end = j + 1;
+  while (end < t_.size() && Is(end, Kind::kAux)) ++end;
+  if (!(end >= t_.size() || Is(end, Kind::kPeriod))) return false;
+  a.np.pop_back();  // 计划
+  if (a.np.back().zh == "的") a.np.pop_back();
+  Arg plan;
+  plan.role = Role::kFree;
+  plan.np.push_back(Span(j - 1, end, "预计"));
+  // The phrases after the last topic belong to the plan (商品は明日出荷の予定です
+  // → 商品预计明天出货).
+  PhrasesOfClause(plan.np);
+  plan.np.insert(plan.np.end(), a.np.begin(), a.np.end());
+  args_.push_back(std::move(plan));
+  i_ = end;
+  return true;
+}
+
+void CSentenceTranslator::StartingFrom() {
+  static const std::string_view kToCome[] = {"本日", "今日", "明日", "来週", "来月",   "来年",
+                                             "今月", "今週", "今年", "今後", "新年度", "翌月"};
+  for (Arg& a : args_) {
+    if (a.role != Role::kThan || a.np.empty() || a.np.front().b < 0 || a.particle.b < 0) continue;
+    std::size_t first = IndexAt(a.np.front().b);
+    std::size_t last = IndexAt(a.particle.b);
+    if (last == 0 || last >= t_.size()) continue;
+    // A date (4月1日より) or a time still to come (来月より).
+    bool date =
+        Is(first, Kind::kNumber) && (SurfaceIs(last - 1, "日") || SurfaceIs(last - 1, "月"));
+    bool toCome = last == first + 1 && std::find(std::begin(kToCome), std::end(kToCome),
+                                                 T(first).surface) != std::end(kToCome);
+    if (!date && !toCome) continue;
+    a.role = Role::kFrom;
+    a.np.push_back(Function(last, "起"));
+  }
 }
 
 }  // namespace tavo_engine

@@ -56,6 +56,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
+  PoliteVerbsInKana();
   JoinHonorificVerbs();
   JoinDaysOfWeek();
   JoinDigitGroups();
@@ -405,8 +406,10 @@ bool CSentenceTranslator::NounPhraseArgument() {
     a.np.insert(a.np.begin(), modifier_.begin(), modifier_.end());
     modifier_.clear();
   }
-  if (CopulaClause(i, j, a) || NamedModifier(j, a) || CaseOfNoun(j, a)) return true;
+  if (PlannedAct(j, a) || CopulaClause(i, j, a) || NamedModifier(j, a) || CaseOfNoun(j, a))
+    return true;
   j = Particle(j, a);
+  CauseWithSubject(a);
   if (a.adnominal) {
     // 貿易に関する協定 → 关于贸易的协定: the phrase, with its 的, waits for its noun.
     modifier_ = std::move(a.np);
@@ -524,6 +527,7 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
     ++c;
   }
   c = Auxiliaries(c, pred);
+  const std::size_t heard = HearsayOfCopula(c);
   if (pred.negative) {
     // ではない → 不是: the negation is the copula's.
     for (Piece& p : pred.prefix)
@@ -539,9 +543,10 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
     pred.complement = std::move(a.np);
   }
   Pieces clause;
+  if (heard) clause.push_back(Span(c, c + heard, "听说"));
   EmitClause(args_, pred, clause);
   EndClause(clause);
-  i_ = c;
+  i_ = c + heard;
   return true;
 }
 
@@ -698,7 +703,7 @@ bool CSentenceTranslator::PredicateClause() {
   BecomesAbleTo(j, pred);
   MakesAPoint(j, pred);
   if (WhileStill(j, pred) || WhileDoing(j, pred) || EachTime(j, pred) || NearlyHappened(j, pred) ||
-      AsIf(j, pred))
+      AsIf(j, pred) || DegreeClause(j, pred))
     return true;
   if (Pieces felt; FeelingClause(j, pred, felt)) {
     EndClause(felt);
@@ -726,7 +731,7 @@ bool CSentenceTranslator::PredicateClause() {
   EndClause(clause);
   const std::size_t verbEnd = j;
   if (!ThanksForFavour(j, verbEnd) && !IfYouWould(j) && !IfThereIs(pred, j) && !SoonAsLink(j) &&
-      !AskedThat(j) && !TheMoreClause(j, predicateStart) && !AtTheSameTime(j)) {
+      !AskedThat(j) && !TheMoreClause(j, predicateStart) && !AtTheSameTime(j) && !AsItChanges(j)) {
     ConditionalLink(pred, j);
     ConjunctiveLink(j, predicateStart);
   }
@@ -966,9 +971,10 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
   } else if (c == "のに" && DespiteClause(j, predicateStart)) {
   } else if ((c == "ので" || c == "から") && last) {
     // すぐ戻るから。: a reason added at the end says nothing more in Chinese.
-  } else if (c == "から" || RequestFollows(j)) {
+  } else if (c == "から" || (RequestFollows(j) && c != "ば" && c != "たら" && c != "なら")) {
     // 寒いから、窓を閉めて → 很冷，关窗户: the reason first needs no word
-    // for it in speech, nor before a request (附上了资料，请确认).
+    // for it in speech, nor before a request (附上了资料，请确认); a
+    // supposition keeps its 如果 (如果没有问题，请签名).
     out_.push_back(Function(j, "，"));
   } else if (c == "ので") {
     out_.push_back(Function(j, "，所以"));

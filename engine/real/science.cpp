@@ -284,6 +284,45 @@ bool CSentenceTranslator::TheMoreClause(std::size_t& j, std::size_t predicateSta
   return true;
 }
 
+bool CSentenceTranslator::AsItChanges(std::size_t& j) {
+  // 標高が高くなるにつれて下がる → 随着海拔变高，下降: the change the main
+  // clause follows, 随着 before the clause.
+  if (!(SurfaceIs(j, "につれて") || SurfaceIs(j, "につれ") || SurfaceIs(j, "に従って") ||
+        SurfaceIs(j, "に従い")))
+    return false;
+  // The topic of the sentence (気温は) stays before 随着: it is the main
+  // clause's (气温随着海拔变高，下降).
+  std::size_t at = std::min(clauseStart_, out_.size());
+  for (std::size_t k = j; k-- > 0;) {
+    if (Is(k, Kind::kPeriod) || Is(k, Kind::kComma)) break;
+    if (Is(k, Kind::kTopic) && SurfaceIs(k, "は")) {
+      const int topicEnd = T(k).e;
+      while (at < out_.size() && out_[at].b >= 0 && out_[at].b < topicEnd) ++at;
+      break;
+    }
+  }
+  out_.insert(out_.begin() + static_cast<std::ptrdiff_t>(at), Function(j, "随着"));
+  out_.push_back(Inserted("，"));
+  ++j;
+  if (Is(j, Kind::kComma)) ++j;
+  return true;
+}
+
+bool CSentenceTranslator::AdverbOfWord(std::size_t j, Arg& a) const {
+  // 主に水素から → 主要由氢: an adjectival noun and the に that makes an
+  // adverb of it, when the lexicon knows the two as one word.
+  // (before a verb AdverbOfManner makes its 地 of it: 自動的に調整する)
+  if (!(a.adjectival && a.np.size() == 1 && SurfaceIs(j, "に") && T(j).pos1 == "副詞化" && j > 0 &&
+        StartsNounPhrase(j + 1)))
+    return false;
+  const LexiconEntry* e = lex_.Find(text_.substr(T(j - 1).b, T(j).e - T(j - 1).b));
+  if (!e) return false;
+  a.np.assign(1, Span(j - 1, j + 1, e->chinese));
+  a.role = Role::kFree;
+  a.particle = Piece{};
+  return true;
+}
+
 bool CSentenceTranslator::AtTheSameTime(std::size_t& j) {
   // 蜜を集めるとともに、花粉を運ぶ → 采集花蜜，同时传播花粉: a second act
   // beside the first.
@@ -359,6 +398,8 @@ std::size_t CSentenceTranslator::SpanOfTime(std::size_t j, Arg& a) const {
   // 7年かけて到着した → 用7年到达了, 20年間にわたって調べた → 长达20年调查了:
   // the time an act took. The number of tokens taken, 0 when none.
   if (!a.number || a.np.empty()) return 0;
+  // 約27日で一周する → 约27天绕一周: a length in days, not a date.
+  if (a.duration && SurfaceIs(j, "で") && a.np.back().zh == "日") a.np.back().zh = "天";
   if (a.duration && BaseIs(j, "かける") && T(j).cform == "連用形" && SurfaceIs(j + 1, "て")) {
     a.np.insert(a.np.begin(), Span(j, j + 2, "用"));
     if (a.np.back().zh == "日") a.np.back().zh = "天";  // 27日かけて: days, not a date
@@ -386,10 +427,11 @@ bool CSentenceTranslator::PossibleAct(std::size_t& j, Predicate& pred) const {
 
 void CSentenceTranslator::PassiveOfEvent(Predicate& pred) const {
   // 副作用が見られた → 出现了副作用, 夏祭りが開かれる → 举行夏日祭: seen of a
-  // thing is that it appears, opened of an event that it is held; no one
-  // acts on it (no 被).
+  // thing is that it appears, opened of an event that it is held; 研究は
+  // 行われた → 研究进行了: 进行 takes no 被. No one acts on it: no 被, and
+  // what came about follows the verb as in any passive without its agent.
   static const std::pair<std::string_view, const char*> kEvents[] = {
-      {"見る", "出现"}, {"開く", "举行"}, {"催す", "举行"}};
+      {"見る", "出现"}, {"開く", "举行"}, {"催す", "举行"}, {"行う", "进行"}};
   if (!pred.passive || pred.core.size() != 1) return;
   const char* zh = nullptr;
   for (auto [verb, chinese] : kEvents)
@@ -399,7 +441,7 @@ void CSentenceTranslator::PassiveOfEvent(Predicate& pred) const {
     if (a.person || a.role == Role::kBy || a.role == Role::kObject) return;
   pred.core[0].zh = zh;
   pred.core[0].copy = false;
-  pred.passive = pred.pastPassive = false;
+  pred.pastPassive = false;
 }
 
 bool CSentenceTranslator::SuspicionOf(std::size_t j, Arg& a) const {

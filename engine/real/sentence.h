@@ -420,6 +420,9 @@ class CSentenceTranslator {
   bool EachTime(std::size_t j, Predicate& pred);
   bool NearlyHappened(std::size_t j, Predicate& pred);
   bool AsIf(std::size_t j, Predicate& pred);
+  // 〜ほど at j before the predicate that ends the sentence (涙が出るほど笑った
+  // → 笑得眼泪出): the predicate, 得 and the clause.
+  bool DegreeClause(std::size_t j, Predicate& pred);
   // Whether かのように or かのような starts at j (the か asks nothing).
   bool IsAsIf(std::size_t j) const {
     return SurfaceIs(j, "か") && SurfaceIs(j + 1, "の") && SurfaceIs(j + 2, "よう") &&
@@ -434,6 +437,9 @@ class CSentenceTranslator {
   // ながら at j after a verb of manner alone (泣きながら → 哭着): 着 after it,
   // j past a comma after ながら; false, changing nothing, otherwise.
   bool DoneAlong(std::size_t& j);
+  // そうだ of hearsay at c after a copula clause (船乗りだったそうだ): the
+  // number of tokens it takes, 0 when not there (听说 then opens the clause).
+  std::size_t HearsayOfCopula(std::size_t c) const;
 
   // Word senses of narrative prose (narrative_words.cpp).
   // A verb whose Chinese its を-, が- or に-phrase chooses (目を閉じる → 闭上
@@ -459,6 +465,9 @@ class CSentenceTranslator {
   // dictionary form as its base and pos1 "謙譲" or "尊敬"; a stem the
   // analyser reads as a noun (お送り, お届け) becomes its verb the same way.
   void JoinHonorificVerbs();
+  // 頂く, 頂ける, 下さる, 致す written in kanji get the bases in kana that
+  // the rules read (ご確認下さい → 请确认, ご来店頂き → 感谢您光临).
+  void PoliteVerbsInKana();
   // The dictionary form of the verb whose stem is `stem` (送り → 送る,
   // 知らせ → 知らせる) when the lexicon knows it; empty otherwise.
   std::string VerbOfStem(std::string_view stem) const;
@@ -497,6 +506,9 @@ class CSentenceTranslator {
   // that ends with の場合 before j; the phrases after the last topic go into
   // it. False, changing nothing, otherwise.
   bool CaseOfNoun(std::size_t j, Arg& a);
+  // Moves the waiting phrases after the last topic or free phrase (those of
+  // the clause at hand) into np, in Chinese order.
+  void PhrasesOfClause(Pieces& np);
   // 人事部までご連絡ください → 请联系人事部, 中村までお問い合わせください →
   // 请向中村咨询: まで of a verb of contact names whom, not how far.
   void ContactTarget(std::string_view verb);
@@ -505,6 +517,18 @@ class CSentenceTranslator {
   // whether it stands at j; AskedThat takes it after the clause is out.
   bool AsksThat(std::size_t j) const;
   bool AskedThat(std::size_t& j);
+  // 資料のご確認をお願いします → 请确认资料: the act asked for, an honorific
+  // action noun after の, goes before what it is done to.
+  void RequestedAct(Predicate& pred);
+  // 担当者が不在のため → 由于负责人不在: a noun of state before のため takes
+  // the が-phrase just before it into the cause a.
+  void CauseWithSubject(Arg& a);
+  // 明日出荷の予定です → 预计明天出货: an action noun planned, before the
+  // copula at j; false, changing nothing, otherwise.
+  bool PlannedAct(std::size_t j, Arg& a);
+  // 来月より導入されます → 从下个月起引入: より after a date or a time to come
+  // is where something starts, not a comparison.
+  void StartingFrom();
   // 6月5日(水) → 6月5日（周三）: a day of the week in brackets after a date
   // becomes one word, which the lexicon gives as （周三）.
   void JoinDaysOfWeek();
@@ -609,6 +633,11 @@ class CSentenceTranslator {
   // 〜ほど、 at j after a clause → 越… and 就越 for the main clause; false
   // when not there.
   bool TheMoreClause(std::size_t& j, std::size_t predicateStart);
+  // 〜につれて, 〜に従って at j after a clause → 随着…，; false when not there.
+  bool AsItChanges(std::size_t& j);
+  // 主に at j (the に) after the adjectival noun of a → 主要 (a free word),
+  // when the lexicon knows the two as one word; false otherwise.
+  bool AdverbOfWord(std::size_t j, Arg& a) const;
   // 〜とともに at j after a clause → ，同时; false when not there.
   bool AtTheSameTime(std::size_t& j);
   // 〜たばかり at j after pred: 刚 before the verb; the number of tokens
