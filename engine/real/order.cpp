@@ -142,6 +142,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   std::size_t placeAt = std::string::npos;          // the 在 of a place phrase in pre
   std::size_t placeOrMannerAt = std::string::npos;  // the first place or manner phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
+  // このボタンだけを押してください → 请只按这个按钮: 只 after 请, before the rest.
+  for (Arg& a : args) {
+    if (a.only.zh.empty()) continue;
+    const bool please = !pred.prefix.empty() && pred.prefix[0].zh == "请";
+    pred.prefix.insert(pred.prefix.begin() + (please ? 1 : 0), a.only);
+    a.only = Piece{};
+  }
   TopicOfExistence(args, pred);
   MadeOf(args, pred);
   DistanceFrom(args, pred);
@@ -149,6 +156,16 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   ReceivedAct(args, pred);
   BriefOrSlight(args, pred);
   AdverbAfterSubject(args, pred);
+  // 管理者だけが実行できる → 只有管理员才能执行: the one alone who can stays
+  // first, and can is 才能.
+  bool onlyOne = false;
+  for (const Arg& a : args)
+    if ((a.role == Role::kTopic || a.role == Role::kSubject) && !a.np.empty() &&
+        a.np[0].zh == "只有")
+      onlyOne = true;
+  if (onlyOne)
+    for (Piece& p : pred.prefix)
+      if (p.zh == "可以" || p.zh == "能") p.zh = "才能";
   for (const Arg& a : args) {
     if (a.role == Role::kTopic) hasTopic = true;
     if (a.role == Role::kBy || (a.role == Role::kDative && a.person)) agentNamed = true;
@@ -210,6 +227,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         // ディレクトリが使われる → 使用目录: a passive without its agent.
         if (a.role == Role::kSubject && pred.passive && !agentNamed && !hasObject) postVerb = true;
         if (a.role == Role::kTopic && pred.copula && e && e->obj) postVerb = false;
+        if (!a.np.empty() && a.np[0].zh == "只有") postVerb = false;
         // 問題はありません → 没有问题: what there is none of follows 没有.
         if (a.role == Role::kTopic && pred.exists && pred.negative && !locative && !a.person &&
             !hasSubject && pred.core.size() == 1 && pred.core[0].zh == "没有")
@@ -273,6 +291,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
         } else if (e && e->wei) {
           postVerb = true;
           prep.zh = "为";
+        } else if (e && e->to && a.person) {
+          postVerb = true;  // 友達に送る → 送给朋友: a person receives, no place
+          prep.zh = "给";
         } else if (e && e->to) {
           postVerb = true;
           prep.zh = "到";
@@ -409,6 +430,9 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 (T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb ||
                  T(IndexAt(args.back().np.back().b)).cform == "連用テ接続");
   if (!args.empty() && args.back().manner) degree = true;  // 像燃烧一样红
+  for (const Arg& a : args)  // 彼は一番速い → 他最快: 一番 is a noun of degree
+    if (a.np.size() == 1 && a.np[0].b >= 0 && T(IndexAt(a.np[0].b)).surface == "一番")
+      degree = true;
   for (const Arg& a : args)
     if (a.role == Role::kThan ||
         (a.role == Role::kFree && !a.np.empty() && a.np[0].zh.rfind("比", 0) == 0))
@@ -476,12 +500,16 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
     out.insert(out.end(), pred.coreAfter.begin(), pred.coreAfter.end());
     // 駅まで歩いた → 走到了车站, 中国語に翻訳した → 翻译成了中文: 了 after the
     // complement 到 or 成 that joins the verb.
-    bool joined = !post.empty() &&
-                  (post[0].zh == "到" || post[0].zh == "成" || post[0].zh == "为") &&
-                  !pred.suffix.empty() && pred.suffix[0].zh == "了";
+    bool joined =
+        !post.empty() &&
+        (post[0].zh == "到" || post[0].zh == "成" || post[0].zh == "为" || post[0].zh == "给") &&
+        !pred.suffix.empty() && pred.suffix[0].zh == "了";
     if (joined) out.push_back(post[0]);
     // 出去了, but 走到车站去: 去 and 来 after the verb's goal, when it has one.
-    bool afterGoal = !post.empty() && !pred.direction.empty();  // 回家来了
+    // 变得热闹了, 设为有效了: the change is complete with the quality it reaches.
+    const bool becomes = !post.empty() && pred.core.size() == 1 &&
+                         (pred.core[0].zh == "变得" || pred.core[0].zh == "设为");
+    bool afterGoal = !post.empty() && (!pred.direction.empty() || becomes);  // 回家来了
     if (!afterGoal) out.insert(out.end(), pred.direction.begin(), pred.direction.end());
     if (!afterGoal) out.insert(out.end(), pred.suffix.begin(), pred.suffix.end());
     out.insert(out.end(), post.begin() + (joined ? 1 : 0), post.end());

@@ -300,6 +300,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     }
     if (k == Kind::kPrenominal) {
       Piece p = WordOf(i);
+      NounSense(i, p);
       // この川 → 这条河: the noun's own measure word in place of 个.
       const LexiconEntry* noun = lex_.Find(T(i + 1).surface);
       if (noun && !noun->measure.empty() && p.zh.size() == 6 && p.zh.compare(3, 3, "个") == 0)
@@ -1426,9 +1427,15 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
     a.role = Role::kTopic;  // 彼しか知らない → 只有他知道
     a.np.insert(a.np.begin(), Function(j, "只有"));
     only_ = Only::kNoun;
+  } else if ((p == "だけ" || p == "のみ") && OnlyThis(j, a)) {
+    return Particle(j + 1, a);
   } else if (p == "だけ" || p == "のみ") {
     a.role = Role::kBare;
-    a.np.insert(a.np.begin(), Function(j, "只"));
+    if ((a.number || a.count) && !Is(j + 1, Kind::kComma)) {
+      a.only = Function(j, "只");  // 一つだけ選ぶ → 只选一个
+    } else {
+      a.np.insert(a.np.begin(), Function(j, "只"));
+    }
   } else if (p == "ほど" || p == "くらい" || p == "ぐらい") {
     // 3時間ほど → 3个小时左右: about an amount; 去年ほど暑くない → 没有去年那么热:
     // the measure of a comparison (see ExtentOfComparison).

@@ -75,6 +75,43 @@ void CSentenceTranslator::TheMoreOfMain(Predicate& pred) const {
                     pred.prefix.end());
 }
 
+bool CSentenceTranslator::DegreeOfAttribute() {
+  static const std::string_view kDegree[] = {"一番",   "最も",   "とても",
+                                             "非常に", "かなり", "もっと"};
+  const std::size_t i = i_;
+  if (!modifier_.empty() ||
+      std::find(std::begin(kDegree), std::end(kDegree), T(i).surface) == std::end(kDegree))
+    return false;
+  std::size_t noun = 0;  // the noun the quality goes with
+  if (Is(i + 1, Kind::kAdj) && T(i + 1).cform == "基本形" && StartsNounPhrase(i + 1)) {
+    noun = i + 2;
+  } else if (Is(i + 1, Kind::kAdjNoun) && SurfaceIs(i + 2, "な") && StartsNounPhrase(i + 3)) {
+    noun = i + 3;
+  }
+  if (noun == 0 || !StartsNounPhrase(noun)) return false;
+  Piece quality = WordOf(i + 1);
+  if (quality.zh.empty() || quality.copy) return false;
+  modifier_.push_back(WordOf(i));
+  modifier_.push_back(std::move(quality));
+  modifier_.push_back(noun == i + 3 ? Function(i + 2, "的") : Inserted("的"));
+  i_ = noun;
+  return true;
+}
+
+bool CSentenceTranslator::OnlyThis(std::size_t j, Arg& a) const {
+  if (!Is(j + 1, Kind::kCase) && !Is(j + 1, Kind::kTopic)) return false;
+  std::string_view next = T(j + 1).surface;
+  if (next == "が" || next == "は") {
+    a.np.insert(a.np.begin(), Function(j, "只有"));
+    return true;
+  }
+  // (のみとなる, 仅限, is a business turn of its own)
+  static const std::string_view kCases[] = {"を", "に", "で", "から", "へ"};
+  if (std::find(std::begin(kCases), std::end(kCases), next) == std::end(kCases)) return false;
+  a.only = Function(j, "只");
+  return true;
+}
+
 bool CSentenceTranslator::DespiteClause(std::size_t& j, std::size_t predicateStart) {
   // 説明したのに、聞いていなかった → 明明说明了，却没听: what happened goes
   // against what the first clause leads one to expect.

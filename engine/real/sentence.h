@@ -54,6 +54,7 @@ struct Arg {
   bool extent = false;       // 去年ほど: what a negated quality does not reach
   bool adnominal = false;    // 貿易に関する: the phrase modifies the noun after it
   bool manner = false;  // 広く, 静かに: how the next verb acts (a relative clause takes it)
+  Piece only;           // だけ: 只 before the verb (只按这个按钮)
 };
 
 // The Chinese of a counter of things of many kinds (本 → 根, 軒 → 家, 頭 →
@@ -331,6 +332,13 @@ class CSentenceTranslator {
   // ように → 正如…的那样), any before a quality its likeness (燃えているように
   // 赤い → 像燃烧一样红); false for ようになる, ようにする and ように言う.
   bool PurposeOfClause(std::size_t i, Arg& a);
+  // An adverb of degree before an attributive quality (一番高い山 → 最高的山,
+  // とても大きい家 → 非常大的房子): the modifier of the noun, with 的.
+  bool DegreeOfAttribute();
+  // だけ at j before a case particle: 只有 for a が- or は-phrase (彼だけが →
+  // 只有他), else 只 before the verb (このボタンだけを押す → 只按这个按钮);
+  // false when no case particle follows.
+  bool OnlyThis(std::size_t j, Arg& a) const;
   // 越 of the main clause after 〜ば〜ほど: 变重 → 越重, no 了.
   void TheMoreOfMain(Predicate& pred) const;
 
@@ -458,7 +466,8 @@ class CSentenceTranslator {
   // counts (as written, a word or a compound the lexicon knows): 三本 → 三支
   // before 鉛筆, 五人 → 五个 before 子供.
   void MeasureOfCounted(Piece& count, std::string_view noun) const;
-  // The Chinese of the noun at i by its neighbour: 空が → 天空, 宿屋の主人 → 主人.
+  // The Chinese of the noun (or prenominal word) at i by its neighbour: 空が →
+  // 天空, 宿屋の主人 → 主人, ある村 → 某个村子.
   void NounSense(std::size_t i, Piece& word) const;
 
   // Polite and business language (polite.cpp).
