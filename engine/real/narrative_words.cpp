@@ -25,6 +25,7 @@ struct NounVerbSense {
   bool follows = false;   // the が-phrase goes after the verb (音がする → 传来…声音)
   bool noAspect = false;  // no 了 (有…味道)
   bool posture = false;  // a posture kept: 着 in the て-form before the next act (歪着头，看)
+  bool give = false;  // its に-phrase takes 给 before the verb (花に水をやる → 给花浇水)
 };
 
 constexpr Role kO = Role::kObject, kS = Role::kSubject, kD = Role::kDative;
@@ -131,6 +132,13 @@ const NounVerbSense kNounVerbSenses[] = {
     {"電気", kS, "消える", "灭", "灯"},
     {"灯", kS, "消える", "灭", nullptr},
     {"火", kS, "消える", "灭", nullptr},
+    {"下", kO, "向く", "低下", "头"},
+    {"帽子", kO, "取る", "摘下", nullptr},
+    {"肩", kO, "たたく", "拍", nullptr},
+    {"肩", kO, "叩く", "拍", nullptr},
+    {"水", kO, "やる", "浇", nullptr, false, false, false, true},
+    {"餌", kO, "やる", "喂", "食", false, false, false, true},
+    {"えさ", kO, "やる", "喂", "食", false, false, false, true},
     {"列車", kS, "出る", "开走", nullptr},
     {"電車", kS, "出る", "开走", nullptr},
     {"汽車", kS, "出る", "开走", nullptr},
@@ -165,11 +173,20 @@ const NounVerbSense kNounVerbSenses[] = {
     {"*音", kS, "聞こえる", "传来", nullptr, true},
 };
 
-// The lexicon entry of a verb whose が-phrase follows it.
+// The lexicon entries of a verb whose が-phrase follows it, and of one
+// whose に-phrase takes 给.
 const LexiconEntry& SubjectFollows() {
   static const LexiconEntry entry = [] {
     LexiconEntry e;
     e.subj = true;
+    return e;
+  }();
+  return entry;
+}
+const LexiconEntry& GivenTo() {
+  static const LexiconEntry entry = [] {
+    LexiconEntry e;
+    e.give = true;
     return e;
   }();
   return entry;
@@ -245,6 +262,7 @@ void CSentenceTranslator::VerbOfItsNoun(std::size_t verb, Predicate& pred) {
         !Is(verb + 2, Kind::kVerbAux))
       pred.core[0].zh += "着";
     if (sense->follows) pred.entry = &SubjectFollows();
+    if (sense->give) pred.entry = &GivenTo();
     if (sense->noAspect) pred.suffix.clear();
     if (sense->nounZh && *sense->nounZh == '\0') {
       args_.erase(std::next(it).base());  // the noun is in the verb's Chinese
@@ -334,6 +352,10 @@ void CSentenceTranslator::NounSense(std::size_t i, Piece& word) const {
   // 空が, 西の空 → 天空 (the sky), while 空のファイル stays 空 (empty).
   if (word.copy) return;
   const std::string_view noun = T(i).surface;
+  if (noun == "ある" && Is(i, Kind::kPrenominal)) {
+    word.zh = "某个";  // ある村に → 在某个村子 (ある日 is a scene's opening)
+    return;
+  }
   if (noun == "空" && Is(i, Kind::kNoun)) {
     static const std::string_view kOfSky[] = {"色", "下", "上", "雲", "星", "青", "果て", "彼方"};
     const bool ofSky =
@@ -341,8 +363,15 @@ void CSentenceTranslator::NounSense(std::size_t i, Piece& word) const {
         std::find(std::begin(kOfSky), std::end(kOfSky), T(i + 2).surface) != std::end(kOfSky);
     if (!Is(i + 1, Kind::kGenitive) || ofSky) word.zh = "天空";
   } else if (noun == "通り" &&
-             !(i > 0 && (Is(i - 1, Kind::kGenitive) || Is(i - 1, Kind::kPrenominal)))) {
-    word.zh = "街道";  // 通りは, 通りを (the street), while 次の通り, その通り stay
+             !(i > 0 && (Is(i - 1, Kind::kPrenominal) || IsPredicateWord(i - 1)))) {
+    // 通りは, 駅前の通り (the street), while 次の通り, 以下の通り, その通り,
+    // 言った通り (as shown, as said) stay
+    static const std::string_view kShown[] = {"次",   "以下", "下記", "上記",
+                                              "左記", "前述", "前記", "予定"};
+    const bool shown =
+        i >= 2 && Is(i - 1, Kind::kGenitive) &&
+        std::find(std::begin(kShown), std::end(kShown), T(i - 2).surface) != std::end(kShown);
+    if (!shown) word.zh = "街道";
   } else if (noun == "隣" && Is(i + 1, Kind::kGenitive) &&
              (SurfaceIs(i + 2, "部屋") || SurfaceIs(i + 2, "家") || SurfaceIs(i + 2, "席"))) {
     word.zh = "隔壁";

@@ -300,6 +300,7 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
     }
     if (k == Kind::kPrenominal) {
       Piece p = WordOf(i);
+      NounSense(i, p);
       // この川 → 这条河: the noun's own measure word in place of 个.
       const LexiconEntry* noun = lex_.Find(T(i + 1).surface);
       if (noun && !noun->measure.empty() && p.zh.size() == 6 && p.zh.compare(3, 3, "个") == 0)

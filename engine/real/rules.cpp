@@ -941,6 +941,7 @@ void CSentenceTranslator::ConjunctiveLink(std::size_t& j, std::size_t predicateS
   if (SurfaceIs(j, "に") && j > 0 && T(j - 1).surface == "ず") {
     linkAdverb_ = "就";  // 何も言わずに出た → 什么也没说就出去了
     ++j;
+    if (Is(j, Kind::kComma)) ++j;  // 振り返らずに、 → 没回头就: 就 joins them, no comma
     return;
   }
   if (UntilClause(j)) return;

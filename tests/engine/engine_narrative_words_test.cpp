@@ -110,6 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
           kPeriod},
          "含着泪水。"},
         {"VerbOfItsNoun",
+         "GivenToThePlant",
+         {{"花", "名詞", "一般", "*", "*", "花"},
+          {"に", "助詞", "格助詞", "一般", "*", "に"},
+          {"水", "名詞", "一般", "*", "*", "水"},
+          kWo,
+          {"やっ", "動詞", "自立", "五段・ラ行", "連用タ接続", "やる"},
+          kPast,
+          kPeriod},
+         "给花浇了水。"},
+        {"VerbOfItsNoun",
          "PlaceOfTheIdiom",
          {{"風呂", "名詞", "一般", "*", "*", "風呂"},
           {"に", "助詞", "格助詞", "一般", "*", "に"},
@@ -246,6 +256,19 @@ INSTANTIATE_TEST_SUITE_P(
           kPeriod},
          "抱着胳膊坐了。"},
         {"NounSense",
+         "StreetOfAPlace",
+         {{"駅前", "名詞", "一般", "*", "*", "駅前"},
+          {"の", "助詞", "連体化", "*", "*", "の"},
+          {"通り", "名詞", "一般", "*", "*", "通り"},
+          kPeriod},
+         "站前的街道。"},
+        {"NounSense",
+         "SomeVillage",
+         {{"ある", "連体詞", "*", "*", "*", "ある"},
+          {"村", "名詞", "一般", "*", "*", "村"},
+          kPeriod},
+         "某个村。"},
+        {"NounSense",
          "TheSky",
          {{"空", "名詞", "一般", "*", "*", "空"},
           kGa,
@@ -287,5 +310,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RuleCase>& info) {
       return std::string(info.param.rule) + "_" + info.param.label;
     });
+
+// 以下の通り, 次の通り (as shown) are no street.
+TEST(NarrativeWordSense, TheWayShownIsNoStreet) {
+  for (const char* before : {"以下", "次"}) {
+    std::string zh = Translated({{before, "名詞", "一般", "*", "*", before},
+                                 {"の", "助詞", "連体化", "*", "*", "の"},
+                                 {"通り", "名詞", "一般", "*", "*", "通り"},
+                                 {"。", "記号", "句点", "*", "*", "。"}});
+    EXPECT_EQ(zh.find("街道"), std::string::npos) << before << ": " << zh;
+  }
+}
 
 }  // namespace
