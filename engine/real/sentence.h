@@ -125,11 +125,13 @@ class CSentenceTranslator {
   bool SurfaceIs(std::size_t i, std::string_view s) const {
     return i < t_.size() && t_[i].surface == s;
   }
-  // する and its forms after a verbal noun: できる, humble いたす and
-  // 申し上げる (お詫び申し上げます), and ください of a request (ご確認ください).
+  // する and its forms after a verbal noun: できる, humble いたす,
+  // 申し上げる (お詫び申し上げます) and 差し上げる (ご連絡差し上げます), and
+  // ください of a request (ご確認ください).
   bool IsSuruVerb(std::size_t i) const {
     return (Is(i, Kind::kVerb) &&
             (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる" ||
+             (T(i).base == "差し上げる" && i > 0 && Is(i - 1, Kind::kSahenNoun)) ||
              T(i).base == "くださる" || T(i).base == "いただく" || T(i).base == "いただける")) ||
            (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる" ||
                                       T(i).base == "いただく" || T(i).base == "いただける"));
@@ -537,8 +539,9 @@ class CSentenceTranslator {
   // copula at j; false, changing nothing, otherwise.
   bool PlannedAct(std::size_t j, Arg& a);
   // 来月より導入されます → 从下个月起引入: より after a date or a time to come
-  // is where something starts, not a comparison.
-  void StartingFrom();
+  // is where something starts, and after a person (担当者より) who the act
+  // comes from (由), not a comparison; a comparison of pred's adjective stays.
+  void StartingFrom(const Predicate& pred);
   // 6月5日(水) → 6月5日（周三）: a day of the week in brackets after a date
   // becomes one word, which the lexicon gives as （周三）.
   void JoinDaysOfWeek();
