@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
 
 #include "platform/dictionary_manager.h"
 #if TAVO_HAVE_X11
@@ -51,25 +50,25 @@ void SyncOwnConnection() {
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-// A window manager leaves the focus where it is while a grab is held, and
-// on a loaded machine the menu that chose the command can still hold its
-// grab when the request arrives (this program closes it only in a later
-// turn of its event loop). So the request is made again from the event loop,
-// a few times, until the manager is the active window or a window other
-// than the one active before became active (the user went on elsewhere).
-constexpr int kActivateTries = 5;
-constexpr std::chrono::milliseconds kActivateRetry{200};
+// A window manager can leave the focus where it is when the request comes
+// while the menu that chose the command is still on its way out (seen on a
+// loaded machine: the active window did not change at all). So the request
+// is made again, here and now, while the window that was active before stays
+// active, for a short while; asking later from a timer could take the focus
+// back from a window the user has gone to since.
+constexpr int kActivateTries = 6;
+constexpr std::chrono::milliseconds kActivateRetry{50};
 
-void ActivateAgainUntilActive(platform::X11Window window, platform::X11Window before, int tries) {
-  QTimer::singleShot(kActivateRetry, qGuiApp, [window, before, tries] {
-    platform::CX11Display display;
-    if (!display.IsOpen()) return;
+void ActivateUntilActive(platform::CX11Display& display, platform::X11Window window) {
+  const platform::X11Window before = display.ActiveWindow();
+  display.Activate(window);
+  if (before == window || before == 0) return;  // already there, or no window manager says
+  for (int i = 0; i < kActivateTries; ++i) {
+    QThread::msleep(static_cast<unsigned long>(kActivateRetry.count()));
     const platform::X11Window active = display.ActiveWindow();
-    // Done, or no window manager that says, or the user went on elsewhere.
-    if (active == window || active == 0 || active != before) return;
+    if (active != before) return;  // the manager, or a window the user chose
     display.Activate(window);
-    if (tries > 1) ActivateAgainUntilActive(window, before, tries - 1);
-  });
+  }
 }
 
 bool BringUpOverX11(const std::function<void()>& copy) {
@@ -83,9 +82,7 @@ bool BringUpOverX11(const std::function<void()>& copy) {
     window = WaitForManager(find);
     if (window == 0) return false;
   }
-  const platform::X11Window before = display.ActiveWindow();
-  display.Activate(window);
-  if (before != window) ActivateAgainUntilActive(window, before, kActivateTries);
+  ActivateUntilActive(display, window);
   if (copy) {
     copy();
     display.SendMessage(window, platform::kUnknownWordMessage);

@@ -142,6 +142,8 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   std::size_t placeAt = std::string::npos;          // the 在 of a place phrase in pre
   std::size_t placeOrMannerAt = std::string::npos;  // the first place or manner phrase in pre
   bool agentNamed = false, hasObject = false, hasTopic = false, hasDativePerson = false;
+  PersonIsThere(args, pred);
+  NounAndVerb(args, pred);
   // このボタンだけを押してください → 请只按这个按钮: 只 after 请, before the rest.
   for (Arg& a : args) {
     if (a.only.zh.empty()) continue;
@@ -155,6 +157,7 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
   ImpactGiven(args, pred);
   ReceivedAct(args, pred);
   BriefOrSlight(args, pred);
+  TimeToDo(args, pred);
   AdverbAfterSubject(args, pred);
   // 管理者だけが実行できる → 只有管理员才能执行: the one alone who can stays
   // first, and can is 才能.
@@ -429,6 +432,13 @@ void CSentenceTranslator::EmitClause(std::vector<Arg>& args, Predicate& pred, Pi
                 args.back().np.back().b >= 0 &&
                 (T(IndexAt(args.back().np.back().b)).kind == Kind::kAdverb ||
                  T(IndexAt(args.back().np.back().b)).cform == "連用テ接続");
+  // ラーメンが一番おいしい → 拉面最好吃: a word of degree that is a noun.
+  static const std::string_view kDegreeWords[] = {"最",   "更", "非常", "有点", "稍微",
+                                                  "比较", "挺", "太",   "特别"};
+  if (!args.empty() && !args.back().np.empty() &&
+      std::find(std::begin(kDegreeWords), std::end(kDegreeWords), args.back().np.back().zh) !=
+          std::end(kDegreeWords))
+    degree = true;
   if (!args.empty() && args.back().manner) degree = true;  // 像燃烧一样红
   for (const Arg& a : args)  // 彼は一番速い → 他最快: 一番 is a noun of degree
     if (a.np.size() == 1 && a.np[0].b >= 0 && T(IndexAt(a.np[0].b)).surface == "一番")

@@ -38,6 +38,8 @@ bool CSentenceTranslator::IsCopula(std::size_t i) const {
   std::string_view b = T(i).base, s = T(i).surface;
   if (s == "で") {
     // で ある, で は ない, で なけれ ば: the copula; else the particle.
+    // 好きで、…: the copula's て-form after an adjectival noun ends a clause.
+    if (i > 0 && Is(i - 1, Kind::kAdjNoun) && Is(i + 1, Kind::kComma)) return true;
     return BaseIs(i + 1, "ある") || BaseIs(i + 1, "ござる") || SurfaceIs(i + 1, "は") ||
            SurfaceIs(i + 1, "も") || (Is(i + 1, Kind::kAux) && T(i + 1).base == "ない");
   }
@@ -377,6 +379,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
         bool clock = np.size() >= 2 && np[np.size() - 2].zh == "点";
         np.push_back(Function(j, clock ? "分" : "分钟"));
         ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "番目") {
+        // 二番目 → 第二个
+        np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "第"));
+        np.push_back(Function(j, "个"));
+        ++j;
       } else if (Is(j, Kind::kSuffix) && Counter(j, np)) {
         ++j;
       } else if (Is(j, Kind::kSuffix) && !lex_.Find(T(j).surface)) {
@@ -390,6 +397,11 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "未満") {
         // 十八歳未満 → 未满十八岁
         np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "未满"));
+        ++j;
+      } else if (Is(j, Kind::kSuffix) && T(j).surface == "目" && np.size() > numberAt) {
+        // 三回目 → 第三次: an ordinal, 第 and the plain number.
+        if (np[numberAt].zh == "两") np[numberAt].zh = "二";
+        np.insert(np.begin() + static_cast<std::ptrdiff_t>(numberAt), Function(j, "第"));
         ++j;
       } else if (Is(j, Kind::kSuffix) && T(j).surface == "ぶり") {
         // 十年ぶりに → 时隔十年: a phrase of its own, no preposition.
@@ -406,6 +418,16 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.duration =
           std::find(std::begin(kLengths), std::end(kLengths), np.back().zh) != std::end(kLengths);
       i = j;
+      continue;
+    }
+    // 二つ目 → 第二个: 目 after a count word makes it an ordinal.
+    if (k == Kind::kSuffix && t.surface == "目" && np.size() == 1 && i > 0 && Entry(i - 1) &&
+        Entry(i - 1)->count && !np[0].copy) {
+      std::string& zh = np[0].zh;
+      if (zh.rfind("两", 0) == 0) zh.replace(0, std::string_view("两").size(), "二");
+      zh.insert(0, "第");
+      np[0].e = t.e;
+      ++i;
       continue;
     }
     if (k == Kind::kSuffix && t.surface == "ごと" && !np.empty()) {
@@ -478,6 +500,12 @@ std::size_t CSentenceTranslator::NounPhrase(std::size_t i, Arg& a) {
       a.timeLike = a.person = false;
       continue;
     }
+    // 友達と映画を見る → 和朋友看电影: と after a person, before the object
+    // that is a thing, is the company, not "and" (the analyser reads both).
+    const LexiconEntry* nextEntry = Entry(i + 1);
+    if (k == Kind::kParallel && t.surface == "と" && a.person && SurfaceIs(i + 2, "を") &&
+        IsNounKind(T(i + 1).kind) && !(nextEntry && nextEntry->person))
+      break;
     if (k == Kind::kParallel && !np.empty() && StartsNounPhrase(i + 1)) {
       np.push_back(Function(i, t.surface == "や" ? "、" : "和"));
       ++i;
@@ -709,6 +737,15 @@ void CSentenceTranslator::ProgressiveAspect(std::size_t verb, Predicate& pred, b
   // A change of the body or the mind that is felt as a state: 疲れている → 累了.
   static const std::string_view kFelt[] = {"疲れる", "困る", "慣れる", "太る", "痩せる", "飽きる"};
   if (std::find(std::begin(kFelt), std::end(kFelt), word) != std::end(kFelt)) {
+    marker.zh = "了";
+    pred.suffix.push_back(marker);
+    return;
+  }
+  // A movement or a change that is done, its result lasting: 着いている →
+  // 到了, 出かけている → 出去了 (not 正在到达).
+  static const std::string_view kDone[] = {"着く",   "出かける", "帰る",  "戻る",
+                                           "晴れる", "治る",     "割れる"};
+  if (!past && std::find(std::begin(kDone), std::end(kDone), word) != std::end(kDone)) {
     marker.zh = "了";
     pred.suffix.push_back(marker);
     return;
@@ -975,10 +1012,32 @@ std::size_t CSentenceTranslator::Auxiliaries(std::size_t j, Predicate& pred) {
         j += 3;
         continue;
       }
+      // 座っても大丈夫, 使っても構わない → 可以坐, 可以用: what is allowed.
+      std::size_t allowed = 0;
+      if (T(j + 1).surface == "も" && (SurfaceIs(j + 2, "大丈夫") || SurfaceIs(j + 2, "平気")))
+        allowed = j + 3;
+      if (T(j + 1).surface == "も" && BaseIs(j + 2, "構う") && Is(j + 3, Kind::kAux) &&
+          T(j + 3).base == "ない")
+        allowed = j + 4;
+      if (T(j + 1).surface == "も" && BaseIs(j + 2, "構う") && BaseIs(j + 3, "ます") &&
+          BaseIs(j + 4, "ん"))
+        allowed = j + 5;
+      if (allowed > 0) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, allowed, "可以"));
+        j = allowed;
+        continue;
+      }
       if (T(j + 1).surface == "は" && (BaseIs(j + 2, "いける") || BaseIs(j + 2, "なる")) &&
           Is(j + 3, Kind::kAux) && T(j + 3).base == "ない") {
         pred.prefix.insert(pred.prefix.begin(), Span(j, j + 4, "不能"));
         j += 4;
+        continue;
+      }
+      // 撮ってはいけません: the polite negation ません.
+      if (T(j + 1).surface == "は" && (BaseIs(j + 2, "いける") || BaseIs(j + 2, "なる")) &&
+          BaseIs(j + 3, "ます") && BaseIs(j + 4, "ん")) {
+        pred.prefix.insert(pred.prefix.begin(), Span(j, j + 5, "不能"));
+        j += 5;
         continue;
       }
       break;
@@ -1375,7 +1434,8 @@ std::size_t CSentenceTranslator::Particle(std::size_t j, Arg& a) {
   if (AdverbOfManner(j, a)) return j + 1;
   if (CauseOfNoun(j, a)) return SurfaceIs(j + 2, "に") ? j + 3 : j + 2;
   if (Likeness(j, a)) return j + 3;
-  if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial))) {
+  if (!(Is(j, Kind::kCase) || Is(j, Kind::kTopic) || Is(j, Kind::kAdverbial) ||
+        (Is(j, Kind::kParallel) && SurfaceIs(j, "と") && a.person && SurfaceIs(j + 2, "を")))) {
     a.role = Role::kBare;
     return j;
   }

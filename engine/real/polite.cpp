@@ -55,7 +55,8 @@ bool SaidBySaying(std::string_view verb) {
 
 bool IsHumbleSuru(const Token& t) {
   return (t.kind == Kind::kVerb || t.kind == Kind::kVerbAux) &&
-         (t.base == "する" || t.base == "いたす" || t.base == "致す" || t.base == "申し上げる");
+         (t.base == "する" || t.base == "いたす" || t.base == "致す" || t.base == "申し上げる" ||
+          t.base == "差し上げる");
 }
 
 }  // namespace
@@ -199,7 +200,7 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
       !pred.plain.empty() ? std::string_view(pred.plain) : WithoutHonorific(T(noun).surface);
   ContactTarget(verb);
   RequestedAct(pred);
-  StartingFrom();
+  StartingFrom(pred);
   // ご意見をお伺いしたい, お名前をお伺いできますか: 伺う of a thing heard or
   // asked is 问; of a place (御社に伺います) it is 拜访.
   if (verb == "伺う" && pred.core.size() == 1 &&
@@ -220,6 +221,11 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
     for (Piece& p : pred.prefix)
       if (p.zh == "能否请您") p.zh = "可以";
     pred.asksWhether = false;
+  }
+  // 順次対応いたします → 依次处理: the humble 対応 is a matter dealt with.
+  if (humble && verb == "対応" && pred.core.size() == 1) {
+    pred.core[0].zh = "处理";
+    pred.core[0].copy = false;
   }
   if (humble && !letMe) {
     bool forSomeone = false;  // 皆様にお配りする: the act is for them, not the reader
@@ -248,7 +254,15 @@ void CSentenceTranslator::PoliteAct(std::size_t i, std::size_t j, Predicate& pre
     bool doer = false;
     for (const Arg& a : args_)
       if (a.role == Role::kTopic || a.role == Role::kSubject) doer = true;
-    pred.prefix.insert(pred.prefix.begin(), Inserted(letMe && !doer ? "我们将" : "将"));
+    Piece promise = Inserted(letMe && !doer ? "我们将" : "将");
+    // 担当者よりご連絡いたします → 将由负责人与您联系: 将 before the doer.
+    auto from = std::find_if(args_.begin(), args_.end(), [](const Arg& a) {
+      return a.role == Role::kFree && !a.np.empty() && a.np.front().zh == "由";
+    });
+    if (from != args_.end())
+      from->np.insert(from->np.begin(), std::move(promise));
+    else
+      pred.prefix.insert(pred.prefix.begin(), std::move(promise));
   }
 }
 
@@ -274,7 +288,15 @@ bool CSentenceTranslator::IfYouWould(std::size_t& j) {
   auto asked = std::find_if(out_.begin() + std::min(clauseStart_, out_.size()), out_.end(),
                             [](const Piece& p) { return p.zh == "能否请您"; });
   if (asked == out_.end()) return false;
-  asked->zh = "如能";
+  // 前向きにご検討いただければ → 如能积极研究: 如能 opens the clause.
+  // It goes after a comma of free words before it (百忙之中不好意思，如能出席).
+  Piece hoped = *asked;
+  hoped.zh = "如能";
+  std::size_t from = std::min(clauseStart_, out_.size());
+  std::size_t at = static_cast<std::size_t>(asked - out_.begin());
+  out_.erase(asked);
+  while (at > from && out_[at - 1].zh != "，" && out_[at - 1].zh != "、") --at;
+  out_.insert(out_.begin() + at, std::move(hoped));
   out_.push_back(Function(j, "，"));
   ++j;
   if (Is(j, Kind::kComma)) ++j;
@@ -382,7 +404,7 @@ bool CSentenceTranslator::AfterDoing() {
   if (!(Is(n, Kind::kSahenNoun) && Is(n + 1, Kind::kGenitive) &&
         (SurfaceIs(n + 2, "上") || SurfaceIs(n + 2, "うえ")) &&
         (Is(n + 3, Kind::kComma) || Is(n + 3, Kind::kPrefix) || IsNounKind(T(n + 3).kind) ||
-         SurfaceIs(n + 3, "で"))))
+         SurfaceIs(n + 3, "で") || T(n + 3).pos1 == "尊敬" || T(n + 3).pos1 == "謙譲")))
     return false;
   if (!modifier_.empty()) args_.push_back(FreeArgument());
   Predicate pred;
@@ -392,7 +414,11 @@ bool CSentenceTranslator::AfterDoing() {
   pred.entry = Entry(n);
   pred.core.push_back(std::move(verb));
   Pieces clause;
+  // 如果…，就 waits for the main clause: 如果没有问题，请签名后寄回.
+  const char* link = linkAdverb_;
+  linkAdverb_ = nullptr;
   EmitClause(args_, pred, clause);
+  linkAdverb_ = link;
   EndClause(clause);
   std::size_t k = n + 3;
   if (SurfaceIs(k, "で")) ++k;  // ご確認の上で
@@ -405,8 +431,11 @@ bool CSentenceTranslator::AfterDoing() {
 }
 
 bool CSentenceTranslator::NameGiven(std::size_t i, std::size_t j, Predicate& pred) {
-  // 高橋と申します, 東和電機の高橋と申しますが、…: the speaker's own name.
-  if (pred.plain != "申す" || pred.negative || pred.core.size() != 1 || args_.empty()) return false;
+  // 高橋と申します, 東和電機の高橋と申しますが、…: the speaker's own name;
+  // 田中といいます the same, said 叫 (我叫田中).
+  const bool called = (pred.plain == "いう" || pred.plain == "言う") && BaseIs(i + 1, "ます");
+  if ((pred.plain != "申す" && !called) || pred.negative || pred.core.size() != 1 || args_.empty())
+    return false;
   for (std::size_t k = i; k < j; ++k)
     if (Is(k, Kind::kAux) && T(k).ctype == "特殊・タ") return false;  // 申しました: a report
   bool ends = j >= t_.size() || Is(j, Kind::kPeriod) || Is(j, Kind::kComma) ||
@@ -415,7 +444,7 @@ bool CSentenceTranslator::NameGiven(std::size_t i, std::size_t j, Predicate& pre
   if (!ends || name.role != Role::kWith || name.particle.b < 0 ||
       T(IndexAt(name.particle.b)).surface != "と" || name.np.empty())
     return false;
-  pred.core[0].zh = "是";
+  pred.core[0].zh = called ? "叫" : "是";
   pred.core[0].copy = false;
   pred.coreAfter.clear();
   pred.prefix.clear();
@@ -704,7 +733,7 @@ bool CSentenceTranslator::PlannedAct(std::size_t j, Arg& a) {
   return true;
 }
 
-void CSentenceTranslator::StartingFrom() {
+void CSentenceTranslator::StartingFrom(const Predicate& pred) {
   static const std::string_view kToCome[] = {"本日", "今日", "明日", "来週", "来月",   "来年",
                                              "今月", "今週", "今年", "今後", "新年度", "翌月"};
   for (Arg& a : args_) {
@@ -712,6 +741,13 @@ void CSentenceTranslator::StartingFrom() {
     std::size_t first = IndexAt(a.np.front().b);
     std::size_t last = IndexAt(a.particle.b);
     if (last == 0 || last >= t_.size()) continue;
+    // 担当者よりご連絡します → 由负责人与您联系: a person an act comes from.
+    if (a.person && !pred.adjective && !pred.exists && !pred.copula) {
+      a.role = Role::kFree;
+      a.np.insert(a.np.begin(), Function(last, "由"));
+      a.particle = Piece{};
+      continue;
+    }
     // A date (4月1日より) or a time still to come (来月より).
     bool date =
         Is(first, Kind::kNumber) && (SurfaceIs(last - 1, "日") || SurfaceIs(last - 1, "月"));

@@ -53,6 +53,7 @@ Pieces CSentenceTranslator::Run() {
       &CSentenceTranslator::RequestForThing,
       &CSentenceTranslator::GoodEnough,
       &CSentenceTranslator::ExcessOfAct,
+      &CSentenceTranslator::StartingTime,
       &CSentenceTranslator::PredicateClause,
       &CSentenceTranslator::StrayWord,
   };
@@ -186,17 +187,24 @@ bool CSentenceTranslator::ModalNounClause() {
       {"はず", "应该", false}, {"そう", "听说", true},
   };
   const std::size_t i = i_;
-  if (modifier_.empty() || !IsCopula(i + 1)) return false;
+  // 何をするつもり？, 行くつもりよ: in speech the copula may be left out.
+  const bool copula = IsCopula(i + 1);
+  const bool ends = i + 1 >= t_.size() || Is(i + 1, Kind::kPeriod) || Is(i + 1, Kind::kFinal) ||
+                    SurfaceIs(i + 1, "？") || SurfaceIs(i + 1, "?");
+  if (modifier_.empty() || !(copula || ends)) return false;
   const ModalNoun* m = nullptr;
   for (const ModalNoun& candidate : kModalNouns)
     if (T(i).surface == candidate.noun) m = &candidate;
   // そう of hearsay follows a plain form (降るそうだ), not a stem (降りそうだ).
-  if (!m || (m->opensClause && !(i > 0 && (T(i - 1).cform == "基本形")))) return false;
+  if (!m || (m->opensClause && !(copula && i > 0 && (T(i - 1).cform == "基本形")))) return false;
   modifier_.pop_back();  // its 的
-  std::size_t c = i + 2;
+  const std::size_t words = copula ? 2 : 1;
+  std::size_t c = i + words;
   while (c < t_.size() && Is(c, Kind::kAux) && (T(c).base == "だ" || T(c).base == "です")) ++c;
   Predicate pred;
-  if (!m->opensClause) pred.prefix.push_back(Span(i, i + 2, m->chinese));
+  // 何をする予定ですか → 打算做什么: a plan asked about is someone's own.
+  const char* chinese = m->noun == "予定" && QuestionFollows(i) ? "打算" : m->chinese;
+  if (!m->opensClause) pred.prefix.push_back(Span(i, i + words, chinese));
   c = Auxiliaries(c, pred);
   std::size_t at = out_.size();
   bool done = ClauseWithItsVerb(pred, c);
@@ -205,7 +213,7 @@ bool CSentenceTranslator::ModalNounClause() {
   for (std::size_t k = at; k < out_.size(); ++k)
     if (out_[k].zh == "据") named = true;
   if (m->opensClause && !named)
-    out_.insert(out_.begin() + std::min(at, out_.size()), Span(i, i + 2, m->chinese));
+    out_.insert(out_.begin() + std::min(at, out_.size()), Span(i, i + words, m->chinese));
   return done;
 }
 
@@ -238,7 +246,8 @@ bool CSentenceTranslator::ClauseAsNoun(std::size_t i) const {
 
 bool CSentenceTranslator::ExperienceClause() {
   const std::size_t i = i_;
-  if (!ClauseAsNoun(i)) return false;
+  // 大きいのはありますか asks for a thing: only こと says an experience.
+  if (!ClauseAsNoun(i) || T(i).surface != "こと") return false;
   std::size_t j = i + 1;
   bool noneAdj = BaseIs(j + 1, "ない") && Is(j + 1, Kind::kAdj);
   if (!((SurfaceIs(j, "が") || SurfaceIs(j, "は") || SurfaceIs(j, "も")) &&
@@ -545,7 +554,8 @@ bool CSentenceTranslator::CopulaClause(std::size_t i, std::size_t j, Arg& a) {
   }
   Pieces clause;
   if (heard) clause.push_back(Span(c, c + heard, "听说"));
-  EmitClause(args_, pred, clause);
+  // いい考えだと思う → 我觉得是好主意: a copula clause thought or said.
+  if (heard || !ReportedClause(c, pred, clause)) EmitClause(args_, pred, clause);
   EndClause(clause);
   i_ = c + heard;
   return true;
@@ -763,12 +773,13 @@ bool CSentenceTranslator::PurposeOfMovement(std::size_t i, std::size_t& j, Predi
   std::vector<Arg> outer;
   while (!args_.empty() &&
          (args_.front().role == Role::kTopic || args_.front().role == Role::kSubject ||
-          args_.front().timeLike || args_.front().role == Role::kFree || args_.front().adverbial)) {
+          args_.front().role == Role::kWith || args_.front().timeLike ||
+          args_.front().role == Role::kFree || args_.front().adverbial)) {
     outer.push_back(std::move(args_.front()));
     args_.erase(args_.begin());
   }
   Predicate going;
-  std::size_t after = ParsePredicate(j + 1, going);
+  std::size_t after = IntendedMovement(ParsePredicate(j + 1, going), going);
   Pieces tail = going.tail;
   going.tail.clear();
   for (const Piece& p : tail)
@@ -880,6 +891,11 @@ bool CSentenceTranslator::ReportedClause(std::size_t& j, Predicate& pred, Pieces
   // 行こうと思う → 打算去: a volitional clause thought is an intention.
   if ((r->verb == "思う" || r->verb == "考える") && saying.core.size() == 1 && IsIntention(pred))
     saying.core[0].zh = "打算";
+  // 降ると思います with no thinker named: the speaker's own view, 我觉得
+  // (not in the past: 思った of a story is someone's thought).
+  if (r->verb == "思う" && speaker.empty() && !saying.passive && !saying.negative &&
+      saying.suffix.empty() && saying.core.size() == 1 && saying.core[0].zh == "认为")
+    saying.core[0].zh = "我觉得";
   saying.suffix.clear();
   saying.prefix.erase(std::remove_if(saying.prefix.begin(), saying.prefix.end(),
                                      [](const Piece& p) { return p.zh == "正在"; }),

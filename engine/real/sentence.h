@@ -125,11 +125,13 @@ class CSentenceTranslator {
   bool SurfaceIs(std::size_t i, std::string_view s) const {
     return i < t_.size() && t_[i].surface == s;
   }
-  // する and its forms after a verbal noun: できる, humble いたす and
-  // 申し上げる (お詫び申し上げます), and ください of a request (ご確認ください).
+  // する and its forms after a verbal noun: できる, humble いたす,
+  // 申し上げる (お詫び申し上げます) and 差し上げる (ご連絡差し上げます), and
+  // ください of a request (ご確認ください).
   bool IsSuruVerb(std::size_t i) const {
     return (Is(i, Kind::kVerb) &&
             (T(i).base == "する" || T(i).base == "できる" || T(i).base == "申し上げる" ||
+             (T(i).base == "差し上げる" && i > 0 && Is(i - 1, Kind::kSahenNoun)) ||
              T(i).base == "くださる" || T(i).base == "いただく" || T(i).base == "いただける")) ||
            (Is(i, Kind::kVerbAux) && (T(i).base == "いたす" || T(i).base == "くださる" ||
                                       T(i).base == "いただく" || T(i).base == "いただける"));
@@ -503,8 +505,9 @@ class CSentenceTranslator {
   bool IfThereIs(const Predicate& pred, std::size_t& j);
   // Xの件、 → 关于X一事, after the noun phrase a that ends before j.
   bool MatterOf(std::size_t j, Arg& a) const;
-  // 営業部の高橋と申します → 我是销售部的高桥: a name given with と申す; the
-  // と-phrase is what 是 names, 我 its subject when none is said. False,
+  // 営業部の高橋と申します → 我是销售部的高桥: a name given with と申す (or
+  // with といいます: 我叫田中); the と-phrase is what 是 or 叫 names, 我 its
+  // subject when none is said. False,
   // changing nothing, for other clauses of pred that end at j.
   bool NameGiven(std::size_t i, std::size_t j, Predicate& pred);
   // 税込みで32万円となります → 含税为32万日元: a polite となる of the present
@@ -540,8 +543,9 @@ class CSentenceTranslator {
   // copula at j; false, changing nothing, otherwise.
   bool PlannedAct(std::size_t j, Arg& a);
   // 来月より導入されます → 从下个月起引入: より after a date or a time to come
-  // is where something starts, not a comparison.
-  void StartingFrom();
+  // is where something starts, and after a person (担当者より) who the act
+  // comes from (由), not a comparison; a comparison of pred's adjective stays.
+  void StartingFrom(const Predicate& pred);
   // 6月5日(水) → 6月5日（周三）: a day of the week in brackets after a date
   // becomes one word, which the lexicon gives as （周三）.
   void JoinDaysOfWeek();
@@ -562,6 +566,8 @@ class CSentenceTranslator {
   bool ClauseOfItsOwn(Predicate& pred, std::size_t next);
   // Xでいい (これでいい, 明日でいい) → X就行: what is enough.
   bool GoodEnough();
+  // A から-phrase of time and a copula (何時からですか → 从几点开始？): 开始.
+  bool StartingTime();
   // Xをください without a verb → 请给我X.
   bool RequestForThing();
   // A question by its rising end alone (ひま？, 行ける？): 吗 before the ？
@@ -597,6 +603,10 @@ class CSentenceTranslator {
   // Advice and と思う after it at j (聞いたほうがいいと思う → 我觉得最好问):
   // the number of tokens of と思う, 0 when none (我觉得 then opens the clause).
   std::size_t AdviceThought(std::size_t j) const;
+  // つもり after the verb of a movement that ends at j (見に行くつもりだ →
+  // 打算去看): 打算 before the movement; the index after つもり and its
+  // copula, j when none is there.
+  std::size_t IntendedMovement(std::size_t j, Predicate& going) const;
   // An adjective's く-form of degree before a predicate (すごくおいしい →
   // 非常好吃): a free word of degree.
   bool DegreeWord();
@@ -607,6 +617,9 @@ class CSentenceTranslator {
   // ありますか, ない with a topic that is a thing (レストランはありますか →
   // 有餐厅吗, 予定はない → 没有计划): the topic is what there is.
   void TopicOfExistence(std::vector<Arg>& args, const Predicate& pred) const;
+  // いる with a topic that names a person and no place (健太君はいますか →
+  // 健太在吗): the person is there, 在 for 有.
+  void PersonIsThere(std::vector<Arg>& args, Predicate& pred) const;
   // 聞く, 尋ねる of a person (先生に聞く → 问老师): the verb is 问, the person
   // follows it; false for other verbs.
   static bool AsksPerson(Predicate& pred);
@@ -619,6 +632,13 @@ class CSentenceTranslator {
   // ちょっと before a verb → the verb and 一下 (待って → 等一下), before an
   // adjective → 有点 (高い → 有点贵).
   void BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const;
+  // そろそろ before a verb that must be done or is proposed (そろそろ帰らな
+  // きゃ → 差不多该回去): 差不多该, not 快要.
+  void TimeToDo(std::vector<Arg>& args, Predicate& pred) const;
+  // A noun and a verb said as one Chinese word or with a verb of the noun's
+  // own (熱がある → 发烧, 薬を飲む → 吃药): pred's verb becomes it and the
+  // noun goes, or stays as its object; nothing changes for other pairs.
+  void NounAndVerb(std::vector<Arg>& args, Predicate& pred) const;
   // Xでも before 食べに行く: "X or the like", the object of the verb.
   bool OrSomething(std::size_t j) const;
 

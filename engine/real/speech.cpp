@@ -23,8 +23,8 @@ bool AsksAlready(std::string_view zh) {
 }  // namespace
 
 bool OpensVerbPhrase(std::string_view zh) {
-  static const std::string_view kOpening[] = {"请", "可以", "别",     "请不要", "不用",
-                                              "得", "不能", "要不要", "想"};
+  static const std::string_view kOpening[] = {"请",   "可以",   "别", "请不要", "不用", "得",
+                                              "不能", "要不要", "想", "最好",   "应该", "打算"};
   return std::find(std::begin(kOpening), std::end(kOpening), zh) != std::end(kOpening);
 }
 
@@ -58,30 +58,57 @@ bool CSentenceTranslator::Greeting() {
     const char* chinese;
   };
   static const SetReply kReplies[] = {
-      {"いただきます", "我开动了"},   {"ごちそうさまでした", "谢谢款待"},
-      {"ごちそうさま", "谢谢款待"},   {"いってきます", "我出门了"},
-      {"行ってきます", "我出门了"},   {"いってらっしゃい", "慢走"},
-      {"行ってらっしゃい", "慢走"},   {"ただいま", "我回来了"},
-      {"おかえりなさい", "你回来了"}, {"おかえり", "你回来了"},
-      {"お帰りなさい", "你回来了"},   {"いらっしゃいませ", "欢迎光临"},
-      {"いらっしゃい", "欢迎"},       {"おやすみなさい", "晚安"},
-      {"おやすみ", "晚安"},           {"はじめまして", "初次见面"},
-      {"こんにちは", "你好"},         {"こんばんは", "晚上好"},
-      {"おはよう", "早上好"},         {"さようなら", "再见"},
-      {"じゃあね", "再见"},           {"またね", "回头见"},
-      {"また明日", "明天见"},         {"お疲れ様でした", "辛苦了"},
-      {"お疲れ様です", "辛苦了"},     {"お疲れさまでした", "辛苦了"},
-      {"お疲れさまです", "辛苦了"},   {"お疲れ様", "辛苦了"},
-      {"お大事に", "请多保重"},       {"おめでとうございます", "恭喜"},
-      {"おめでとう", "恭喜"},         {"ありがとう", "谢谢"},
-      {"どういたしまして", "不客气"}, {"ごめんなさい", "对不起"},
-      {"ごめん", "对不起"},           {"すみません", "对不起"},
-      {"すいません", "对不起"},       {"失礼します", "打扰了"},
-      {"そうですね", "是啊"},         {"そうだね", "是啊"},
-      {"そうですか", "是吗"},         {"そうか", "是吗"},
-      {"そうなんだ", "原来是这样"},   {"そうなんですか", "是吗"},
-      {"いいですよ", "好的"},         {"いいよ", "好啊"},
-      {"もちろん", "当然"},           {"よろしく", "请多关照"},
+      {"いただきます", "我开动了"},
+      {"ごちそうさまでした", "谢谢款待"},
+      {"ごちそうさま", "谢谢款待"},
+      {"いってきます", "我出门了"},
+      {"行ってきます", "我出门了"},
+      {"いってらっしゃい", "慢走"},
+      {"行ってらっしゃい", "慢走"},
+      {"ただいま", "我回来了"},
+      {"おかえりなさい", "你回来了"},
+      {"おかえり", "你回来了"},
+      {"お帰りなさい", "你回来了"},
+      {"いらっしゃいませ", "欢迎光临"},
+      {"いらっしゃい", "欢迎"},
+      {"おやすみなさい", "晚安"},
+      {"おやすみ", "晚安"},
+      {"はじめまして", "初次见面"},
+      {"こんにちは", "你好"},
+      {"こんばんは", "晚上好"},
+      {"おはよう", "早上好"},
+      {"さようなら", "再见"},
+      {"じゃあね", "再见"},
+      {"またね", "回头见"},
+      {"また明日", "明天见"},
+      {"お疲れ様でした", "辛苦了"},
+      {"お疲れ様です", "辛苦了"},
+      {"お疲れさまでした", "辛苦了"},
+      {"お疲れさまです", "辛苦了"},
+      {"お疲れ様", "辛苦了"},
+      {"お疲れさま", "辛苦了"},
+      {"お疲れ", "辛苦了"},
+      {"また今度", "下次吧"},
+      {"お大事に", "请多保重"},
+      {"おめでとうございます", "恭喜"},
+      {"おめでとう", "恭喜"},
+      {"ありがとう", "谢谢"},
+      {"どういたしまして", "不客气"},
+      {"ごめんなさい", "对不起"},
+      {"ごめん", "对不起"},
+      {"すみません", "对不起"},
+      {"すいません", "对不起"},
+      {"失礼します", "打扰了"},
+      {"そうですね", "是啊"},
+      {"そうだね", "是啊"},
+      {"そうですか", "是吗"},
+      {"そうか", "是吗"},
+      {"そうなんだ", "原来是这样"},
+      {"そうなんですか", "是吗"},
+      {"いいですよ", "好的"},
+      {"いいよ", "好啊"},
+      {"もちろん", "当然"},
+      {"よろしく", "请多关照"},
   };
   const std::size_t i = i_;
   auto boundary = [&](std::size_t k) {
@@ -148,16 +175,19 @@ bool CSentenceTranslator::Interjection() {
     const char* chinese;
   };
   static const Call kCalls[] = {
-      {"ねえ", "喂"},         {"ねぇ", "喂"},           {"うん", "嗯"},   {"ううん", "不"},
-      {"ええ", "嗯"},         {"いや", "不"},           {"いいえ", "不"}, {"はい", "是的"},
-      {"あれ", "咦"},         {"あれっ", "咦"},         {"へえ", "哇"},   {"へー", "哇"},
-      {"あー", "啊"},         {"ああ", "啊"},           {"あ", "啊"},     {"あっ", "啊"},
-      {"え", "诶"},           {"えっ", "诶"},           {"えー", "诶"},   {"おお", "哦"},
-      {"もしもし", "喂"},     {"さあ", "来"},           {"おい", "喂"},   {"よし", "好"},
-      {"まあ", "嗯"},         {"ほら", "你看"},         {"えーと", "嗯"}, {"ええと", "嗯"},
-      {"あのう", "那个"},     {"あの", "那个"},         {"うわ", "哇"},   {"わあ", "哇"},
-      {"じゃあ", "那"},       {"じゃ", "那"},           {"では", "那么"}, {"ごめん", "对不起"},
-      {"ありがとう", "谢谢"}, {"すみません", "对不起"},
+      {"ねえ", "喂"},       {"ねぇ", "喂"},         {"うん", "嗯"},
+      {"ううん", "不"},     {"ええ", "嗯"},         {"いや", "不"},
+      {"いいえ", "不"},     {"はい", "是的"},       {"あれ", "咦"},
+      {"あれっ", "咦"},     {"へえ", "哇"},         {"へー", "哇"},
+      {"あー", "啊"},       {"ああ", "啊"},         {"あ", "啊"},
+      {"あっ", "啊"},       {"え", "诶"},           {"えっ", "诶"},
+      {"えー", "诶"},       {"おお", "哦"},         {"もしもし", "喂"},
+      {"さあ", "来"},       {"おい", "喂"},         {"よし", "好"},
+      {"まあ", "嗯"},       {"ほら", "你看"},       {"なんか", "总觉得"},
+      {"えーと", "嗯"},     {"ええと", "嗯"},       {"あのう", "那个"},
+      {"あの", "那个"},     {"うわ", "哇"},         {"わあ", "哇"},
+      {"じゃあ", "那"},     {"じゃ", "那"},         {"では", "那么"},
+      {"ごめん", "对不起"}, {"ありがとう", "谢谢"}, {"すみません", "对不起"},
   };
   const std::size_t i = i_;
   // あの before a noun is その's kin (あの人 → 那个人); じゃあ, では only as
@@ -218,6 +248,18 @@ bool CSentenceTranslator::GoodEnough() {
   Predicate pred;
   pred.core.push_back(Span(i, i + 2, "就行"));
   return ClauseOfItsOwn(pred, Auxiliaries(i + 2, pred));
+}
+
+bool CSentenceTranslator::StartingTime() {
+  // 会議は何時からですか → 会议从几点开始？, 明日からです → 从明天开始: the
+  // copula after a から-phrase says when it begins.
+  const std::size_t i = i_;
+  if (!IsCopula(i) || SurfaceIs(i, "じゃ") || args_.empty() || !modifier_.empty() ||
+      args_.back().role != Role::kFrom || !args_.back().timeLike)
+    return false;
+  Predicate pred;
+  pred.core.push_back(Function(i, "开始"));
+  return ClauseWithItsVerb(pred, Auxiliaries(i + 1, pred));
 }
 
 bool CSentenceTranslator::RequestForThing() {
@@ -325,8 +367,31 @@ std::size_t CSentenceTranslator::SpokenContraction(std::size_t j, Predicate& pre
     pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "希望"));  // 来てほしい → 希望来
     return 2;
   }
-  if (te && Is(j + 1, Kind::kVerbAux) && (BaseIs(j + 1, "あげる") || BaseIs(j + 1, "やる")))
-    return 2;  // 買ってあげる: the favour is said by the verb alone
+  if (te && Is(j + 1, Kind::kVerbAux) && (BaseIs(j + 1, "あげる") || BaseIs(j + 1, "やる"))) {
+    // 送ってあげようか, 教えてあげましょうか → 我来送吧: a favour offered.
+    std::size_t end = j + 2;
+    if (T(j + 1).cform == "未然ウ接続" && BaseIs(end, "う")) {
+      ++end;
+    } else if (T(j + 1).cform == "連用形" && BaseIs(end, "ます") && BaseIs(end + 1, "う")) {
+      end += 2;
+    } else {
+      return 2;  // 買ってあげる: the favour is said by the verb alone
+    }
+    if (SurfaceIs(end, "か")) ++end;
+    // 持ってあげる: carrying it for someone (拿), not having it (有).
+    if (BaseIs(j - 1, "持つ") && pred.core.size() == 1) pred.core[0].zh = "拿";
+    pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "我来"));
+    pred.tail.push_back(Span(j + 2, end, "吧"));
+    return end - j;
+  }
+  // 聞かせて, 見させてよ at the end: a request to be let do it, 让我听.
+  if (t.kind == Kind::kVerbSuffix && (t.base == "せる" || t.base == "させる") &&
+      SurfaceIs(j + 1, "て") &&
+      (j + 2 >= t_.size() || Is(j + 2, Kind::kPeriod) || Is(j + 2, Kind::kFinal) ||
+       SurfaceIs(j + 2, "！"))) {
+    pred.prefix.insert(pred.prefix.begin(), Span(j, j + 2, "让我"));
+    return 2;
+  }
   if (t.kind == Kind::kVerbSuffix && (t.base == "せる" || t.base == "させる") &&
       SurfaceIs(j + 1, "て") && BaseIs(j + 2, "くださる")) {
     // 休ませてください → 请让我休息
@@ -338,6 +403,9 @@ std::size_t CSentenceTranslator::SpokenContraction(std::size_t j, Predicate& pre
     if ((BaseIs(k, "いける") || BaseIs(k, "なる")) && Is(k + 1, Kind::kAux) &&
         T(k + 1).base == "ない")
       return k + 2;
+    // いけません, なりません: the polite negation ません.
+    if ((BaseIs(k, "いける") || BaseIs(k, "なる")) && BaseIs(k + 1, "ます") && BaseIs(k + 2, "ん"))
+      return k + 3;
     if (SurfaceIs(k, "だめ") || SurfaceIs(k, "ダメ")) return k + 1;
     return k;
   };
@@ -556,6 +624,33 @@ void CSentenceTranslator::TopicOfExistence(std::vector<Arg>& args, const Predica
   }
 }
 
+void CSentenceTranslator::PersonIsThere(std::vector<Arg>& args, Predicate& pred) const {
+  if (!pred.exists || pred.attributive || pred.core.size() != 1 || pred.core[0].b < 0 ||
+      T(IndexAt(pred.core[0].b)).base != "いる")
+    return;
+  Arg* topic = nullptr;
+  for (Arg& a : args) {
+    if (a.role == Role::kSubject || a.role == Role::kDative || a.role == Role::kPlace) return;
+    if (a.role == Role::kTopic) topic = &a;
+  }
+  if (!topic || topic->np.empty() || topic->np.back().b < 0) return;
+  // A name (田中さん, 健太君) or a pronoun of a person: 兄弟はいますか asks
+  // whether there are any (有兄弟吗), the rule of existence.
+  static const std::string_view kTitles[] = {"さん", "君", "くん", "ちゃん", "様", "さま"};
+  const std::size_t last = IndexAt(topic->np.back().b);
+  const bool titled = Is(last, Kind::kSuffix) && std::find(std::begin(kTitles), std::end(kTitles),
+                                                           T(last).surface) != std::end(kTitles);
+  const bool named =
+      titled || T(last).pos1 == "固有名詞" || (Is(last, Kind::kPronoun) && topic->person);
+  if (!named) return;
+  topic->person = true;  // the one who is there, not what there is
+  Piece& c = pred.core[0];
+  if (c.zh == "有") c.zh = "在";
+  if (c.zh == "没有") c.zh = "不在";
+  for (Piece& p : pred.prefix)
+    if (p.zh == "没") p.zh = "不";  // 他现在不在
+}
+
 bool CSentenceTranslator::AsksPerson(Predicate& pred) {
   if (!(pred.plain == "聞く" || pred.plain == "尋ねる" || pred.plain == "訊く") ||
       pred.core.size() != 1)
@@ -590,19 +685,144 @@ void CSentenceTranslator::AdverbAfterSubject(std::vector<Arg>& args, const Predi
 }
 
 void CSentenceTranslator::BriefOrSlight(std::vector<Arg>& args, Predicate& pred) const {
+  // Verbs of a state one is in: ちょっと疲れた → 有点累了, not 累了一下.
+  static const std::string_view kStates[] = {"疲れる", "困る", "驚く", "迷う", "酔う", "遅れる"};
+  const bool state =
+      std::find(std::begin(kStates), std::end(kStates), pred.plain) != std::end(kStates);
   for (auto it = args.begin(); it != args.end(); ++it) {
-    if (!IsFreeWord(*it, "ちょっと")) continue;
-    if (pred.copula && !pred.core.empty() && pred.core[0].zh == "在") {
+    const bool more = IsFreeWord(*it, "もう少し");  // もう少し待って → 再等一下
+    if (!IsFreeWord(*it, "ちょっと") && !IsFreeWord(*it, "少し") && !more) continue;
+    const bool little = !IsFreeWord(*it, "ちょっと");
+    // A word another rule has given its sense already (もう少しで → 差点,
+    // 少しずつ → 逐渐): only the lexicon's word is read again here.
+    const std::string_view plainWord = more ? "稍微" : little ? "一点" : "一下";
+    if (it->np[0].zh != plainWord) return;
+    if (!more && !little && pred.copula && !pred.core.empty() && pred.core[0].zh == "在") {
       it->np[0].zh.clear();  // 今ちょっと電車の中だ: it only softens the saying
-    } else if (pred.adjective || pred.copula) {
+      return;
+    }
+    // もうちょっと, もう少し: "a little more", 再 before the predicate.
+    bool again = more;
+    if (!more && it != args.begin() && IsFreeWord(*(it - 1), "もう")) {
+      (it - 1)->np[0].zh = "再";
+      again = true;
+    }
+    if (more) it->np[0].zh = "再";
+    const bool act = !pred.exists && !pred.negative && !pred.core.empty();
+    // もう少しゆっくり話して → 请稍微慢慢地说: the amount is the adverb's.
+    const bool beforeAdverb = it + 1 != args.end() && (it + 1)->role == Role::kFree &&
+                              !(it + 1)->np.empty() && (it + 1)->np[0].b >= 0 &&
+                              Is(IndexAt((it + 1)->np[0].b), Kind::kAdverb);
+    if (beforeAdverb) again = false;
+    // 少し休もう, 少し待ってください → 休息一下吧, 请等一下: a little of an act
+    // asked for or proposed; 少し溶ける → 稍微溶解.
+    bool asked = false;
+    for (const Piece& p : pred.prefix)
+      if (p.zh == "请" || p.zh == "可以") asked = true;
+    for (const Piece& p : pred.tail)
+      if (p.zh == "吧") asked = true;
+    if (again && pred.adjective && !pred.negative) {
+      // もう少し大きい → 再大一点
+      Piece bit = more ? Inserted("一点") : it->np[0];
+      bit.zh = "一点";
+      pred.suffix.push_back(std::move(bit));
+      if (!more) args.erase(it);
+    } else if (again && act && !pred.adjective && !pred.copula) {
+      Piece brief = more ? Inserted("一下") : it->np[0];
+      brief.zh = "一下";
+      pred.suffix.push_back(std::move(brief));
+      if (!more) args.erase(it);
+    } else if (more) {
+      it->np[0].zh = "稍微";
+    } else if (little && pred.exists) {
+      // 時間が少しある → 有一点时间: the lexicon's 一点 as it stands.
+    } else if (little && act && !pred.adjective && !pred.copula && !asked) {
+      it->np[0].zh = "稍微";
+    } else if (pred.adjective || pred.copula || (state && !pred.attributive)) {
       it->np[0].zh = "有点";
-    } else if (!pred.exists && !pred.negative && !pred.attributive && !pred.core.empty()) {
+    } else if (pred.exists && !pred.negative && pred.core.size() == 1 && pred.core[0].zh == "有") {
+      // ちょっと用事がある → 有点事
+      pred.core[0].zh = "有点";
+      args.erase(it);
+    } else if (act && !pred.attributive) {
       Piece brief = it->np[0];
       brief.zh = "一下";
       pred.suffix.push_back(std::move(brief));
       args.erase(it);
     }
     return;
+  }
+}
+
+void CSentenceTranslator::TimeToDo(std::vector<Arg>& args, Predicate& pred) const {
+  for (Arg& a : args) {
+    if (!IsFreeWord(a, "そろそろ")) continue;
+    // そろそろ寝なきゃ → 差不多该睡了, そろそろ帰ろう → 差不多该回去了吧: it is
+    // about time; そろそろ始まる stays 快要 (it is about to).
+    auto must = std::find_if(pred.prefix.begin(), pred.prefix.end(),
+                             [](const Piece& p) { return p.zh == "得"; });
+    const bool proposed = std::any_of(pred.tail.begin(), pred.tail.end(),
+                                      [](const Piece& p) { return p.zh == "吧"; });
+    if (must != pred.prefix.end()) {
+      must->zh = "该";
+      a.np[0].zh = "差不多";
+    } else if (proposed) {
+      a.np[0].zh = "差不多该";
+    }
+    return;
+  }
+}
+
+void CSentenceTranslator::NounAndVerb(std::vector<Arg>& args, Predicate& pred) const {
+  // A noun and a verb that Chinese says as one word, or with a verb of its
+  // own: 熱がある → 发烧, 風邪をひく → 感冒, 薬を飲む → 吃药, 電話に出る → 接电话.
+  struct Idiom {
+    std::string_view noun;  // as written, or after お
+    Role role;
+    std::string_view verb;  // the verb's dictionary form
+    const char* chinese;
+    bool keepsNoun;  // the noun stays as the new verb's object
+  };
+  static const Idiom kIdioms[] = {
+      {"熱", Role::kSubject, "ある", "发烧", false},
+      {"熱", Role::kSubject, "出る", "发烧", false},
+      {"熱", Role::kObject, "出す", "发烧", false},
+      {"咳", Role::kSubject, "出る", "咳嗽", false},
+      {"鼻水", Role::kSubject, "出る", "流鼻涕", false},
+      {"風邪", Role::kObject, "ひく", "感冒", false},
+      {"風邪", Role::kObject, "引く", "感冒", false},
+      {"薬", Role::kObject, "飲む", "吃", true},
+      {"薬", Role::kObject, "出す", "开", true},
+      {"電話", Role::kDative, "出る", "接电话", false},
+      {"電話", Role::kObject, "かける", "打电话", false},
+      {"風呂", Role::kDative, "入る", "洗澡", false},
+      {"シャワー", Role::kObject, "浴びる", "洗澡", false},
+      {"傘", Role::kObject, "さす", "打伞", false},
+      {"歯", Role::kObject, "磨く", "刷牙", false},
+      {"顔", Role::kObject, "洗う", "洗脸", false},
+      {"夢", Role::kObject, "見る", "做梦", false},
+      {"嘘", Role::kObject, "つく", "说谎", false},
+      {"汗", Role::kObject, "かく", "出汗", false},
+  };
+  if (pred.core.size() != 1 || pred.core[0].b < 0 || !pred.coreAfter.empty() ||
+      (pred.exists && pred.negative))
+    return;
+  const Token& verb = T(IndexAt(pred.core[0].b));
+  if (verb.kind != Kind::kVerb) return;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    // the head noun: この薬 → 薬
+    if (it->np.empty() || it->np.back().b < 0) continue;
+    std::string_view noun = text_.substr(it->np.back().b, it->np.back().e - it->np.back().b);
+    if (noun.rfind("お", 0) == 0) noun.remove_prefix(std::string_view("お").size());
+    for (const Idiom& idiom : kIdioms) {
+      if (idiom.noun != noun || idiom.role != it->role || idiom.verb != verb.base) continue;
+      pred.core[0].zh = idiom.chinese;
+      pred.core[0].copy = false;
+      pred.entry = nullptr;
+      pred.exists = false;
+      if (!idiom.keepsNoun) args.erase(it);
+      return;
+    }
   }
 }
 
@@ -624,6 +844,18 @@ bool CSentenceTranslator::OrSomething(std::size_t j) const {
                                                                  : 0;
   return v > 0 && Is(v, Kind::kVerb) && T(v).cform == "連用形" && SurfaceIs(v + 1, "に") &&
          (BaseIs(v + 2, "行く") || BaseIs(v + 2, "来る"));
+}
+
+std::size_t CSentenceTranslator::IntendedMovement(std::size_t j, Predicate& going) const {
+  if (!(SurfaceIs(j, "つもり") && Is(j, Kind::kDependent))) return j;
+  std::size_t end = j + 1;
+  while (Is(end, Kind::kAux) && (T(end).base == "だ" || T(end).base == "です")) ++end;
+  // つもりはない, つもりじゃない: no intention, left to the clause rules.
+  if (!(end >= t_.size() || Is(end, Kind::kPeriod) || Is(end, Kind::kFinal) ||
+        Is(end, Kind::kComma) || SurfaceIs(end, "？") || SurfaceIs(end, "?")))
+    return j;
+  going.prefix.insert(going.prefix.begin(), Span(j, end, "打算"));
+  return end;
 }
 
 bool CSentenceTranslator::DegreeWord() {

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"彼女は先生に褒められた。", "她被老师表扬了。"},
         TranslationCase{"ここに名前を書いてください。", "请在这里写名字。"},
         // と思う and と言う open their clause; かもしれない; という; a count before its noun
-        TranslationCase{"明日は雨が降ると思います。", "认为明天下雨。"},
+        TranslationCase{"明日は雨が降ると思います。", "我觉得明天下雨。"},
         TranslationCase{"彼は来ないと言った。", "他说不来。"},
         TranslationCase{"雨が降るかもしれない。", "可能下雨。"},
         TranslationCase{"config というファイルを作成する。", "创建名为config的文件。"},
