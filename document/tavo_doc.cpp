@@ -72,20 +72,16 @@ std::int32_t CTavoDoc::MainFileCoding() const {
 }
 
 bool CTavoDoc::LoadFileSet(const std::string& path, std::int32_t coding) {
-  if (!LoadMainFile(path, coding)) return false;
+  if (!LoadSourceFile(path, coding)) return false;
   LoadCompanions(true);
   return true;
-}
-
-bool CTavoDoc::LoadSourceFile(const std::string& path, std::int32_t coding) {
-  return LoadMainFile(path, coding);
 }
 
 void CTavoDoc::LoadSourceRecords() {
   LoadCompanions(false);
 }
 
-bool CTavoDoc::LoadMainFile(const std::string& path, std::int32_t coding) {
+bool CTavoDoc::LoadSourceFile(const std::string& path, std::int32_t coding) {
   loadError_ = 0;
   loadDeclined_ = false;
   companions_.reset();

@@ -223,10 +223,7 @@ class CTavoDoc {
   void AbandonWorker();
   void ReleaseResult();
 
-  // The main file of LoadFileSet, LoadSourceFile; the companions that the
-  // second step reads.
-  bool LoadMainFile(const std::string& path, std::int32_t coding);
-  // Reads the companions found by LoadMainFile: the target into buffer 1
+  // Reads the companions found by LoadSourceFile: the target into buffer 1
   // when `target` is true (else only to see that it reads whole), then the
   // records of buffer 0 and, with the target, those of buffer 1.
   void LoadCompanions(bool target);
